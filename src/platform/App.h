@@ -1,0 +1,25 @@
+#pragma once
+// The application: command line, data directory, headless or windowed loop, the scene road.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace hh {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<long> frames;    // stop after this many frames
+    std::uint64_t seed = 1;
+    std::string scene;             // first scene; the splash when empty
+    std::filesystem::path dataDir; // settings store and log; the user's data directory when empty
+};
+
+// Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else
+// ~/.local/share/hushhouse. Made if missing (readable by the user only).
+std::filesystem::path ResolveDataDir(const std::filesystem::path& requested);
+
+// The executable's whole life; returns the process exit code.
+int RunApp(int argc, char** argv);
+
+}  // namespace hh

@@ -1,0 +1,141 @@
+#pragma once
+// The running game: time, randomness, the scene road, engine-wide services and the frame loop.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+namespace hh {
+
+class Engine;
+
+// An engine-wide facility (settings store, input, audio device, renderer …), made on first use
+// from Engine&, and called at fixed points of the frame.
+class Service {
+public:
+    virtual ~Service() = default;
+    // Lower runs first at every point.
+    virtual int order() const { return 0; }
+    // Step 1 of the frame: gather input.
+    virtual void beginFrame() {}
+    // Last step of the frame: draw, play sound.
+    virtual void endFrame() {}
+    // Around a scene change (the old scene is still alive in the first).
+    virtual void sceneUnloading(Scene&) {}
+    virtual void sceneLoaded(Scene&) {}
+    // The engine is closing; persist what must survive.
+    virtual void shutdown() {}
+};
+
+struct EngineOptions {
+    // No window, no audio device, a fixed frame time.
+    bool headless = true;
+    std::uint64_t seed = 1;
+    // Where the settings store and the log file live.
+    std::filesystem::path dataDir;
+    // Frame time of headless runs (seconds).
+    float fixedFrameTime = 1.0f / 60.0f;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineOptions& options() const { return options_; }
+    bool headless() const { return options_.headless; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    RoutineScheduler& scheduler() { return scheduler_; }
+
+    // The game's scenes, in build order.
+    static const std::vector<std::string>& buildList();
+    static int buildIndexOf(std::string_view name);
+    // Content of a scene; scenes without a builder load empty. A builder set on an engine
+    // overrides the process-wide one of the same name.
+    static void registerSceneBuilder(std::string name, SceneBuilder builder);
+    void setSceneBuilder(std::string name, SceneBuilder builder);
+
+    // Requests a load; it happens between frames. False for a name outside the build list.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    // Loads at once; only outside a frame (start-up, tests).
+    void loadSceneNow(std::string_view name);
+    bool sceneLoadPending() const { return pendingScene_.has_value(); }
+    Scene& activeScene() { return *activeScene_; }
+    // Objects that survive scene loads live here.
+    Scene& persistentScene() { return *persistentScene_; }
+    void dontDestroyOnLoad(GameObject& object);
+    // Active scene first, then the persistent one.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+
+    // One frame of the loop; headless runs pass nothing and get the fixed frame time.
+    void runFrame(std::optional<float> realDelta = std::nullopt);
+    bool inFrame() const { return inFrame_; }
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    template <class T>
+    T& service() {
+        if (auto* s = findService<T>()) return *s;
+        auto owned = std::make_unique<T>(*this);
+        T& s = *owned;
+        addService(typeid(T), std::move(owned));
+        return s;
+    }
+    template <class T>
+    T* findService() const {
+        auto it = serviceIndex_.find(typeid(T));
+        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // Adds a service made elsewhere (a test's own or one that needs arguments).
+    template <class T>
+    T& installService(std::unique_ptr<T> owned) {
+        T& s = *owned;
+        addService(typeid(T), std::move(owned));
+        return s;
+    }
+
+    // Called once on closing: services persist, scenes go.
+    void shutdown();
+
+private:
+    void addService(std::type_index type, std::unique_ptr<Service> service);
+    void performSceneLoad(const std::string& name);
+    std::vector<Scene*> liveScenes();
+
+    EngineOptions options_;
+    Time time_;
+    Random random_;
+    RoutineScheduler scheduler_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::unique_ptr<Scene> activeScene_;
+    std::optional<std::string> pendingScene_;
+    std::unordered_map<std::string, SceneBuilder> localBuilders_;
+    std::vector<std::unique_ptr<Service>> services_;
+    std::unordered_map<std::type_index, Service*> serviceIndex_;
+    std::int64_t physicsSteps_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace hh
