@@ -30,6 +30,9 @@ public:
     virtual void afterRoutines(float /*frameTime*/) {}
     // An object is going; drop every handle tied to it.
     virtual void objectDestroyed(GameObject&) {}
+    // After the 3D pass of a windowed frame: draw on top of the view (the interface), in
+    // pixels of the window's drawable area.
+    virtual void drawOverlay(int /*width*/, int /*height*/) {}
 };
 
 class Scene {
