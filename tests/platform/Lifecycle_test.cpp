@@ -40,6 +40,9 @@ HH_REGISTER_COMPONENT(Recorder, [](auto& t) { t.field("label", &Recorder::label)
 
 class LifecycleTest : public EngineFixture {
 protected:
+    // The scene goes before the journal its recorders write their last hooks into.
+    ~LifecycleTest() override { engine.reset(); }
+
     std::vector<std::string> journal;
     Recorder* recorder = nullptr;
 
