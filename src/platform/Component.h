@@ -63,6 +63,9 @@ public:
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onCapsuleHit(const CapsuleHit&) {}
+    // The object was moved from outside the game's own rules (a test's or a tool's set-up):
+    // components that keep their own copy of its placement take it up again.
+    virtual void onTeleported() {}
 
     // Timed sequences (coroutines). A sequence runs at once up to its first wait; it ends when
     // it returns, when stopped, or when its object is switched off or destroyed.
