@@ -48,12 +48,13 @@ public:
     void tone(float start, float f0, float f1, float attack, float decay, float amp, float length = -1.0f) {
         if (length < 0.0f) length = attack + decay * 6.0f;
         const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
-        float phase = 0.0f;
+        double phase = 0.0;  // in cycles, kept in 0..1 so that long drones stay in tune
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float f = f1 + (f0 - f1) * std::exp(-t / std::max(0.001f, length * 0.25f));
-            phase += kTwoPi * f / kRate;
-            add(s0 + i, std::sin(phase) * amp * envelope(t, attack, decay));
+            add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
+            phase += static_cast<double>(f) / kRate;
+            phase -= std::floor(phase);
         }
     }
 
@@ -77,14 +78,15 @@ public:
     void saw(float start, float freq, float attack, float decay, float amp, float length, float vibratoHz = 0.0f,
              float vibratoDepth = 0.0f) {
         const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
-        float phase = 0.0f, lp = 0.0f;
+        double phase = 0.0;
+        float lp = 0.0f;
         const float a = 1.0f - std::exp(-kTwoPi * 3000.0f / kRate);
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float f = freq * (1.0f + vibratoDepth * std::sin(kTwoPi * vibratoHz * t));
-            phase += f / kRate;
+            phase += static_cast<double>(f) / kRate;
             phase -= std::floor(phase);
-            lp += a * ((2.0f * phase - 1.0f) - lp);
+            lp += a * ((2.0f * static_cast<float>(phase) - 1.0f) - lp);
             add(s0 + i, lp * amp * envelope(t, attack, decay));
         }
     }
@@ -103,11 +105,13 @@ public:
         for (float s : samples_) sum += static_cast<double>(s) * s;
         return samples_.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(size())));
     }
-    // Scales to a peak level, then fades the ends of a one-off sound to spare a click.
-    AudioClipPtr finish(std::string name, float peak) {
+    // Scales to a peak level (or to a loudness, `rms`, when that is lower), then fades the end
+    // of a one-off sound to spare a click.
+    AudioClipPtr finish(std::string name, float peak, float rmsLevel = 1.0f) {
         float max = 0.0f;
         for (float s : samples_) max = std::max(max, std::abs(s));
-        const float gain = max > 0.0f ? peak / max : 0.0f;
+        const float level = rms();
+        const float gain = max > 0.0f ? std::min(peak / max, rmsLevel / level) : 0.0f;
         for (float& s : samples_) s *= gain;
         if (!wraps_) {
             const std::size_t fade = std::min<std::size_t>(size() / 4, static_cast<std::size_t>(0.004f * kRate));
@@ -257,7 +261,7 @@ AudioClipPtr ClipSynth::music() const {
         t.tone(at, Note(semis), Note(semis), 0.005f, 0.9f, 0.12f);
         t.tone(at, Note(semis) * 2.76f, Note(semis) * 2.76f, 0.005f, 0.4f, 0.05f);
     }
-    return t.finish("music", 0.35f);
+    return t.finish("music", 0.35f, 0.05f);
 }
 
 AudioClipPtr ClipSynth::chaseMusic() const {
@@ -274,10 +278,16 @@ AudioClipPtr ClipSynth::chaseMusic() const {
     for (int eighth = 0; eighth < 16; ++eighth) {
         const float at = static_cast<float>(eighth) * kBeat * 0.5f;
         const float root = eighth < 8 ? Note(-36) : Note(-35);  // A1, then a semitone up
-        t.saw(at, root, 0.004f, 0.09f, 0.45f, kBeat * 0.5f);
+        t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);  // dies out before the next one
     }
-    for (int semis : {12, 13}) t.saw(0.0f, FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.12f, kLoop, 0.0f, 0.0f);
-    return t.finish("chaseMusic", 0.95f);
+    // Sines with whole cycles in the loop, so that the held cluster joins without a seam.
+    for (int semis : {12, 13})
+        for (int harmonic = 1; harmonic <= 3; ++harmonic) {
+            const float f = FitLoop(Note(semis) * static_cast<float>(harmonic), kLoop);
+            t.tone(0.0f, f, f, 0.0f, 1e6f, 0.2f / static_cast<float>(harmonic), kLoop);
+        }
+    t.pulse(16.0f / kLoop * 2.0f, 0.6f);  // the whole mix throbs on sixteenths
+    return t.finish("chaseMusic", 0.98f);
 }
 
 AudioClipPtr ClipSynth::menuMusic() const {
@@ -292,7 +302,7 @@ AudioClipPtr ClipSynth::menuMusic() const {
         t.tone(at, f * 3.0f, f * 3.0f, 0.002f, 0.15f, 0.06f);
     }
     for (int semis : {-24, -17, -12}) t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.06f, kLoop);
-    return t.finish("menuMusic", 0.5f);
+    return t.finish("menuMusic", 0.6f, 0.1f);
 }
 
 AudioClipPtr ClipSynth::loadingMusic() const {
@@ -303,7 +313,7 @@ AudioClipPtr ClipSynth::loadingMusic() const {
     for (int semis : {-24, -17, -9, -5}) t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.15f, kLoop);
     t.pulse(0.5f, 0.7f);
     for (int s = 0; s < 6; ++s) t.noise(rng, static_cast<float>(s), 0.001f, 0.01f, 0.2f, 7000.0f, 2500.0f);
-    return t.finish("loadingMusic", 0.4f);
+    return t.finish("loadingMusic", 0.5f, 0.08f);
 }
 
 SynthSounds ClipSynth::makeAll() const {
