@@ -1,0 +1,55 @@
+#pragma once
+// The audio device of the whole run: opened once, shared by every scene.
+//
+// Windowed runs open the default OpenAL device; headless runs, and runs where no device opens,
+// keep every source's state without sound (the log says so once). The listener follows the
+// first active object tagged "MainCamera" of the active scene.
+#include <memory>
+#include <vector>
+
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+namespace hh {
+
+class AudioSystem : public Service {
+public:
+    explicit AudioSystem(Engine& engine);
+    ~AudioSystem() override;
+
+    // Audio is after drawing at the end of the frame.
+    int order() const override { return 100; }
+    void endFrame() override;
+    void shutdown() override;
+
+    // No device: sources keep their state, nothing is heard.
+    bool silent() const { return !device_; }
+    // Master mute (the window lost focus); sources keep playing in game time.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
+
+    // Where the listener stood at the end of the last frame (world space).
+    Vector3 listenerPosition() const { return listenerPosition_; }
+    Quaternion listenerRotation() const { return listenerRotation_; }
+
+    // For AudioSource.
+    void add(AudioSource& source);
+    void remove(AudioSource& source);
+    void releaseVoice(AudioSource::Voice& voice);
+    std::size_t sourceCount() const { return sources_.size(); }
+
+private:
+    struct Device;
+    void followListener();
+    void syncSource(AudioSource& source);
+
+    Engine& engine_;
+    std::unique_ptr<Device> device_;
+    std::vector<AudioSource*> sources_;
+    Vector3 listenerPosition_{0.0f};
+    Quaternion listenerRotation_ = kIdentityRotation;
+    bool muted_ = false;
+};
+
+}  // namespace hh
