@@ -58,6 +58,16 @@ bool QueryText(sqlite3* db, const char* sql, std::string& out, int& code) {
     return code == SQLITE_OK;
 }
 
+// A path as an SQLite URI (the characters that end or escape a URI path are encoded).
+std::string FileUri(const std::filesystem::path& path) {
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else uri.push_back(c);
+    }
+    return uri;
+}
+
 bool IsCorruption(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -177,22 +187,31 @@ void SettingsStore::open() {
     const bool exists = std::filesystem::exists(file_, ec);
     const bool unreadable = exists && ::access(file_.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
     if (IsCorruption(code) || unreadable || (exists && std::filesystem::is_directory(file_, ec))) {
-        moveAside(IsCorruption(code) ? "corrupt" : "unreadable");
-        if (!std::filesystem::exists(file_, ec) && openFile(error, code) && loadValues(error, code)) return;
+        if (moveAside(IsCorruption(code) ? "corrupt" : "unreadable") && openFile(error, code) &&
+            loadValues(error, code))
+            return;
         close();
         values_.clear();
     }
 
     LogWarning("SETTINGS: cannot open the store {} ({}); settings are kept in memory for this run",
                file_.string(), error);
-    // A read-only directory may still hold a readable store: start from its values.
-    sqlite3* ro = nullptr;
-    if (sqlite3_open_v2(file_.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        std::swap(db_, ro);
-        if (!loadValues(error, code)) values_.clear();
-        std::swap(db_, ro);
+    // A read-only directory may still hold a readable store: start from its values. Without
+    // write access SQLite cannot make the index of a WAL store, so the last try reads the file
+    // as it stands, as a store closed cleanly leaves it.
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* ro = nullptr;
+        const std::string uri = FileUri(file_) + query;
+        bool loaded = false;
+        if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            std::swap(db_, ro);
+            loaded = loadValues(error, code);
+            if (!loaded) values_.clear();
+            std::swap(db_, ro);
+        }
+        sqlite3_close_v2(ro);
+        if (loaded) break;
     }
-    sqlite3_close_v2(ro);
 }
 
 bool SettingsStore::openFile(std::string& error, int& code) {
@@ -256,7 +275,7 @@ void SettingsStore::close() {
     db_ = nullptr;
 }
 
-void SettingsStore::moveAside(const char* why) {
+bool SettingsStore::moveAside(const char* why) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path aside = file_;
@@ -268,7 +287,7 @@ void SettingsStore::moveAside(const char* why) {
     fs::rename(file_, aside, ec);
     if (ec) {
         LogWarning("SETTINGS: the store {} is {} and cannot be moved aside: {}", file_.string(), why, ec.message());
-        return;
+        return false;
     }
     // The log belongs to the old file; the shared-memory index is rebuilt from nothing.
     fs::path wal = file_, walAside = aside, shm = file_;
@@ -280,6 +299,7 @@ void SettingsStore::moveAside(const char* why) {
     LogWarning("SETTINGS: the store {} is {}; moved it to {} and starting on first-run settings",
                file_.string(), why, aside.string());
     if (int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+    return true;
 }
 
 }  // namespace hh

@@ -84,7 +84,7 @@ private:
     bool openFile(std::string& error, int& code);
     bool loadValues(std::string& error, int& code);
     void close();
-    void moveAside(const char* why);
+    bool moveAside(const char* why);
     bool writeUnsaved();
 
     std::filesystem::path file_;
