@@ -75,7 +75,16 @@ bool IsCorruption(int code) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(Engine& engine) : SettingsStore(engine.options().dataDir / "settings.db") {}
+SettingsStore::SettingsStore(Engine& engine) {
+    // An engine without a data directory (a tool, a test) keeps its settings in memory rather
+    // than leave a store in whatever directory it runs in.
+    if (engine.options().dataDir.empty()) {
+        LogInfo("SETTINGS: no data directory; settings are kept in memory for this run");
+        return;
+    }
+    file_ = engine.options().dataDir / "settings.db";
+    open();
+}
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) { open(); }
 

@@ -25,7 +25,8 @@ namespace hh {
 
 class SettingsStore : public Service {
 public:
-    // The store file of the game: settings.db in the engine's data directory.
+    // The store file of the game: settings.db in the engine's data directory (in memory only
+    // when the engine has none).
     explicit SettingsStore(Engine& engine);
     // A store at `file`, for tests and tools; persist() or destruction writes it.
     explicit SettingsStore(std::filesystem::path file);

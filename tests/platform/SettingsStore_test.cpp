@@ -298,6 +298,22 @@ TEST_F(SettingsStoreScheduleTest, TheEngineStoreLivesInTheDataDirectoryAndSavesW
     EXPECT_EQ(readBack("Language"), 3);
 }
 
+TEST(SettingsStoreWithoutDataDirTest, AnEngineWithoutADataDirectoryKeepsSettingsInMemory) {
+    TempDir cwd;
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd.path());
+    {
+        Engine engine;  // no data directory
+        auto& store = engine.service<SettingsStore>();
+        store.setInt("Language", 2);
+        EXPECT_EQ(store.getInt("Language"), 2);
+        EXPECT_FALSE(store.hasFile());
+        EXPECT_FALSE(store.persist());
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(cwd.path())) << "no store left in the working directory";
+}
+
 TEST_F(SettingsStoreScheduleTest, ASceneLoadSavesEverythingFirst) {
     auto& store = engine->service<SettingsStore>();
     loadScene([](Scene&) {}, "First");
