@@ -2,12 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
-#include <iostream>
-#include <system_error>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/AppConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/SettingsStore.h"
+
+extern char** environ;
 
 namespace hh {
 
@@ -25,6 +37,64 @@ std::filesystem::path ResolveDataDir(const std::filesystem::path& requested) {
     if (ec) LogWarning("APP: cannot create the data directory {}: {}", dir.string(), ec.message());
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     return dir;
+}
+
+namespace {
+
+std::mutex& OpenerMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& Opener() {
+    static std::string program = "xdg-open";
+    return program;
+}
+
+bool IsWebLink(std::string_view url) {
+    auto lower = [](std::string_view s) {
+        std::string out(s);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+        return out;
+    };
+    const bool scheme = (url.size() > 7 && lower(url.substr(0, 7)) == "http://") ||
+                        (url.size() > 8 && lower(url.substr(0, 8)) == "https://");
+    // Blanks and control characters have no place in an address and only confuse openers.
+    const bool clean = std::none_of(url.begin(), url.end(),
+                                    [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    return scheme && clean;
+}
+
+}  // namespace
+
+void SetExternalLinkOpener(std::string program) {
+    std::lock_guard lock(OpenerMutex());
+    Opener() = std::move(program);
+}
+
+bool OpenExternalLink(const std::string& url) {
+    if (!IsWebLink(url)) {
+        LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
+        return false;
+    }
+    std::string program;
+    {
+        std::lock_guard lock(OpenerMutex());
+        program = Opener();
+    }
+    std::string arg = url;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); err != 0) {
+        LogWarning("APP: cannot start {} to open {}: {}", program, url, std::strerror(err));
+        return false;
+    }
+    // Reaped off the frame loop: the opener may take its time handing over to a browser.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    LogInfo("APP: opened {}", url);
+    return true;
 }
 
 namespace {
@@ -53,6 +123,9 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the run's random numbers (same seed, same run)");
     cli.add_option("--scene", options.scene, "Start at this scene instead of the splash (MainMenu, Loading, 1..15, ...)");
     cli.add_option("--data-dir", options.dataDir, "Keep the settings store and the log in DIR");
+    cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
+    AppConfigOptions configOptions;
+    configOptions.addTo(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -71,11 +144,30 @@ int RunApp(int argc, char** argv) {
     const auto dataDir = ResolveDataDir(options.dataDir);
     OpenLogFile(dataDir);
 
+    AppConfig config;
+    if (!options.config.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(options.config, ec)) {
+            std::cerr << "hushhouse: no config file " << options.config.string() << '\n';
+            return 2;
+        }
+        LoadAppConfig(options.config, config);
+    } else {
+        const auto file = dataDir / "hushhouse.toml";
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) LoadAppConfig(file, config);
+        else WriteDefaultAppConfigIfMissing(file);
+    }
+    configOptions.applyTo(config);
+
     EngineOptions engineOptions;
     engineOptions.headless = options.headless;
     engineOptions.seed = options.seed;
     engineOptions.dataDir = dataDir;
+    engineOptions.config = config;
     Engine engine(engineOptions);
+    // Opened before the first scene, so the store saves before every load and at exit.
+    engine.service<SettingsStore>();
 
     const std::string first = options.scene.empty() ? Engine::buildList().front() : options.scene;
     if (Engine::buildIndexOf(first) < 0) {

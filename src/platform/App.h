@@ -13,7 +13,15 @@ struct AppOptions {
     std::uint64_t seed = 1;
     std::string scene;             // first scene; the splash when empty
     std::filesystem::path dataDir; // settings store and log; the user's data directory when empty
+    std::filesystem::path config;  // app config file; hushhouse.toml in the data directory when empty
 };
+
+// Opens an http or https address with the desktop's opener (xdg-open), started with an argument
+// vector (no shell). Anything else is refused with a log line. False when refused or the opener
+// cannot be started; the opener's own failure is not waited for.
+bool OpenExternalLink(const std::string& url);
+// The program OpenExternalLink starts (found on PATH); for tests and other desktops.
+void SetExternalLinkOpener(std::string program);
 
 // Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else
 // ~/.local/share/hushhouse. Made if missing (readable by the user only).

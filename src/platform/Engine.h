@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/AppConfig.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -46,6 +47,8 @@ struct EngineOptions {
     std::filesystem::path dataDir;
     // Frame time of headless runs (seconds).
     float fixedFrameTime = 1.0f / 60.0f;
+    // Store links, advertising identifiers, window: built-in defaults unless the app loads more.
+    AppConfig config;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
