@@ -45,8 +45,6 @@ protected:
 
     std::vector<std::string> journal;
     Recorder* recorder = nullptr;
-    // The scene's recorders write to the journal as they go: end the engine while it lives.
-    ~LifecycleTest() override { engine.reset(); }
 
     void build() {
         loadScene([this](Scene& s) {
