@@ -17,6 +17,7 @@
 #include "platform/AppConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ScenarioRunner.h"
 #include "platform/SettingsStore.h"
 
 extern char** environ;
@@ -123,6 +124,8 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the run's random numbers (same seed, same run)");
     cli.add_option("--scene", options.scene, "Start at this scene instead of the splash (MainMenu, Loading, 1..15, ...)");
     cli.add_option("--data-dir", options.dataDir, "Keep the settings store and the log in DIR");
+    cli.add_option("--script", options.script, "Run a scenario script headless; exit 0 when every expectation held")
+        ->check(CLI::ExistingFile);
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
     AppConfigOptions configOptions;
     configOptions.addTo(cli);
@@ -132,6 +135,7 @@ int RunApp(int argc, char** argv) {
         return cli.exit(e);
     }
 
+    if (!options.script.empty()) options.headless = true;
     if (!options.headless && !HasDisplay()) {
         std::cerr << "hushhouse: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
                      "  Play on a desktop session, or run it under a virtual display:\n"
@@ -168,6 +172,12 @@ int RunApp(int argc, char** argv) {
     Engine engine(engineOptions);
     // Opened before the first scene, so the store saves before every load and at exit.
     engine.service<SettingsStore>();
+
+    if (!options.script.empty()) {
+        const int code = RunScenarioFile(engine, options.script.string(), std::cout);
+        engine.shutdown();
+        return code;
+    }
 
     const std::string first = options.scene.empty() ? Engine::buildList().front() : options.scene;
     if (Engine::buildIndexOf(first) < 0) {

@@ -13,6 +13,7 @@ struct AppOptions {
     std::uint64_t seed = 1;
     std::string scene;             // first scene; the splash when empty
     std::filesystem::path dataDir; // settings store and log; the user's data directory when empty
+    std::filesystem::path script;  // a scenario script to run headless
     std::filesystem::path config;  // app config file; hushhouse.toml in the data directory when empty
 };
 
