@@ -186,16 +186,21 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     const float snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
     const btCollisionObject* self = handle_->object.get();
 
-    // Whether the ground under a contact is walkable: an edge's contact normal is tilted, so
-    // the surface just inside it decides.
-    auto walkable = [&](const Sweep& s, Vector3 capsuleAt) {
-        if (s.normal.y >= cosLimit) return true;
-        Vector3 towards(capsuleAt.x - s.point.x, 0.0f, capsuleAt.z - s.point.z);
-        if (glm::length(towards) > 1e-4f) towards = glm::normalize(towards) * 0.02f;
-        const Vector3 a = s.point + towards + Vector3(0.0f, 0.05f, 0.0f), b = a - Vector3(0.0f, 0.2f, 0.0f);
+    // Whether the ground at a contact is walkable. An edge's contact normal is tilted, so the
+    // surface just beside the contact decides: towards the capsule's axis, or ahead in the
+    // direction of the move (the top of a step being climbed).
+    const Vector3 ahead = glm::length(horizontal) > 1e-6f ? glm::normalize(horizontal) : Vector3(0.0f);
+    auto surfaceIsWalkable = [&](Vector3 at) {
+        const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
         DownRay ray(ToBt(a), ToBt(b), self);
         world_->impl().world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
         return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit;
+    };
+    auto walkable = [&](const Sweep& s, Vector3 capsuleAt) {
+        if (s.normal.y >= cosLimit) return true;
+        Vector3 towards(capsuleAt.x - s.point.x, 0.0f, capsuleAt.z - s.point.z);
+        if (glm::length(towards) > 1e-4f) towards = glm::normalize(towards);
+        return surfaceIsWalkable(s.point + towards * 0.02f) || surfaceIsWalkable(s.point + ahead * 0.02f);
     };
 
     struct Result {
@@ -225,7 +230,9 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
         Sweep s;
         if (needed + snap > 0.0f && sweep(p, Vector3(0.0f, -(needed + snap), 0.0f), s)) {
             const float drop = std::max(0.0f, s.distance - skinWidth);
-            const bool flat = walkable(s, p);
+            // Ground higher than a step above the feet is a ledge, not a step.
+            const float feet = origin.y - std::max(height, 2.0f * radius) * 0.5f;
+            const bool flat = walkable(s, p) && s.point.y <= feet + stepOffset + 0.01f;
             if (flat && drop <= needed + snap) {
                 p.y -= drop;
                 r.flags = r.flags | CollisionFlags::Below;

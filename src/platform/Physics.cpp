@@ -491,6 +491,7 @@ void PhysicsWorld::syncTransforms() {
         const Quaternion q = t.rotation();
         if (SamePose(p, q, h.position, h.rotation)) continue;
         PlaceStandalone(h, p, q);
+        h.moved = true;
         w.updateSingleAabb(h.object.get());
     }
     for (auto& bp : impl_->bodies) syncBody(*bp);
@@ -557,7 +558,13 @@ void PhysicsWorld::physicsStep(float step) {
         cb.self = h.object.get();
         cb.filter.skip = h.object.get();
         m.world.contactTest(h.object.get(), cb);
-        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+        for (auto& [o, child] : cb.found) {
+            if (o->getUserIndex() == static_cast<int>(OwnerKind::Collider)) {
+                auto* other = static_cast<const ColliderHandle*>(o->getUserPointer());
+                if (other->group == groups::kStatic && !other->moved) continue;
+            }
+            note(h.collider, ColliderOf(o, child));
+        }
     }
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
     for (auto& bp : m.bodies) {

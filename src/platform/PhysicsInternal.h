@@ -43,6 +43,9 @@ struct ColliderHandle {
     std::unique_ptr<btCollisionObject> object;
     BodyHandle* body = nullptr;
     int group = groups::kStatic;
+    // A static collider that has followed its transform somewhere (an object walked by an agent):
+    // from then on trigger volumes report it. Scenery that never moves is not reported.
+    bool moved = false;
     // The object's pose and scale that the Bullet object was last put at.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
