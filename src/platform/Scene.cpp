@@ -13,6 +13,7 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() {
+    unloading_ = true;
     // Components let go of their handles while the systems they hold them from still exist.
     for (Component* c : components_)
         if (c->live_) {

@@ -95,6 +95,8 @@ public:
     const std::vector<std::unique_ptr<SceneSystem>>& systems() const { return systems_; }
 
     bool building() const { return building_; }
+    // True while the scene is being torn down (its objects leave without trigger-leave events).
+    bool unloading() const { return unloading_; }
 
     // Frame points, run by the engine.
     void startPending();
@@ -123,6 +125,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool building_ = false;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
     struct PendingDestroy {
