@@ -1,0 +1,27 @@
+#pragma once
+// The level's music: background music while the enemy patrols, the chase clip while it pursues.
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+class SoundContr : public Component {
+    HH_COMPONENT(SoundContr)
+public:
+    // The component's own source, taken at creation; the player sets its volume.
+    Ref<AudioSource> musicSource;
+    AudioClipPtr musicClip;
+    AudioClipPtr catchClip;
+
+    void awake() override;
+
+    // Called every frame in a row by the enemy: a clip already playing keeps playing.
+    void PlayMusicSound();
+    void PlayCatchSound();
+
+private:
+    void play(const AudioClipPtr& clip);
+};
+
+}  // namespace hh

@@ -1,0 +1,26 @@
+#pragma once
+// A door's open/closed state, shown through its animator's "OpenDoor" parameter.
+#include "platform/Animator.h"
+#include "platform/Component.h"
+
+namespace hh {
+
+class DoorContrScript : public Component {
+    HH_COMPONENT(DoorContrScript)
+public:
+    bool isOpen = false;
+    // Cleared by the scene on each door that a padlock holds shut; the player may operate the
+    // door only while it is set. The enemy ignores it.
+    bool isUnlocked = true;
+
+    void start() override;
+
+    // Unconditional: neither looks at isUnlocked nor at isOpen.
+    void OpenDoor();
+    void CloseDoor();
+
+private:
+    Ref<Animator> doorAnimation;
+};
+
+}  // namespace hh
