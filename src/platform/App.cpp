@@ -8,6 +8,9 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/TestRoom.h"
+#include "platform/Window.h"
 
 namespace hh {
 
@@ -41,6 +44,36 @@ int RunHeadless(Engine& engine, const AppOptions& options) {
     return 0;
 }
 
+// The renderer's own check scene, reachable as `--scene TestRoom` but not in the build list.
+constexpr const char* kTestRoomScene = "TestRoom";
+
+int RunWindowed(Engine& engine, const AppOptions& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.vsync = options.vsync;
+    windowOptions.frameRateCap = options.frameRateCap;
+    Window& window = engine.installService(std::make_unique<Window>(engine, windowOptions));
+    if (!window.isOpen()) {
+        std::cerr << "hushhouse: " << window.error() << '\n';
+        return 2;
+    }
+    Renderer& renderer = engine.service<Renderer>();
+    if (!renderer.ready()) {
+        std::cerr << "hushhouse: the renderer could not start (see the log)\n";
+        return 2;
+    }
+    // A screenshot without a frame count is taken after one second's worth of frames.
+    const std::optional<long> frames =
+        options.frames ? options.frames : (options.screenshot.empty() ? std::nullopt : std::optional<long>(60));
+    for (long i = 0; !engine.quitRequested() && (!frames || i < *frames); ++i) {
+        if (frames && i == *frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
+        engine.runFrame(window.takeRealDelta());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -53,6 +86,13 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--seed", options.seed, "Seed of the run's random numbers (same seed, same run)");
     cli.add_option("--scene", options.scene, "Start at this scene instead of the splash (MainMenu, Loading, 1..15, ...)");
     cli.add_option("--data-dir", options.dataDir, "Keep the settings store and the log in DIR");
+    cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen (F11 switches)");
+    cli.add_option("--width", options.width, "Window width")->check(CLI::Range(64, 16384));
+    cli.add_option("--height", options.height, "Window height")->check(CLI::Range(64, 16384));
+    cli.add_flag("!--no-vsync", options.vsync, "Do not wait for the display's refresh");
+    cli.add_option("--fps-cap", options.frameRateCap, "Draw at most N frames a second (0: no cap)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame to FILE (PNG); see --frames");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -78,7 +118,8 @@ int RunApp(int argc, char** argv) {
     Engine engine(engineOptions);
 
     const std::string first = options.scene.empty() ? Engine::buildList().front() : options.scene;
-    if (Engine::buildIndexOf(first) < 0) {
+    if (first == kTestRoomScene) engine.setSceneBuilder(first, BuildTestRoom);
+    else if (Engine::buildIndexOf(first) < 0) {
         std::cerr << "hushhouse: no scene named \"" << first << "\"; the scenes are:";
         for (auto& n : Engine::buildList()) std::cerr << ' ' << n;
         std::cerr << '\n';
@@ -88,10 +129,10 @@ int RunApp(int argc, char** argv) {
 
     int code = 0;
     if (options.headless) {
+        if (!options.screenshot.empty()) LogWarning("APP: --screenshot needs a window; none is taken with --headless");
         code = RunHeadless(engine, options);
     } else {
-        std::cerr << "hushhouse: the windowed game is not built yet; use --headless\n";
-        code = 2;
+        code = RunWindowed(engine, options);
     }
     engine.shutdown();
     return code;

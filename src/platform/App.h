@@ -13,6 +13,13 @@ struct AppOptions {
     std::uint64_t seed = 1;
     std::string scene;             // first scene; the splash when empty
     std::filesystem::path dataDir; // settings store and log; the user's data directory when empty
+    // Windowed runs.
+    bool fullscreen = false;
+    int width = 1280;              // window size (screen points)
+    int height = 720;
+    bool vsync = true;
+    int frameRateCap = 0;          // frames a second at most; 0: no cap beyond vsync
+    std::filesystem::path screenshot;  // PNG of the last frame
 };
 
 // Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else
