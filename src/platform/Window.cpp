@@ -103,11 +103,11 @@ void Window::removeEventListener(int id) {
 void Window::beginFrame() {
     if (!window_) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PollEvent(&event)) dispatch(event);
     Camera::setScreenSize(Vector2(drawableSize()));
 }
 
-void Window::handle(const SDL_Event& event) {
+void Window::dispatch(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: engine_.quit(); break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -116,11 +116,9 @@ void Window::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: focused_ = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: focused_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED: focused_ = true; break;
                 default: break;
             }
             break;

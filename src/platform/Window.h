@@ -63,10 +63,12 @@ public:
     int addEventListener(EventListener listener);
     void removeEventListener(int id);
 
+    // Handles one event as if the platform had sent it (tests and bots feed events here).
+    void dispatch(const SDL_Event& event);
+
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
-    void handle(const SDL_Event& event);
 
     Engine& engine_;
     WindowOptions options_;
