@@ -64,11 +64,11 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
         std::cerr << "hushhouse: the renderer could not start (see the log)\n";
         return 2;
     }
-    // A screenshot without a frame count is taken after one second's worth of frames.
-    const std::optional<long> frames =
-        options.frames ? options.frames : (options.screenshot.empty() ? std::nullopt : std::optional<long>(60));
-    for (long i = 0; !engine.quitRequested() && (!frames || i < *frames); ++i) {
-        if (frames && i == *frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
+    // A screenshot without a frame count is taken after one second's worth of frames; with
+    // neither, the game runs until it is closed (-1).
+    const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
+    for (long i = 0; !engine.quitRequested() && (frames < 0 || i < frames); ++i) {
+        if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
         engine.runFrame(window.takeRealDelta());
     }
     return 0;

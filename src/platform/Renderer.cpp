@@ -619,6 +619,10 @@ void Renderer::render() {
     d.collectUnused();
 }
 
+void Renderer::finish() const {
+    if (ready()) glFinish();
+}
+
 Image Renderer::readBackBuffer() const {
     Image image;
     if (!ready()) return image;

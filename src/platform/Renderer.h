@@ -54,6 +54,8 @@ public:
     // Draws the frame into the back buffer without showing it.
     void render();
     const RenderStats& stats() const { return stats_; }
+    // Waits until the GPU has drawn everything submitted (for timing).
+    void finish() const;
 
     // The next frame's pixels are kept (capturedFrame) and, with a file, written as PNG.
     void captureNextFrame(std::optional<std::filesystem::path> file = std::nullopt);
