@@ -17,8 +17,11 @@
 #include "platform/AppConfig.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Renderer.h"
 #include "platform/ScenarioRunner.h"
 #include "platform/SettingsStore.h"
+#include "platform/TestRoom.h"
+#include "platform/Window.h"
 
 extern char** environ;
 
@@ -112,6 +115,37 @@ int RunHeadless(Engine& engine, const AppOptions& options) {
     return 0;
 }
 
+// The renderer's own check scene, reachable as `--scene TestRoom` but not in the build list.
+constexpr const char* kTestRoomScene = "TestRoom";
+
+int RunWindowed(Engine& engine, const AppOptions& options) {
+    WindowOptions windowOptions;
+    const AppConfig& config = engine.options().config;
+    windowOptions.width = config.windowWidth;
+    windowOptions.height = config.windowHeight;
+    windowOptions.fullscreen = config.fullscreen;
+    windowOptions.vsync = config.vsync;
+    windowOptions.frameRateCap = config.frameCap;
+    Window& window = engine.installService(std::make_unique<Window>(engine, windowOptions));
+    if (!window.isOpen()) {
+        std::cerr << "hushhouse: " << window.error() << '\n';
+        return 2;
+    }
+    Renderer& renderer = engine.service<Renderer>();
+    if (!renderer.ready()) {
+        std::cerr << "hushhouse: the renderer could not start (see the log)\n";
+        return 2;
+    }
+    // A screenshot without a frame count is taken after one second's worth of frames; with
+    // neither, the game runs until it is closed (-1).
+    const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
+    for (long i = 0; !engine.quitRequested() && (frames < 0 || i < frames); ++i) {
+        if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
+        engine.runFrame(window.takeRealDelta());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -126,6 +160,7 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--data-dir", options.dataDir, "Keep the settings store and the log in DIR");
     cli.add_option("--script", options.script, "Run a scenario script headless; exit 0 when every expectation held")
         ->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", options.screenshot, "Write the last frame to FILE (PNG); see --frames");
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
     AppConfigOptions configOptions;
     configOptions.addTo(cli);
@@ -180,7 +215,8 @@ int RunApp(int argc, char** argv) {
     }
 
     const std::string first = options.scene.empty() ? Engine::buildList().front() : options.scene;
-    if (Engine::buildIndexOf(first) < 0) {
+    if (first == kTestRoomScene) engine.setSceneBuilder(first, BuildTestRoom);
+    else if (Engine::buildIndexOf(first) < 0) {
         std::cerr << "hushhouse: no scene named \"" << first << "\"; the scenes are:";
         for (auto& n : Engine::buildList()) std::cerr << ' ' << n;
         std::cerr << '\n';
@@ -190,10 +226,10 @@ int RunApp(int argc, char** argv) {
 
     int code = 0;
     if (options.headless) {
+        if (!options.screenshot.empty()) LogWarning("APP: --screenshot needs a window; none is taken with --headless");
         code = RunHeadless(engine, options);
     } else {
-        std::cerr << "hushhouse: the windowed game is not built yet; use --headless\n";
-        code = 2;
+        code = RunWindowed(engine, options);
     }
     engine.shutdown();
     return code;

@@ -15,6 +15,7 @@ struct AppOptions {
     std::filesystem::path dataDir; // settings store and log; the user's data directory when empty
     std::filesystem::path script;  // a scenario script to run headless
     std::filesystem::path config;  // app config file; hushhouse.toml in the data directory when empty
+    std::filesystem::path screenshot;  // PNG of the last frame of a windowed run
 };
 
 // Opens an http or https address with the desktop's opener (xdg-open), started with an argument

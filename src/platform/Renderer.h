@@ -1,0 +1,78 @@
+#pragma once
+// Draws the scene into the window at the end of every windowed frame: cameras in depth order
+// (those with a target texture first, so the interface can show their pictures), then every
+// scene system's overlay (active scene, then persistent), then shows the frame.
+//
+// Needs an open Window; without one it stays idle and says so once.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace hh {
+
+class Camera;
+class Texture;
+
+// RGBA8 pixels, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+// False (logged) when the file cannot be written.
+bool WritePng(const Image& image, const std::filesystem::path& file);
+
+// What the last frame cost.
+struct RenderStats {
+    int drawCalls = 0;      // scene geometry draws (the overlay counts its own)
+    int staticBatches = 0;  // merged static geometry buffers drawn, over all cameras
+    int dynamicDraws = 0;   // renderers drawn one by one, over all cameras
+    int cameras = 0;
+    int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
+    double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
+};
+
+class Renderer : public Service {
+public:
+    static constexpr int kMaxPointLights = 8;
+
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    int order() const override { return 100; }
+    void endFrame() override;
+    void sceneLoaded(Scene& scene) override;
+    void sceneUnloading(Scene& scene) override;
+    // Frees the GPU objects while the window's context still exists.
+    void shutdown() override;
+
+    bool ready() const;
+    // Draws the frame into the back buffer without showing it.
+    void render();
+    const RenderStats& stats() const { return stats_; }
+    // Waits until the GPU has drawn everything submitted (for timing).
+    void finish() const;
+
+    // The next frame's pixels are kept (capturedFrame) and, with a file, written as PNG.
+    void captureNextFrame(std::optional<std::filesystem::path> file = std::nullopt);
+    const Image& capturedFrame() const { return captured_; }
+    // The back buffer as drawn so far.
+    Image readBackBuffer() const;
+    // The picture a camera drew into `target` (empty before it was drawn).
+    Image readTexture(const Texture& target) const;
+
+private:
+    struct Impl;
+    Engine& engine_;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+    Image captured_;
+    bool captureNext_ = false;
+    std::optional<std::filesystem::path> captureFile_;
+};
+
+}  // namespace hh

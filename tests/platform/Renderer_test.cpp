@@ -1,0 +1,351 @@
+// Drawing tests: they need a display (`make test` gives them a virtual one) and skip without.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RenderSettings.h"
+#include "platform/Renderer.h"
+#include "platform/TestRoom.h"
+#include "platform/Texture.h"
+#include "platform/TextureLoad.h"
+#include "platform/WindowEvents.h"
+#include "support/EngineFixture.h"
+
+namespace hh::test {
+namespace {
+
+bool HaveDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+struct Rgb {
+    float r, g, b;
+    float luminance() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+};
+
+// Mean colour of a square patch of `half` pixels round (x, y), 0..255 a channel.
+Rgb Patch(const Image& image, int x, int y, int half) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int py = y - half; py <= y + half; ++py)
+        for (int px = x - half; px <= x + half; ++px) {
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+            const auto* p = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(image.width) + static_cast<size_t>(px)) * 4];
+            r += p[0];
+            g += p[1];
+            b += p[2];
+            ++n;
+        }
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
+}
+
+double LuminanceStdDev(const Image& image) {
+    double sum = 0, sumSq = 0;
+    const size_t n = image.rgba.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        const auto* p = &image.rgba[i * 4];
+        const double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+        sum += l;
+        sumSq += l * l;
+    }
+    const double mean = sum / static_cast<double>(n);
+    return std::sqrt(std::max(sumSq / static_cast<double>(n) - mean * mean, 0.0));
+}
+
+MeshRenderer& AddBox(Scene& s, Vector3 position, Vector3 size, Color color, bool isStatic, bool emissive = false) {
+    GameObject& go = s.createObject("box");
+    go.transform().setPosition(position);
+    auto& r = go.addComponent<MeshRenderer>();
+    r.size = size;
+    r.color = color;
+    r.isStatic = isStatic;
+    r.emissive = emissive;
+    return r;
+}
+
+Camera& AddCamera(Scene& s, const char* name, const char* tag, Color background) {
+    GameObject& go = s.createObject(name);
+    go.setTag(tag);
+    go.transform().setPosition({0, 0, 5});
+    auto& c = go.addComponent<Camera>();
+    c.backgroundColor = background;
+    return c;
+}
+
+}  // namespace
+
+class RendererTest : public EngineFixture {
+protected:
+    static constexpr int kWidth = 640, kHeight = 360;
+
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.vsync = false;
+        window = &engine->installService(std::make_unique<Window>(*engine, options));
+        if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
+        renderer = &engine->service<Renderer>();
+        ASSERT_TRUE(renderer->ready());
+    }
+
+    // One frame, kept.
+    const Image& drawFrame() {
+        renderer->captureNextFrame();
+        runFrames(1);
+        return renderer->capturedFrame();
+    }
+
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(RendererTest, TestRoomShowsALitCentreAndAFoggedFarEnd) {
+    loadScene(BuildTestRoom);
+    const Image& image = drawFrame();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    // Not a blank picture: walls, floor tiles, lit and dark parts.
+    EXPECT_GT(LuminanceStdDev(image), 25.0);
+    // The red box in the flashlight at the centre.
+    const Rgb centre = Patch(image, kWidth / 2, kHeight / 2, 6);
+    EXPECT_GT(centre.r, 150.0f);
+    EXPECT_GT(centre.r, centre.g * 2.0f);
+    // The far wall, 40 units off, lies 12 degrees above the centre of a 60-degree view:
+    // tan 12° / tan 30° of the half height above the middle.
+    const int farY = kHeight / 2 - static_cast<int>(std::tan(glm::radians(12.0f)) / std::tan(glm::radians(30.0f)) * kHeight / 2);
+    const Rgb farEnd = Patch(image, kWidth / 2, farY, 4);
+    EXPECT_LT(farEnd.luminance(), 12.0f) << "the far end shows the fog colour (5, 5, 8)";
+    EXPECT_GT(centre.luminance(), farEnd.luminance() + 40.0f);
+}
+
+TEST_F(RendererTest, ScreenshotIsWrittenAsAPngOfTheWindow) {
+    loadScene(BuildTestRoom);
+    const auto file = dataDir.path() / "shot.png";
+    renderer->captureNextFrame(file);
+    runFrames(1);
+    auto decoded = LoadTexture(file);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width, kWidth);
+    EXPECT_EQ(decoded->height, kHeight);
+    EXPECT_EQ(decoded->pixels, renderer->capturedFrame().rgba);
+}
+
+TEST_F(RendererTest, HouseOfThreeHundredStaticBoxesDrawsInAFewMergedBuffers) {
+    loadScene([](Scene& s) { BuildBoxHouse(s, 300); });
+    drawFrame();
+    // Two looks in the house (tiled and plain), one merged buffer each.
+    EXPECT_EQ(renderer->stats().staticBatches, 2);
+    EXPECT_EQ(renderer->stats().dynamicDraws, 0);
+    EXPECT_LE(renderer->stats().drawCalls, 60);
+}
+
+TEST_F(RendererTest, MovingBoxesAreDrawnOneByOne) {
+    loadScene([](Scene& s) {
+        BuildBoxHouse(s, 300);
+        for (auto* r : s.findComponents<MeshRenderer>()) r->isStatic = false;
+    });
+    drawFrame();
+    EXPECT_EQ(renderer->stats().staticBatches, 0);
+    EXPECT_EQ(renderer->stats().drawCalls, 301);  // the boxes and the floor
+}
+
+TEST_F(RendererTest, HidingAStaticBoxTakesItOutOfTheMergedBuffer) {
+    MeshRenderer* box = nullptr;
+    loadScene([&](Scene& s) {
+        AddCamera(s, "cam", "MainCamera", {0, 0, 1, 1});
+        box = &AddBox(s, {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1}, true, true);
+        AddBox(s, {3, 0, -2}, {1, 1, 1}, {1, 0, 0, 1}, true, true);
+    });
+    const Rgb before = Patch(drawFrame(), kWidth / 2, kHeight / 2, 2);
+    EXPECT_GT(before.r, 250.0f);
+    box->gameObject().setActive(false);
+    const Rgb after = Patch(drawFrame(), kWidth / 2, kHeight / 2, 2);
+    EXPECT_LT(after.r, 5.0f);
+    EXPECT_GT(after.b, 250.0f) << "the background shows where the box was";
+    EXPECT_EQ(renderer->stats().staticBatches, 1);
+}
+
+TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
+    std::shared_ptr<Texture> picture = MakeRenderTexture(64, 64);
+    loadScene([&](Scene& s) {
+        // A map camera: straight down onto an unlit red box.
+        Camera& map = AddCamera(s, "map", "Untagged", {0, 0, 1, 1});
+        map.transform().setPosition({0, 20, 0});
+        map.transform().setRotation(PitchRotation(90));
+        map.orthographic = true;
+        map.orthographicSize = 4.0f;
+        map.targetTexture = picture;
+        AddBox(s, {0, 0, 0}, {2, 1, 2}, {1, 0, 0, 1}, false, true);
+    });
+    drawFrame();
+    EXPECT_NE(picture->gpuName, 0u);
+    const Image image = renderer->readTexture(*picture);
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 64);
+    // The box covers the middle quarter (2 of 8 units across); the rest is background.
+    const Rgb middle = Patch(image, 32, 32, 2);
+    EXPECT_GT(middle.r, 250.0f);
+    EXPECT_LT(middle.b, 5.0f);
+    const Rgb corner = Patch(image, 3, 3, 2);
+    EXPECT_GT(corner.b, 250.0f);
+    EXPECT_LT(corner.r, 5.0f);
+}
+
+TEST_F(RendererTest, CameraSwitchedOnDrawsOverTheMainView) {
+    GameObject* hideView = nullptr;
+    loadScene([&](Scene& s) {
+        AddCamera(s, "main", "MainCamera", {1, 0, 0, 1});
+        // The hiding view: higher depth, keeps the main view's colour and draws a green box
+        // over its middle.
+        Camera& over = AddCamera(s, "hide", "Untagged", {0, 0, 0, 1});
+        over.depth = 1.0f;
+        over.clearFlags = CameraClear::DepthOnly;
+        over.transform().setPosition({0, 0, 105});
+        AddBox(s, {0, 0, 100}, {1, 1, 1}, {0, 1, 0, 1}, false, true);
+        hideView = &over.gameObject();
+        hideView->setActive(false);
+    });
+    Rgb centre = Patch(drawFrame(), kWidth / 2, kHeight / 2, 2);
+    EXPECT_GT(centre.r, 250.0f) << "only the main view: its background";
+    EXPECT_EQ(renderer->stats().cameras, 1);
+
+    hideView->setActive(true);
+    const Image& image = drawFrame();
+    centre = Patch(image, kWidth / 2, kHeight / 2, 2);
+    EXPECT_GT(centre.g, 250.0f);
+    EXPECT_LT(centre.r, 5.0f);
+    EXPECT_GT(Patch(image, 4, 4, 2).r, 250.0f) << "the main view shows round the hiding view's box";
+    EXPECT_EQ(renderer->stats().cameras, 2);
+}
+
+TEST_F(RendererTest, FlashlightLightsOnlyWhatIsInItsCone) {
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        Camera& camera = AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        GameObject& torch = s.createObject("torch", &camera.gameObject());
+        auto& spot = torch.addComponent<Light>();
+        spot.kind = LightType::Spot;
+        spot.spotAngle = 20.0f;
+        spot.range = 20.0f;
+        // A white wall facing the camera, 5 units ahead.
+        AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+    });
+    const Image& image = drawFrame();
+    EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 100.0f);
+    EXPECT_LT(Patch(image, 20, 20, 3).luminance(), 2.0f) << "outside the cone, no ambient: black";
+}
+
+TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        GameObject& lamp = s.createObject("lamp");
+        lamp.transform().setPosition({0, 0, 1});
+        auto& light = lamp.addComponent<Light>();
+        light.range = 2.0f;
+        AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+    });
+    const Image& image = drawFrame();
+    EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 100.0f);
+    // A screen corner sees the wall more than 2 units from the lamp.
+    EXPECT_LT(Patch(image, 5, 5, 3).luminance(), 1.0f);
+}
+
+class OverlayRecorder : public SceneSystem {
+public:
+    explicit OverlayRecorder(Scene&) {}
+    void drawOverlay(int width, int height) override {
+        ++calls;
+        lastWidth = width;
+        lastHeight = height;
+    }
+    int calls = 0, lastWidth = 0, lastHeight = 0;
+};
+
+TEST_F(RendererTest, OverlaysOfBothScenesDrawAtTheDrawableSize) {
+    loadScene([](Scene&) {});
+    auto& active = scene().system<OverlayRecorder>();
+    auto& persistent = engine->persistentScene().system<OverlayRecorder>();
+    runFrames(2);
+    EXPECT_EQ(active.calls, 2);
+    EXPECT_EQ(persistent.calls, 2);
+    EXPECT_EQ(active.lastWidth, window->drawableSize().x);
+    EXPECT_EQ(active.lastHeight, window->drawableSize().y);
+}
+
+TEST_F(RendererTest, WindowSetsTheScreenSizeOfCameras) {
+    loadScene([](Scene&) {});
+    runFrames(1);
+    EXPECT_EQ(Camera::screenSize(), Vector2(window->drawableSize()));
+}
+
+TEST_F(RendererTest, QuitEventEndsTheGame) {
+    loadScene([](Scene&) {});
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    runFrames(1);
+    EXPECT_TRUE(engine->quitRequested());
+}
+
+TEST_F(RendererTest, ListenersSeeEveryEventUntilRemoved) {
+    loadScene([](Scene&) {});
+    const Uint32 kind = SDL_RegisterEvents(1);
+    int seen = 0;
+    const int id = window->addEventListener([&](const SDL_Event& e) {
+        if (e.type == kind) ++seen;
+    });
+    SDL_Event event{};
+    event.type = kind;
+    SDL_PushEvent(&event);
+    SDL_PushEvent(&event);
+    runFrames(1);
+    EXPECT_EQ(seen, 2);
+    window->removeEventListener(id);
+    SDL_PushEvent(&event);
+    runFrames(1);
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(RendererTest, LosingFocusStopsRealTimeUntilFocusReturns) {
+    loadScene([](Scene&) {});
+    runFrames(1);
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    for (Uint8 lost : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+        event.window.event = lost;
+        window->dispatch(event);
+        EXPECT_FALSE(window->focused());
+        EXPECT_EQ(window->takeRealDelta(), 0.0f);
+        event.window.event = lost == SDL_WINDOWEVENT_FOCUS_LOST ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_RESTORED;
+        window->dispatch(event);
+        EXPECT_TRUE(window->focused());
+        EXPECT_GT(window->takeRealDelta(), 0.0f);
+    }
+    SDL_Event background{};
+    background.type = SDL_APP_DIDENTERBACKGROUND;
+    window->dispatch(background);
+    EXPECT_FALSE(window->focused());
+}
+
+TEST_F(RendererTest, GameTimeStandsStillWhileTheWindowIsInTheBackground) {
+    loadScene([](Scene&) {});
+    runFrames(1);
+    SDL_Event background{};
+    background.type = SDL_APP_DIDENTERBACKGROUND;
+    window->dispatch(background);
+    const double before = engine->time().time();
+    for (int i = 0; i < 3; ++i) engine->runFrame(window->takeRealDelta());
+    EXPECT_EQ(engine->time().time(), before);
+    EXPECT_EQ(engine->time().timeScale(), 1.0f) << "the scene's time scale is left alone";
+}
+
+}  // namespace hh::test
