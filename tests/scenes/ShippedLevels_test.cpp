@@ -123,7 +123,9 @@ TEST_P(ShippedLevelTest, LoadsWithItsTaskFromTheWinningTableAndEverythingItNeeds
         EXPECT_TRUE(level->activatePlace);
         EXPECT_TRUE(level->activationObject);
     }
-    if (row.level == 12 || row.level == 15) EXPECT_TRUE(level->finalSceneObject) << "the long ending shows it";
+    if (row.level == 12 || row.level == 15) {
+        EXPECT_TRUE(level->finalSceneObject) << "the long ending shows it";
+    }
 
     auto reach = CheckLevelReach(*level);
     EXPECT_FALSE(reach) << (reach ? reach->describe() : "");
