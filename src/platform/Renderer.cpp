@@ -29,7 +29,7 @@
 
 namespace hh {
 
-bool WritePng(const Image& image, const std::filesystem::path& file) {
+bool WritePng(const PixelImage& image, const std::filesystem::path& file) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         LogWarning("RENDER: no picture to write to {}", file.string());
@@ -623,8 +623,8 @@ void Renderer::finish() const {
     if (ready()) glFinish();
 }
 
-Image Renderer::readBackBuffer() const {
-    Image image;
+PixelImage Renderer::readBackBuffer() const {
+    PixelImage image;
     if (!ready()) return image;
     const glm::ivec2 size = impl_->window->drawableSize();
     image.width = size.x;
@@ -642,8 +642,8 @@ Image Renderer::readBackBuffer() const {
     return image;
 }
 
-Image Renderer::readTexture(const Texture& target) const {
-    Image image;
+PixelImage Renderer::readTexture(const Texture& target) const {
+    PixelImage image;
     if (!ready()) return image;
     auto it = impl_->textures.find(&target);
     if (it == impl_->textures.end() || !it->second.framebuffer) return image;

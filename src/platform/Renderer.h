@@ -18,13 +18,13 @@ class Camera;
 class Texture;
 
 // RGBA8 pixels, rows from the top.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
 };
 // False (logged) when the file cannot be written.
-bool WritePng(const Image& image, const std::filesystem::path& file);
+bool WritePng(const PixelImage& image, const std::filesystem::path& file);
 
 // What the last frame cost.
 struct RenderStats {
@@ -59,18 +59,18 @@ public:
 
     // The next frame's pixels are kept (capturedFrame) and, with a file, written as PNG.
     void captureNextFrame(std::optional<std::filesystem::path> file = std::nullopt);
-    const Image& capturedFrame() const { return captured_; }
+    const PixelImage& capturedFrame() const { return captured_; }
     // The back buffer as drawn so far.
-    Image readBackBuffer() const;
+    PixelImage readBackBuffer() const;
     // The picture a camera drew into `target` (empty before it was drawn).
-    Image readTexture(const Texture& target) const;
+    PixelImage readTexture(const Texture& target) const;
 
 private:
     struct Impl;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
-    Image captured_;
+    PixelImage captured_;
     bool captureNext_ = false;
     std::optional<std::filesystem::path> captureFile_;
 };

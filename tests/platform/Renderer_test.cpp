@@ -30,7 +30,7 @@ struct Rgb {
 };
 
 // Mean colour of a square patch of `half` pixels round (x, y), 0..255 a channel.
-Rgb Patch(const Image& image, int x, int y, int half) {
+Rgb Patch(const PixelImage& image, int x, int y, int half) {
     double r = 0, g = 0, b = 0;
     int n = 0;
     for (int py = y - half; py <= y + half; ++py)
@@ -45,7 +45,7 @@ Rgb Patch(const Image& image, int x, int y, int half) {
     return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
 }
 
-double LuminanceStdDev(const Image& image) {
+double LuminanceStdDev(const PixelImage& image) {
     double sum = 0, sumSq = 0;
     const size_t n = image.rgba.size() / 4;
     for (size_t i = 0; i < n; ++i) {
@@ -97,7 +97,7 @@ protected:
     }
 
     // One frame, kept.
-    const Image& drawFrame() {
+    const PixelImage& drawFrame() {
         renderer->captureNextFrame();
         runFrames(1);
         return renderer->capturedFrame();
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(RendererTest, TestRoomShowsALitCentreAndAFoggedFarEnd) {
     loadScene(BuildTestRoom);
-    const Image& image = drawFrame();
+    const PixelImage& image = drawFrame();
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
     // Not a blank picture: walls, floor tiles, lit and dark parts.
@@ -187,7 +187,7 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
     });
     drawFrame();
     EXPECT_NE(picture->gpuName, 0u);
-    const Image image = renderer->readTexture(*picture);
+    const PixelImage image = renderer->readTexture(*picture);
     ASSERT_EQ(image.width, 64);
     ASSERT_EQ(image.height, 64);
     // The box covers the middle quarter (2 of 8 units across); the rest is background.
@@ -218,7 +218,7 @@ TEST_F(RendererTest, CameraSwitchedOnDrawsOverTheMainView) {
     EXPECT_EQ(renderer->stats().cameras, 1);
 
     hideView->setActive(true);
-    const Image& image = drawFrame();
+    const PixelImage& image = drawFrame();
     centre = Patch(image, kWidth / 2, kHeight / 2, 2);
     EXPECT_GT(centre.g, 250.0f);
     EXPECT_LT(centre.r, 5.0f);
@@ -238,7 +238,7 @@ TEST_F(RendererTest, FlashlightLightsOnlyWhatIsInItsCone) {
         // A white wall facing the camera, 5 units ahead.
         AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
     });
-    const Image& image = drawFrame();
+    const PixelImage& image = drawFrame();
     EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 100.0f);
     EXPECT_LT(Patch(image, 20, 20, 3).luminance(), 2.0f) << "outside the cone, no ambient: black";
 }
@@ -253,7 +253,7 @@ TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
         light.range = 2.0f;
         AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
     });
-    const Image& image = drawFrame();
+    const PixelImage& image = drawFrame();
     EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 100.0f);
     // A screen corner sees the wall more than 2 units from the lamp.
     EXPECT_LT(Patch(image, 5, 5, 3).luminance(), 1.0f);
