@@ -59,14 +59,14 @@ std::string ADSControl::LoggableBody(const std::string& body) {
     constexpr std::size_t kMaxChars = 200;
     std::string out;
     std::size_t chars = 0;
-    for (std::size_t i = 0; i < body.size() && chars < kMaxChars; ++i) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
         const auto c = static_cast<unsigned char>(body[i]);
         // A UTF-8 continuation byte belongs to the character before it.
         if ((c & 0xC0) == 0x80) {
             out += body[i];
             continue;
         }
-        ++chars;
+        if (chars++ == kMaxChars) break;
         if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\t') out += "\\t";
