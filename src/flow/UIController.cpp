@@ -1,6 +1,13 @@
 #include "flow/UIController.h"
 
+#include <string>
+
+#include "flow/ADSControl.h"
+#include "menu/MainMenuScript.h"
+#include "platform/App.h"
+#include "platform/Engine.h"
 #include "platform/FieldTable.h"
+#include "platform/Scene.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {
@@ -39,6 +46,129 @@ HH_REGISTER_COMPONENT(UIController, [](auto& t) {
     t.field("controlObjectF", &UIController::controlObjectF);
     t.field("controlObjectG", &UIController::controlObjectG);
     t.field("foodCountText", &UIController::foodCountText);
+    t.handler("OpenOptionsWindow", &UIController::OpenOptionsWindow);
+    t.handler("CloseOptionsWindow", &UIController::CloseOptionsWindow);
+    t.handler("OpenHelpWindow", &UIController::OpenHelpWindow);
+    t.handler("CloseHelpWindow", &UIController::CloseHelpWindow);
+    t.handler("OpenCurrentTasksWindow", &UIController::OpenCurrentTasksWindow);
+    t.handler("CloseTasks", &UIController::CloseTasks);
+    t.handler("ContinueGame", &UIController::ContinueGame);
+    t.handler("RestartGame", &UIController::RestartGame);
+    t.handler("ExitToMenu", &UIController::ExitToMenu);
+    t.handler("RateAppLink", &UIController::RateAppLink);
+    t.handler("ShowCommercial", &UIController::ShowCommercial);
+    t.handler("Show", &UIController::Show);
 })
+
+namespace {
+
+void SetShown(const Ref<GameObject>& object, bool shown) {
+    if (object) object->setActive(shown);
+}
+
+// The player stores and applies the three options sliders.
+void UpdateSensitOptions(const Ref<FirstPersonController>& player) {
+    if (player) player->callHandler("UpdateSensitOptions");
+}
+
+}  // namespace
+
+void UIController::awake() {
+    // Made before any component of the level starts, so the copy's components can be found.
+    if (spawnTemplate && spawnPoint)
+        scene().instantiate(*spawnTemplate).transform().setPositionAndRotation(spawnPoint->position(),
+                                                                               spawnPoint->rotation());
+}
+
+void UIController::start() {
+    if (GameObject* tagged = scene().findWithTag("Player")) player = tagged->getComponent<FirstPersonController>();
+    startRoutine(ADSControl::CheckRemotePage(engine()));
+    invokeRepeating("Show", kFirstOfferDelay, kOfferInterval);
+
+    for (const Ref<GameObject>* popup :
+         {&optionsWindow, &tasksWindow, &helpWindow, &unHideButtonObject, &hideButtonObject, &eatButtonObject,
+          &gameOverWindow, &winWindow, &doorButtonObject, &itemSign, &keySign, &lockButtonObject})
+        SetShown(*popup, false);
+    if (pickButton) pickButton->gameObject().setActive(false);
+    SetShown(activateButtonObject, false);
+    SetShown(disActivateButtonObject, false);
+
+    if (foodCountText && player) foodCountText->text = std::to_string(player->m_FoodCount);
+    if (startNotice) Destroy(*startNotice, kStartNoticeLife);
+}
+
+void UIController::setTimeScale(float scale) { engine().time().setTimeScale(scale); }
+
+void UIController::offerAdvertisement() {
+    if (ADSControl::adsSwitchedOff) return;
+    ShowCommercial();
+}
+
+void UIController::OpenOptionsWindow() {
+    SetShown(optionsWindow, true);
+    UpdateSensitOptions(player);
+    setTimeScale(0.0f);
+}
+
+void UIController::CloseOptionsWindow() {
+    SetShown(optionsWindow, false);
+    UpdateSensitOptions(player);
+    setTimeScale(1.0f);
+    offerAdvertisement();
+}
+
+void UIController::OpenHelpWindow() {
+    SetShown(helpWindow, true);
+    setTimeScale(0.0f);
+}
+
+void UIController::CloseHelpWindow() {
+    SetShown(helpWindow, false);
+    setTimeScale(1.0f);
+    offerAdvertisement();
+}
+
+void UIController::OpenCurrentTasksWindow() {
+    SetShown(tasksWindow, true);
+    setTimeScale(0.0f);
+}
+
+void UIController::CloseTasks() {
+    SetShown(tasksWindow, false);
+    setTimeScale(1.0f);
+    offerAdvertisement();
+}
+
+void UIController::ContinueGame() {
+    setTimeScale(1.0f);
+    ADSControl::ShowRewardedVideo(engine());
+    if (!player) return;
+    if (player->m_LevelNumber == kLastLevel) {
+        engine().loadScene("MainMenu");
+        return;
+    }
+    MainMenuScript::selectedLevel = player->m_LevelNumber + 1;
+    engine().loadScene("Loading");
+}
+
+void UIController::RestartGame() {
+    setTimeScale(1.0f);
+    offerAdvertisement();
+    // A scene outside the build list (a tool's or a test's) is reloaded by its name.
+    if (scene().buildIndex() >= 0) engine().loadScene(scene().buildIndex());
+    else engine().loadScene(scene().name());
+}
+
+void UIController::ExitToMenu() {
+    setTimeScale(1.0f);
+    offerAdvertisement();
+    engine().loadScene("MainMenu");
+}
+
+void UIController::RateAppLink() { OpenExternalLink(engine().options().config.gamePage); }
+
+void UIController::ShowCommercial() { ADSControl::ShowSimpleAd(engine()); }
+
+void UIController::Show() { offerAdvertisement(); }
 
 }  // namespace hh

@@ -47,7 +47,42 @@ public:
     Ref<GameObject> controlObjectG;
     Ref<Text> foodCountText;
 
+    // Game seconds of play until the first repeating advertisement offer, and between offers.
+    static constexpr float kFirstOfferDelay = 120.0f;
+    static constexpr float kOfferInterval = 300.0f;
+    // Game seconds that the start notice stays.
+    static constexpr float kStartNoticeLife = 6.0f;
+    static constexpr int kLastLevel = 15;
+
+    // Creates the level's spawn object; then, when the level starts, finds the player, checks
+    // the remote switch, schedules the repeating offer and hides every pop-up and action button.
+    void awake() override;
+    void start() override;
+
+    // Window handlers: opening pauses the game (time scale 0), closing resumes it (1) and, for
+    // the closers, offers an advertisement.
+    void OpenOptionsWindow();
+    void CloseOptionsWindow();
+    void OpenHelpWindow();
+    void CloseHelpWindow();
+    void OpenCurrentTasksWindow();
+    void CloseTasks();
+    // Leaving the level: each sets the time scale back to 1 first.
+    void ContinueGame();
+    void RestartGame();
+    void ExitToMenu();
+    void RateAppLink();
+    // Asks for a simple advertisement whatever the remote switch says.
+    void ShowCommercial();
+    // Offers an advertisement (nothing while the remote switch is off); the repeating call.
+    void Show();
+
+    FirstPersonController* playerComponent() const { return player.get(); }
+
 private:
+    void offerAdvertisement();
+    void setTimeScale(float scale);
+
     Ref<FirstPersonController> player;
 };
 

@@ -1,0 +1,111 @@
+#include "flow/ADSControl.h"
+
+#include <memory>
+
+#include "menu/SettingsKeys.h"
+#include "platform/Engine.h"
+#include "platform/FieldTable.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+
+namespace hh {
+
+HH_REGISTER_COMPONENT(ADSControl, [](auto&) {})
+
+bool ADSControl::adsSwitchedOff = false;
+std::string ADSControl::pageUrl;
+WebRequestOptions ADSControl::pageRequestOptions;
+std::function<void(AdResult)> ADSControl::adResultCallback;
+
+void ADSControl::Reset() {
+    adsSwitchedOff = false;
+    pageUrl.clear();
+    pageRequestOptions = {};
+    adResultCallback = nullptr;
+}
+
+void ADSControl::start() {
+    // One controller serves the run: a copy from a scene entered again takes over and repeats
+    // the start, and the older one goes, so copies do not pile up with every visit.
+    for (ADSControl* other : engine().persistentScene().findComponents<ADSControl>(true))
+        if (other != this) Destroy(other->gameObject());
+    engine().dontDestroyOnLoad(gameObject());
+    adsSwitchedOff = true;
+    engine().service<Advertising>().initialize(engine().options().config.adsGameId);
+    startRoutine(CheckRemotePage(engine()));
+}
+
+void ADSControl::ShowSimpleAd(Engine& engine) {
+    Advertising& ads = engine.service<Advertising>();
+    if (!ads.isReady()) return;
+    if (engine.service<SettingsStore>().getInt(SettingsKeys::AdsRemoved) != 0) return;
+    ads.show();
+}
+
+void ADSControl::ShowRewardedVideo(Engine& engine) {
+    Advertising& ads = engine.service<Advertising>();
+    if (ads.isReady(Advertising::kRewardedVideo)) {
+        if (!adResultCallback) adResultCallback = &ADSControl::OnAdResult;
+        ads.show(Advertising::kRewardedVideo, adResultCallback);
+        return;
+    }
+    if (ads.isReady()) ads.show();
+}
+
+void ADSControl::OnAdResult(AdResult) {}
+
+std::string ADSControl::LoggableBody(const std::string& body) {
+    constexpr std::size_t kMaxChars = 200;
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const auto c = static_cast<unsigned char>(body[i]);
+        // A UTF-8 continuation byte belongs to the character before it.
+        if ((c & 0xC0) == 0x80) {
+            out += body[i];
+            continue;
+        }
+        if (chars++ == kMaxChars) break;
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += fmt::format("\\x{:02x}", c);
+        else out += body[i];
+    }
+    return out;
+}
+
+namespace {
+
+bool IsWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+Routine ADSControl::CheckRemotePage(Engine& engine) {
+    if (pageUrl.empty()) pageUrl = engine.options().config.remoteSwitchPage;
+    const std::string url = pageUrl;
+    if (!IsWebAddress(url)) {
+        LogWarning("ADS: refusing remote switch page \"{}\": only http and https are fetched", url);
+        LogInfo("ADS: Break");
+        co_return;
+    }
+    auto request = std::make_unique<WebRequest>(url, pageRequestOptions);
+    LogInfo("ADS: Started");
+    while (!request->done()) co_await NextFrame{};
+
+    const std::string body = request->body();
+    const std::string shown = LoggableBody(body);
+    LogInfo("ADS: {}", shown);
+    if (body.empty() || body.find("!DOCTYPE") != std::string::npos || body.find("!doctype") != std::string::npos) {
+        LogInfo("ADS: Break");
+    } else {
+        adsSwitchedOff = body == "off";
+        LogInfo("ADS: {}", shown);
+    }
+    request.reset();
+}
+
+}  // namespace hh

@@ -1,0 +1,60 @@
+#pragma once
+// The main menu: first-run settings, the level choice unlocked by "CompletedLevels", the music
+// slider stored every frame with its music-off toggle, the language and control-type buttons,
+// the store links, and the level start through selectedLevel and the loading screen.
+#include <vector>
+
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace hh {
+
+class MainMenuScript : public Component {
+    HH_COMPONENT(MainMenuScript)
+public:
+    // The level the loading screen loads next; 0 at launch, not stored.
+    static int selectedLevel;
+    static void Reset() { selectedLevel = 0; }
+
+    static constexpr int kLevels = 15;
+
+    Ref<Slider> musicSlider;
+    // While on, holds musicSlider at 0.
+    Ref<Toggle> musicOffToggle;
+    Ref<GameObject> optionsWindow;
+    Ref<GameObject> generalMenu;
+    // Index i starts level i + 1; a button's first child shows while its level is open.
+    std::vector<Ref<Button>> levelButtons;
+    // Index i chooses language i; a button's first child marks the chosen one.
+    std::vector<Ref<Button>> languageButtons;
+    // Set at creation to the source on this object.
+    Ref<AudioSource> menuMusic;
+    Ref<Button> joystContrButton;
+    Ref<Button> swContrButton;
+
+    void awake() override;
+    void update() override;
+
+    void OpenStartGameWindow();
+    void OpenGeneralMenu();
+    void OpenOptionsWindow();
+    void CloseOptionsWindow();
+    void LoadLevel(int level);
+    void SetLanguage(int index);
+    void UpdateLanguage();
+    void ChooseSwContr();
+    void ChooseJoystContr();
+    void ChangeContr();
+    void SetActiveContrTypeSign();
+    void VoteApp();
+    void OtherApps();
+    void QuitGame();
+
+private:
+    void CheckStartSettings();
+    void UnlockLevels();
+    void offerAdvertisement();
+};
+
+}  // namespace hh
