@@ -58,6 +58,8 @@ Window::~Window() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL closes it whole (its system-bus link included).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     Camera::resetScreenSize();
 }
 
