@@ -3,6 +3,9 @@
 // (those with a target texture first, so the interface can show their pictures), then every
 // scene system's overlay (active scene, then persistent), then shows the frame.
 //
+// A camera's picture (its target texture) is stored like every uploaded texture, top row
+// first: texture coordinate v = 0 is the top of the picture for both.
+//
 // Needs an open Window; without one it stays idle and says so once.
 #include <cstdint>
 #include <filesystem>
@@ -62,7 +65,7 @@ public:
     const Image& capturedFrame() const { return captured_; }
     // The back buffer as drawn so far.
     Image readBackBuffer() const;
-    // The picture a camera drew into `target` (empty before it was drawn).
+    // The picture a camera drew into `target`, top row first (empty before it was drawn).
     Image readTexture(const Texture& target) const;
 
 private:

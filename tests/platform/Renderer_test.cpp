@@ -199,6 +199,8 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
         map.orthographicSize = 4.0f;
         map.targetTexture = picture;
         AddBox(s, {0, 0, 0}, {2, 1, 2}, {1, 0, 0, 1}, false, true);
+        // Looking down with the top of the picture towards -z: this one shows near the top.
+        AddBox(s, {0, 0, -3}, {1, 1, 1}, {0, 1, 0, 1}, true, true);
     });
     drawFrame();
     EXPECT_NE(picture->gpuName, 0u);
@@ -212,6 +214,9 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
     const Rgb corner = Patch(image, 3, 3, 2);
     EXPECT_GT(corner.b, 250.0f);
     EXPECT_LT(corner.r, 5.0f);
+    // z = -3 of a view 8 units high maps to 1 unit (8 pixels) from the top row.
+    EXPECT_GT(Patch(image, 32, 8, 1).g, 250.0f) << "the picture's first row is its top";
+    EXPECT_LT(Patch(image, 32, 56, 1).g, 5.0f);
 }
 
 TEST_F(RendererTest, CameraSwitchedOnDrawsOverTheMainView) {
@@ -361,6 +366,32 @@ TEST_F(RendererTest, GameTimeStandsStillWhileTheWindowIsInTheBackground) {
     for (int i = 0; i < 3; ++i) engine->runFrame(window->takeRealDelta());
     EXPECT_EQ(engine->time().time(), before);
     EXPECT_EQ(engine->time().timeScale(), 1.0f) << "the scene's time scale is left alone";
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(RendererTest, FrameRateCapSpacesFramesAtLeastItsIntervalApart) {
+    loadScene([](Scene&) {});
+    window->setFrameRateCap(20);
+    window->takeRealDelta();
+    for (int i = 0; i < 3; ++i) EXPECT_GE(window->takeRealDelta(), 0.049f);
+}
+
+TEST_F(RendererTest, F11SwitchesFullscreenBackAndForth) {
+    loadScene([](Scene&) {});
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    window->dispatch(key);
+    if (!window->fullscreen()) GTEST_SKIP() << "this display refuses fullscreen";
+    key.key.repeat = 1;  // holding the key does not flicker
+    window->dispatch(key);
+    EXPECT_TRUE(window->fullscreen());
+    key.key.repeat = 0;
+    window->dispatch(key);
+    EXPECT_FALSE(window->fullscreen());
 }
 
 }  // namespace hh::test
