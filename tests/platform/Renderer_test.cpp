@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
 
 #include "platform/Camera.h"
 #include "platform/Light.h"
@@ -392,6 +395,38 @@ TEST_F(RendererTest, F11SwitchesFullscreenBackAndForth) {
     key.key.repeat = 0;
     window->dispatch(key);
     EXPECT_FALSE(window->fullscreen());
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST(AppScreenshot, ScreenshotOptionWritesTheLastFrameOfTheTestRoom) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    TempDir dir;
+    const auto shot = dir.path() / "room.png";
+    // The GL driver's own allocations would fail a sanitizer build's exit: the picture is
+    // what this checks.
+    const std::string command = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 '") +
+                                HH_HUSHHOUSE_EXE + "' --scene TestRoom --frames 5 --width 320 --height 180" +
+                                " --no-vsync --screenshot '" + shot.string() + "' --data-dir '" + dir.path().string() +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto picture = LoadTexture(shot);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 320);
+    EXPECT_EQ(picture->height, 180);
+    Image image{picture->width, picture->height, picture->pixels};
+    EXPECT_GT(LuminanceStdDev(image), 25.0);
+}
+
+TEST(AppScreenshot, UnknownSceneIsRefusedBeforeAnyWindowOpens) {
+    TempDir dir;
+    const std::string command = std::string("'") + HH_HUSHHOUSE_EXE + "' --scene NoSuchRoom --frames 1 --data-dir '" +
+                                dir.path().string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 }  // namespace hh::test
