@@ -512,7 +512,9 @@ void Renderer::render() {
             auto* entry = d.textureEntry(camera->targetTexture);
             if (!entry || !entry->framebuffer) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, entry->framebuffer);
-            rect = camera->pixelRect();
+            // The picture is drawn upside down (below): so is its viewport.
+            rect = camera->pixelRect();  // after textureEntry, which may size the texture
+            rect.y = static_cast<float>(entry->height) - rect.y - rect.w;
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             screenCleared = screenCleared || camera->clearFlags == CameraClear::Color;
@@ -623,6 +625,12 @@ void Renderer::render() {
         for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(drawable.x, drawable.y);
 
     d.collectUnused();
+}
+
+unsigned Renderer::textureName(const std::shared_ptr<Texture>& texture) {
+    if (!ready() || !texture) return 0;
+    auto* entry = impl_->textureEntry(texture);
+    return entry ? entry->texture : 0;
 }
 
 void Renderer::finish() const {

@@ -57,6 +57,9 @@ public:
     // Draws the frame into the back buffer without showing it.
     void render();
     const RenderStats& stats() const { return stats_; }
+    // The GL name of a picture, uploaded (or re-uploaded after a change of `version`) on the
+    // way; 0 when it cannot be. For the interface, which draws pictures in the overlay pass.
+    unsigned textureName(const std::shared_ptr<Texture>& texture);
     // Waits until the GPU has drawn everything submitted (for timing).
     void finish() const;
 

@@ -222,6 +222,18 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
     EXPECT_LT(Patch(image, 32, 56, 1).g, 5.0f);
 }
 
+TEST_F(RendererTest, InterfaceGetsTheGpuNameOfAProceduralPicture) {
+    loadScene([](Scene&) {});
+    auto checker = MakeCheckerTexture(8, 2, {1, 1, 1, 1}, {0, 0, 0, 1});
+    const unsigned name = renderer->textureName(checker);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(checker->gpuName, name);
+    EXPECT_EQ(renderer->textureName(checker), name) << "uploaded once";
+    auto broken = std::make_shared<Texture>();
+    broken->width = broken->height = 4;  // and no pixels
+    EXPECT_EQ(renderer->textureName(broken), 0u);
+}
+
 TEST_F(RendererTest, CameraSwitchedOnDrawsOverTheMainView) {
     GameObject* hideView = nullptr;
     loadScene([&](Scene& s) {
