@@ -16,6 +16,7 @@
 
 #include "platform/AppConfig.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/ScenarioRunner.h"
@@ -131,6 +132,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
         std::cerr << "hushhouse: " << window.error() << '\n';
         return 2;
     }
+    engine.service<Input>().listenTo(window);
     Renderer& renderer = engine.service<Renderer>();
     if (!renderer.ready()) {
         std::cerr << "hushhouse: the renderer could not start (see the log)\n";

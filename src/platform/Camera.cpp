@@ -41,6 +41,11 @@ void Camera::setScreenSize(Vector2 pixels) {
     g_screenSize = Vector2(std::max(pixels.x, 1.0f), std::max(pixels.y, 1.0f));
 }
 
+Vector2 Camera::screenCentre() {
+    return Vector2(static_cast<float>(static_cast<int>(g_screenSize.x) / 2),
+                   static_cast<float>(static_cast<int>(g_screenSize.y) / 2));
+}
+
 void Camera::resetScreenSize() { g_screenSize = kHeadlessScreenSize; }
 
 Vector2 Camera::surfaceSize() const {

@@ -51,6 +51,8 @@ public:
     static void setScreenSize(Vector2 pixels);
     static void resetScreenSize();
     static constexpr Vector2 kHeadlessScreenSize{1920.0f, 1080.0f};
+    // The screen's middle pixel with integer halving (the aim point): (960, 540) headless.
+    static Vector2 screenCentre();
 
     // Pixels of the surface this camera draws on (its target texture, else the screen).
     Vector2 surfaceSize() const;

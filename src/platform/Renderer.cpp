@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/Camera.h"
@@ -511,7 +512,9 @@ void Renderer::render() {
             auto* entry = d.textureEntry(camera->targetTexture);
             if (!entry || !entry->framebuffer) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, entry->framebuffer);
-            rect = camera->pixelRect();
+            // The picture is drawn upside down (below): so is its viewport.
+            rect = camera->pixelRect();  // after textureEntry, which may size the texture
+            rect.y = static_cast<float>(entry->height) - rect.y - rect.w;
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             screenCleared = screenCleared || camera->clearFlags == CameraClear::Color;
@@ -529,8 +532,12 @@ void Renderer::render() {
         ++stats_.cameras;
 
         const Vector3 eye = camera->transform().position();
-        glUniformMatrix4fv(d.uniform("u_viewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(camera->projectionMatrix() * camera->viewMatrix()));
+        // Pictures are stored top row first like every other texture, so the interface shows
+        // them the same way: draw them upside down, which turns the winding round too.
+        Matrix4 projection = camera->projectionMatrix();
+        if (camera->targetTexture) projection = glm::scale(Matrix4(1.0f), Vector3(1, -1, 1)) * projection;
+        glFrontFace(camera->targetTexture ? GL_CW : GL_CCW);
+        glUniformMatrix4fv(d.uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(projection * camera->viewMatrix()));
         glUniform3fv(d.uniform("u_cameraPosition"), 1, glm::value_ptr(eye));
 
         // The point lights that reach nearest to this camera.
@@ -604,6 +611,7 @@ void Renderer::render() {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    glFrontFace(GL_CCW);
 
     // The overlay pass starts from a plain 2D state: the whole window, no depth, no culling,
     // alpha blending.
@@ -617,6 +625,12 @@ void Renderer::render() {
         for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(drawable.x, drawable.y);
 
     d.collectUnused();
+}
+
+unsigned Renderer::textureName(const std::shared_ptr<Texture>& texture) {
+    if (!ready() || !texture) return 0;
+    auto* entry = impl_->textureEntry(texture);
+    return entry ? entry->texture : 0;
 }
 
 void Renderer::finish() const {
@@ -651,14 +665,11 @@ PixelImage Renderer::readTexture(const Texture& target) const {
     image.width = e.width;
     image.height = e.height;
     image.rgba.resize(static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4);
-    std::vector<std::uint8_t> bottomUp(image.rgba.size());
+    // Stored top row first already (see the camera pass).
     glBindFramebuffer(GL_READ_FRAMEBUFFER, e.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, e.width, e.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, e.width, e.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const size_t row = static_cast<size_t>(e.width) * 4;
-    for (int y = 0; y < e.height; ++y)
-        std::copy_n(bottomUp.data() + static_cast<size_t>(e.height - 1 - y) * row, row, image.rgba.data() + static_cast<size_t>(y) * row);
     return image;
 }
 

@@ -3,6 +3,9 @@
 // (those with a target texture first, so the interface can show their pictures), then every
 // scene system's overlay (active scene, then persistent), then shows the frame.
 //
+// A camera's picture (its target texture) is stored like every uploaded texture, top row
+// first: texture coordinate v = 0 is the top of the picture for both.
+//
 // Needs an open Window; without one it stays idle and says so once.
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +57,9 @@ public:
     // Draws the frame into the back buffer without showing it.
     void render();
     const RenderStats& stats() const { return stats_; }
+    // The GL name of a picture, uploaded (or re-uploaded after a change of `version`) on the
+    // way; 0 when it cannot be. For the interface, which draws pictures in the overlay pass.
+    unsigned textureName(const std::shared_ptr<Texture>& texture);
     // Waits until the GPU has drawn everything submitted (for timing).
     void finish() const;
 
@@ -62,7 +68,7 @@ public:
     const PixelImage& capturedFrame() const { return captured_; }
     // The back buffer as drawn so far.
     PixelImage readBackBuffer() const;
-    // The picture a camera drew into `target` (empty before it was drawn).
+    // The picture a camera drew into `target`, top row first (empty before it was drawn).
     PixelImage readTexture(const Texture& target) const;
 
 private:

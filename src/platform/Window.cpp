@@ -18,6 +18,9 @@ Window::Window(Engine& engine, WindowOptions options)
         LogWarning("WINDOW: {}", error_);
         return;
     }
+    // Gamepads are welcome but not needed: without the subsystem the keyboard and mouse still play.
+    gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!gamepads_) LogInfo("WINDOW: no gamepad support: {}", SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -58,6 +61,8 @@ Window::~Window() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL closes it whole (its system-bus link included).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     Camera::resetScreenSize();
 }
 

@@ -71,6 +71,7 @@ public:
 private:
 
     Engine& engine_;
+    bool gamepads_ = false;  // the game-controller subsystem started
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

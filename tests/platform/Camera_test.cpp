@@ -40,6 +40,12 @@ TEST_F(CameraTest, HeadlessScreenIsFullHd) {
     EXPECT_EQ(Camera::screenSize(), Vector2(1920.0f, 1080.0f));
 }
 
+TEST_F(CameraTest, ScreenCentreHalvesTheScreenInWholePixels) {
+    EXPECT_EQ(Camera::screenCentre(), Vector2(960, 540));
+    Camera::setScreenSize({1281, 721});
+    EXPECT_EQ(Camera::screenCentre(), Vector2(640, 360));
+}
+
 TEST_F(CameraTest, ScreenCentreRayRunsAlongTheCameraForwardFromTheNearPlane) {
     loadScene([](Scene&) {});
     struct Case {
@@ -55,10 +61,7 @@ TEST_F(CameraTest, ScreenCentreRayRunsAlongTheCameraForwardFromTheNearPlane) {
         Camera& camera = addCamera({1, 2, 3}, c.yaw, c.pitch);
         camera.fieldOfView = c.fov;
         camera.nearClip = 0.3f;
-        // The aim point: the screen halved with integer halving.
-        const Vector2 centre(static_cast<float>(static_cast<int>(c.screen.x) / 2),
-                             static_cast<float>(static_cast<int>(c.screen.y) / 2));
-        const Ray ray = camera.screenPointToRay(centre);
+        const Ray ray = camera.screenPointToRay(Camera::screenCentre());
         const Vector3 forward = camera.transform().forward();
         SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch << " screen " << c.screen.x);
         ExpectNear(ray.direction, forward);

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
 
 #include "platform/Camera.h"
 #include "platform/Light.h"
@@ -14,6 +17,10 @@
 #include "platform/TextureLoad.h"
 #include "platform/WindowEvents.h"
 #include "support/EngineFixture.h"
+
+// The leak checker of the sanitizer build, when it is linked in.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace hh::test {
 namespace {
@@ -83,6 +90,17 @@ Camera& AddCamera(Scene& s, const char* name, const char* tag, Color background)
 class RendererTest : public EngineFixture {
 protected:
     static constexpr int kWidth = 640, kHeight = 360;
+
+    // The GL driver keeps allocations for the life of the process (compiled shaders, its
+    // threads' state) that the leak checker cannot trace: this thread's allocations go
+    // unchecked while a window is open. The headless tests check the rest of the layer.
+    RendererTest() {
+        if (__lsan_disable) __lsan_disable();
+    }
+    ~RendererTest() override {
+        engine.reset();
+        if (__lsan_enable) __lsan_enable();
+    }
 
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -184,6 +202,8 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
         map.orthographicSize = 4.0f;
         map.targetTexture = picture;
         AddBox(s, {0, 0, 0}, {2, 1, 2}, {1, 0, 0, 1}, false, true);
+        // Looking down with the top of the picture towards -z: this one shows near the top.
+        AddBox(s, {0, 0, -3}, {1, 1, 1}, {0, 1, 0, 1}, true, true);
     });
     drawFrame();
     EXPECT_NE(picture->gpuName, 0u);
@@ -197,6 +217,21 @@ TEST_F(RendererTest, CameraWithATargetTextureDrawsIntoIt) {
     const Rgb corner = Patch(image, 3, 3, 2);
     EXPECT_GT(corner.b, 250.0f);
     EXPECT_LT(corner.r, 5.0f);
+    // z = -3 of a view 8 units high maps to 1 unit (8 pixels) from the top row.
+    EXPECT_GT(Patch(image, 32, 8, 1).g, 250.0f) << "the picture's first row is its top";
+    EXPECT_LT(Patch(image, 32, 56, 1).g, 5.0f);
+}
+
+TEST_F(RendererTest, InterfaceGetsTheGpuNameOfAProceduralPicture) {
+    loadScene([](Scene&) {});
+    auto checker = MakeCheckerTexture(8, 2, {1, 1, 1, 1}, {0, 0, 0, 1});
+    const unsigned name = renderer->textureName(checker);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(checker->gpuName, name);
+    EXPECT_EQ(renderer->textureName(checker), name) << "uploaded once";
+    auto broken = std::make_shared<Texture>();
+    broken->width = broken->height = 4;  // and no pixels
+    EXPECT_EQ(renderer->textureName(broken), 0u);
 }
 
 TEST_F(RendererTest, CameraSwitchedOnDrawsOverTheMainView) {
@@ -346,6 +381,64 @@ TEST_F(RendererTest, GameTimeStandsStillWhileTheWindowIsInTheBackground) {
     for (int i = 0; i < 3; ++i) engine->runFrame(window->takeRealDelta());
     EXPECT_EQ(engine->time().time(), before);
     EXPECT_EQ(engine->time().timeScale(), 1.0f) << "the scene's time scale is left alone";
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(RendererTest, FrameRateCapSpacesFramesAtLeastItsIntervalApart) {
+    loadScene([](Scene&) {});
+    window->setFrameRateCap(20);
+    window->takeRealDelta();
+    for (int i = 0; i < 3; ++i) EXPECT_GE(window->takeRealDelta(), 0.049f);
+}
+
+TEST_F(RendererTest, F11SwitchesFullscreenBackAndForth) {
+    loadScene([](Scene&) {});
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    window->dispatch(key);
+    if (!window->fullscreen()) GTEST_SKIP() << "this display refuses fullscreen";
+    key.key.repeat = 1;  // holding the key does not flicker
+    window->dispatch(key);
+    EXPECT_TRUE(window->fullscreen());
+    key.key.repeat = 0;
+    window->dispatch(key);
+    EXPECT_FALSE(window->fullscreen());
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST(AppScreenshot, ScreenshotOptionWritesTheLastFrameOfTheTestRoom) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    TempDir dir;
+    const auto shot = dir.path() / "room.png";
+    // The GL driver's own allocations would fail a sanitizer build's exit: the picture is
+    // what this checks.
+    const std::string command = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 '") +
+                                HH_HUSHHOUSE_EXE + "' --scene TestRoom --frames 5 --window-width 320 --window-height 240" +
+                                " --window-vsync false --screenshot '" + shot.string() + "' --data-dir '" + dir.path().string() +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto picture = LoadTexture(shot);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 320);
+    EXPECT_EQ(picture->height, 240);
+    PixelImage image{picture->width, picture->height, picture->pixels};
+    EXPECT_GT(LuminanceStdDev(image), 25.0);
+}
+
+TEST(AppScreenshot, UnknownSceneIsRefusedBeforeAnyWindowOpens) {
+    TempDir dir;
+    const std::string command = std::string("'") + HH_HUSHHOUSE_EXE + "' --scene NoSuchRoom --frames 1 --data-dir '" +
+                                dir.path().string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 }  // namespace hh::test
