@@ -12,7 +12,10 @@ HH_REGISTER_COMPONENT(DoorContrScript, [](auto& t) {
     t.handler("CloseDoor", &DoorContrScript::CloseDoor);
 })
 
-void DoorContrScript::start() { doorAnimation = gameObject().getComponent<Animator>(); }
+void DoorContrScript::start() {
+    doorAnimation = gameObject().getComponent<Animator>();
+    if (doorAnimation) doorAnimation->declareBool("OpenDoor", isOpen);
+}
 
 void DoorContrScript::OpenDoor() {
     if (!doorAnimation) return;

@@ -1,0 +1,17 @@
+#include "house/CurFloorScript.h"
+
+#include "house/MinimapCameraScript.h"
+#include "platform/Collider.h"
+#include "platform/FieldTable.h"
+
+namespace hh {
+
+HH_REGISTER_COMPONENT(CurFloorScript, [](auto& t) { t.field("floor", &CurFloorScript::floor); })
+
+void CurFloorScript::onTriggerEnter(Collider& other) {
+    const std::string& tag = other.gameObject().tag();
+    if (tag == "Enemy") MinimapCameraScript::enemyFloor = floor;
+    if (tag == "Player") MinimapCameraScript::playerFloor = floor;
+}
+
+}  // namespace hh

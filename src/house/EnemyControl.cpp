@@ -1,0 +1,172 @@
+#include "house/EnemyControl.h"
+
+#include "flow/SoundContr.h"
+#include "menu/SettingsKeys.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/FieldTable.h"
+#include "platform/Physics.h"
+#include "platform/RigidBody.h"
+#include "platform/Scene.h"
+#include "platform/SettingsStore.h"
+#include "player/FirstPersonController.h"
+
+namespace hh {
+
+HH_REGISTER_COMPONENT(EnemyControl, [](auto& t) {
+    // Layer masks are kept in the table as the int of the same bits.
+    auto maskA = [](EnemyControl& e) -> int& { return reinterpret_cast<int&>(e.sightIgnoreMaskA); };
+    auto maskB = [](EnemyControl& e) -> int& { return reinterpret_cast<int&>(e.sightIgnoreMaskB); };
+    t.field("patrolPoints", &EnemyControl::patrolPoints);
+    t.field("catchObject", &EnemyControl::catchObject);
+    t.field("patrolIndex", &EnemyControl::patrolIndex);
+    t.field("isChasing", &EnemyControl::isChasing);
+    t.field("isWaiting", &EnemyControl::isWaiting);
+    t.field("isDizzy", &EnemyControl::isDizzy);
+    t.field("isPursuing", &EnemyControl::isPursuing);
+    t.field("sightDistance", &EnemyControl::sightDistance);
+    t.field("catchDistance", &EnemyControl::catchDistance);
+    t.field("sightIgnoreMaskA", maskA);
+    t.field("sightIgnoreMaskB", maskB);
+    t.field("stepClip", &EnemyControl::stepClip);
+})
+
+void EnemyControl::start() {
+    if (GameObject* player = scene().findWithTag("Player")) {
+        playerController = player->getComponent<FirstPersonController>();
+        playerTransform = &player->transform();
+        soundController = player->getComponentInChildren<SoundContr>(true);
+    }
+    stepSource = gameObject().getComponent<AudioSource>();
+    agent = gameObject().getComponent<NavAgent>();
+    enemyAnimation = gameObject().getComponent<Animator>();
+    if (enemyAnimation) {
+        enemyAnimation->declareFloat("WalkSpeed");
+        enemyAnimation->declareBool("Dizzy");
+    }
+    if (catchObject) catchObject->setActive(false);
+    catchDistance = kCatchDistance;
+    patrolIndex = 0;
+}
+
+void EnemyControl::update() {
+    PlayFootsteps();
+    Patrol();
+    LookForPlayer();
+}
+
+float EnemyControl::agentSpeed() const { return agent ? glm::length(agent->velocity()) : 0.0f; }
+
+void EnemyControl::PlayFootsteps() {
+    if (!stepSource || agentSpeed() <= kFootstepSpeed || stepSource->isPlaying()) return;
+    stepSource->setClip(stepClip);
+    stepSource->play();
+}
+
+void EnemyControl::Patrol() {
+    if (isChasing || isDizzy || patrolPoints.empty() || !agent) return;
+    // A patrol point removed from the scene leaves the enemy standing until a new index is drawn.
+    if (patrolIndex < 0 || patrolIndex >= static_cast<int>(patrolPoints.size())) return;
+    GameObject* point = patrolPoints[static_cast<size_t>(patrolIndex)].get();
+    if (!point) return;
+    const Vector3 target = point->transform().position();
+    if (!isWaiting) {
+        agent->setDestination(target);
+        if (enemyAnimation) enemyAnimation->setFloat("WalkSpeed", agentSpeed());
+    }
+    if (glm::length(target - transform().position()) < kArrivalDistance && !isWaiting) {
+        if (enemyAnimation) enemyAnimation->setFloat("WalkSpeed", 0.0f);
+        startRoutine(WaitAtPatrolPoint());
+    }
+}
+
+Routine EnemyControl::WaitAtPatrolPoint() {
+    isWaiting = true;
+    if (stepSource) stepSource->volume = engine().service<SettingsStore>().getFloat(SettingsKeys::Volume);
+    co_await Seconds(random().range(kWaitMin, kWaitMax));
+    patrolIndex = random().range(0, static_cast<int>(patrolPoints.size()));
+    isWaiting = false;
+}
+
+bool EnemyControl::castSight(Vector3 origin, Vector3 direction, LayerMask ignore, GameObject*& hitObject) {
+    // Trigger volumes (doorways, floor markers, beds) and the enemy's own body do not block its view.
+    for (const RaycastHit& hit :
+         scene().system<PhysicsWorld>().raycastAll(origin, direction, sightDistance, Layers::kAll & ~ignore,
+                                                   QueryTriggers::Ignore)) {
+        if (!hit.gameObject || hit.gameObject->transform().isChildOf(transform())) continue;
+        hitObject = hit.gameObject;
+        return true;
+    }
+    return false;
+}
+
+void EnemyControl::LookForPlayer() {
+    if (!playerTransform || !playerController) return;
+    FirstPersonController& player = *playerController;
+    const Vector3 toPlayer = playerTransform->position() - transform().position();
+    // Standing exactly on the player's pivot gives no direction to look in.
+    if (glm::length(toPlayer) < 1e-4f) return;
+    const float viewAngle = AngleBetween(toPlayer, transform().forward());
+    const Vector3 origin = transform().position() + kWorldUp * kEyeHeight;
+    const Vector3 direction = glm::normalize(toPlayer);
+
+    GameObject* firstHit = nullptr;
+    GameObject* secondHit = nullptr;
+    if (!castSight(origin, direction, sightIgnoreMaskA, firstHit)) return;
+    if (!castSight(origin, direction, sightIgnoreMaskB, secondHit)) return;
+
+    const bool seen = secondHit == &playerTransform->gameObject() && viewAngle < kFieldOfView && !isDizzy &&
+                      !isPursuing && !player.m_IsHidden;
+    if (seen) {
+        startRoutine(PursuitTimer());
+    } else if (!isPursuing && !isDizzy) {
+        if (agent) agent->speed = kPatrolSpeed;
+        isChasing = false;
+        if (soundController) soundController->PlayMusicSound();
+    }
+    if (!isPursuing || isDizzy) return;
+
+    if (!player.m_IsHidden && glm::length(toPlayer) < catchDistance) {
+        if (agent) agent->stoppingDistance = kCatchStoppingDistance;
+        if (!player.m_IsCaught && !player.m_HasWon) {
+            if (catchObject) catchObject->setActive(true);
+            player.GameOver();
+        }
+    }
+    // The pursuit goes on after a catch: the enemy stands by the player with the chase clip.
+    isChasing = true;
+    isWaiting = false;
+    if (agent) {
+        agent->setDestination(playerTransform->position());
+        agent->speed = kPursuitSpeed;
+    }
+    if (enemyAnimation) enemyAnimation->setFloat("WalkSpeed", agentSpeed());
+    if (!player.m_HasWon && soundController) soundController->PlayCatchSound();
+}
+
+Routine EnemyControl::PursuitTimer() {
+    if (playerController && playerController->m_IsHidden) co_return;
+    isPursuing = true;
+    co_await Seconds(kPursuitTime);
+    isPursuing = false;
+}
+
+void EnemyControl::onTriggerEnter(Collider& other) {
+    GameObject& item = other.gameObject();
+    if (item.tag() != "Pick") return;
+    RigidBody* body = item.getComponent<RigidBody>();
+    if (!body || !body->useGravity) return;
+    if (isDizzy) return;
+    if (glm::length(body->velocity()) > kStunSpeed) startRoutine(DizzySpell());
+}
+
+Routine EnemyControl::DizzySpell() {
+    if (agent) agent->speed = 0.0f;
+    isDizzy = true;
+    if (enemyAnimation) enemyAnimation->setBool("Dizzy", true);
+    co_await Seconds(random().range(kStunMin, kStunMax));
+    if (enemyAnimation) enemyAnimation->setBool("Dizzy", false);
+    isDizzy = false;
+}
+
+}  // namespace hh
