@@ -76,9 +76,9 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
 
     // E: the menu buttons, F: the map.
     GameObject& menu = Container(scene, "MenuButtons", canvasObject);
-    ButtonParts options = MakeButton(scene, "OptionsButton", menu, "ui.options", kTopLeft, {90, 80}, {150, 130});
-    ButtonParts help = MakeButton(scene, "HelpButton", menu, "ui.help", kTopLeft, {255, 80}, {150, 130});
-    ButtonParts tasks = MakeButton(scene, "TasksButton", menu, "ui.tasks", kTopLeft, {420, 80}, {150, 130});
+    ButtonParts options = MakeButton(scene, "OptionsButton", menu, "ui.options", kTopLeft, {105, 80}, {190, 130});
+    ButtonParts help = MakeButton(scene, "HelpButton", menu, "ui.help", kTopLeft, {305, 80}, {190, 130});
+    ButtonParts tasks = MakeButton(scene, "TasksButton", menu, "ui.tasks", kTopLeft, {505, 80}, {190, 130});
     GameObject& map = MakePanel(scene, "Minimap", canvasObject, kTopRight, {-190, 190}, {330, 330}, {1, 1, 1, 1});
     map.getComponent<Image>()->texture = std::move(mapTexture);
     map.getComponent<Widget>()->raycastTarget = false;
@@ -117,7 +117,7 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     MakeLabel(scene, "Label", keySign, "ui.key_found", kBottom, {0, 30}, {220, 40}, 26);
     GameObject& itemSign = MakePanel(scene, "ItemSign", canvasObject, kTop, {500, 60}, {96, 96}, {0.4f, 0.75f, 1.0f, 0.9f});
     MakeLabel(scene, "Label", itemSign, "ui.item_found", kBottom, {0, 30}, {220, 40}, 26);
-    GameObject& food = MakePanel(scene, "FoodCounter", canvasObject, kTopLeft, {90, 210}, {150, 80}, {0, 0, 0, 0.45f});
+    GameObject& food = MakePanel(scene, "FoodCounter", canvasObject, kTopLeft, {105, 210}, {190, 80}, {0, 0, 0, 0.45f});
     MakeLabel(scene, "Label", food, "ui.food", kCentre, {-30, 0}, {100, 60}, 26);
     GameObject& foodCount = scene.createObject("FoodCount", &food);
     AddWidget(foodCount, kCentre, {45, 0}, {60, 60}).raycastTarget = false;
