@@ -23,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TestRoom.h"
 #include "platform/Window.h"
+#include "scenes/GameScenes.h"
 
 extern char** environ;
 
@@ -164,6 +165,8 @@ int RunApp(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to FILE (PNG); see --frames");
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
+    bool checkData = false;
+    cli.add_flag("--check", checkData, "Check every level file and house plan, build each level headless and prove it winnable");
     AppConfigOptions configOptions;
     configOptions.addTo(cli);
     try {
@@ -172,6 +175,15 @@ int RunApp(int argc, char** argv) {
         return cli.exit(e);
     }
 
+    RegisterGameScenes();
+    if (checkData) {
+        const auto dir = FindDataDir();
+        if (!dir) {
+            std::cerr << "hushhouse: no data directory with levels/ was found\n";
+            return 1;
+        }
+        return CheckGameData(*dir, std::cout, std::cerr);
+    }
     if (!options.script.empty()) options.headless = true;
     if (!options.headless && !HasDisplay()) {
         std::cerr << "hushhouse: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"

@@ -1,0 +1,218 @@
+#include "scenes/SceneKit.h"
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "scenes/LevelLibrary.h"
+#include "scenes/LocalisationTable.h"
+
+namespace hh {
+namespace {
+
+std::set<std::string>& missingNames() {
+    static std::set<std::string> names;
+    return names;
+}
+
+void noteMissing(const std::string& what) {
+    if (missingNames().insert(what).second) LogInfo("SCENES: {} is not registered; left out of the scene", what);
+}
+
+// Object values name scene objects; the field may want one of the object's components.
+bool resolveInto(const FieldInfo& info, const FieldValue& value, FieldValue& out) {
+    out = value;
+    if (!info.resolve) return true;
+    auto resolveOne = [&](const ObjectRef& ref, ObjectRef& into) {
+        into = ref;
+        auto* go = dynamic_cast<GameObject*>(ref.get());
+        if (!go) return true;
+        Object* target = info.resolve(*go);
+        if (!target) return false;
+        into = ObjectRef(target);
+        return true;
+    };
+    if (auto* ref = std::get_if<ObjectRef>(&value)) {
+        ObjectRef r;
+        if (!resolveOne(*ref, r)) return false;
+        out = r;
+    } else if (auto* list = std::get_if<ObjectList>(&value)) {
+        ObjectList l(list->size());
+        for (size_t i = 0; i < list->size(); ++i)
+            if (!resolveOne((*list)[i], l[i])) return false;
+        out = std::move(l);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SetField(Component& component, std::string_view field, const FieldValue& value) {
+    const auto& type = component.type();
+    const FieldInfo* info = type.field(field);
+    if (!info) {
+        noteMissing(fmt::format("field {}.{}", type.name, field));
+        return false;
+    }
+    FieldValue resolved;
+    if (!resolveInto(*info, value, resolved) || !info->set(component, resolved)) {
+        LogWarningOnce(fmt::format("scene-field-{}-{}", type.name, field), "SCENES: {}.{} refused the value {}",
+                       type.name, field, FormatFieldValue(value));
+        return false;
+    }
+    return true;
+}
+
+Component* AddComponent(GameObject& go, std::string_view typeName, const FieldArgs& fields) {
+    const ComponentType* type = ComponentRegistry::find(typeName);
+    if (!type || !type->create) {
+        noteMissing(fmt::format("component {}", typeName));
+        return nullptr;
+    }
+    Component& c = go.addComponent(*type);
+    for (auto& [name, value] : fields) SetField(c, name, value);
+    return &c;
+}
+
+FieldValue ObjectListValue(const std::vector<GameObject*>& objects) {
+    ObjectList list;
+    for (auto* o : objects) list.emplace_back(o);
+    return FieldValue(std::move(list));
+}
+
+std::vector<std::string> MissingSceneNames() { return {missingNames().begin(), missingNames().end()}; }
+void ClearMissingSceneNames() { missingNames().clear(); }
+
+GameObject& MakeObject(Scene& scene, std::string name, GameObject* parent, Vector3 local, Quaternion rotation) {
+    GameObject& go = scene.createObject(std::move(name), parent);
+    go.transform().setLocalPosition(local);
+    go.transform().setLocalRotation(rotation);
+    return go;
+}
+
+MeshRenderer& AddBoxLook(GameObject& go, Vector3 size, Color color, bool isStatic, bool emissive) {
+    auto& r = go.addComponent<MeshRenderer>();
+    r.shape = MeshShape::Box;
+    r.size = size;
+    r.color = color;
+    r.isStatic = isStatic;
+    r.emissive = emissive;
+    return r;
+}
+
+BoxCollider& AddBoxCollider(GameObject& go, Vector3 size, Vector3 center, bool trigger) {
+    auto& c = go.addComponent<BoxCollider>();
+    c.size = size;
+    c.center = center;
+    c.isTrigger = trigger;
+    return c;
+}
+
+const LocalisationTable& GameTexts() {
+    static const LocalisationTable table = [] {
+        if (auto dir = FindDataDir()) {
+            const auto file = *dir / "localisation.tsv";
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            LevelError error;
+            if (auto t = LocalisationTable::Read(ss.str(), file.string(), error)) return *t;
+            LogWarning("SCENES: {}", error.describe());
+        }
+        LevelError error;
+        return *LocalisationTable::Read("key\t0:English\n", "built-in", error);
+    }();
+    return table;
+}
+
+Widget& AddWidget(GameObject& go, Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivot) {
+    auto& w = go.addComponent<Widget>();
+    w.place(anchor, position, size, pivot);
+    return w;
+}
+
+GameObject& MakePanel(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position,
+                      Vector2 size, Color color, Vector2 pivot) {
+    GameObject& go = scene.createObject(std::move(name), &parent);
+    AddWidget(go, anchor, position, size, pivot);
+    go.addComponent<Image>().color = color;
+    return go;
+}
+
+GameObject& MakeLabel(Scene& scene, std::string name, GameObject& parent, std::string_view key, Vector2 anchor,
+                      Vector2 position, Vector2 size, float fontSize, std::string_view suffix) {
+    GameObject& go = scene.createObject(std::move(name), &parent);
+    auto& w = AddWidget(go, anchor, position, size);
+    w.raycastTarget = false;
+    auto texts = GameTexts().textsFor(key);
+    auto& t = go.addComponent<Text>();
+    t.text = texts[0] + std::string(suffix);
+    t.fontSize = fontSize;
+    FieldArgs fields;
+    for (int i = 0; i < LocalisationTable::kMaxLanguages; ++i)
+        fields.emplace_back(fmt::format("langText{}", i), FieldValue(texts[i] + std::string(suffix)));
+    AddComponent(go, "LocalScript", fields);
+    return go;
+}
+
+ButtonParts MakeButton(Scene& scene, std::string name, GameObject& parent, std::string_view textKey, Vector2 anchor,
+                       Vector2 position, Vector2 size, Color color, std::string_view suffix) {
+    ButtonParts parts;
+    size.x = std::max(size.x, kMinTouchTarget);
+    size.y = std::max(size.y, kMinTouchTarget);
+    GameObject& go = MakePanel(scene, std::move(name), parent, anchor, position, size, color);
+    parts.object = &go;
+    parts.button = &go.addComponent<Button>();
+    // First child: the state mark (a bright bar along the bottom edge).
+    GameObject& mark = MakePanel(scene, "Mark", go, {0.5f, 1.0f}, {0.0f, -8.0f}, {size.x - 24.0f, 10.0f},
+                                 {0.95f, 0.8f, 0.3f, 1.0f}, {0.5f, 1.0f});
+    mark.getComponent<Widget>()->raycastTarget = false;
+    mark.setActive(false);
+    parts.mark = &mark;
+    if (!textKey.empty())
+        parts.label = &MakeLabel(scene, "Label", go, textKey, {0.5f, 0.5f}, {0, 0}, {size.x - 16.0f, size.y - 16.0f},
+                                 std::min(44.0f, size.y * 0.38f), suffix);
+    return parts;
+}
+
+Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size,
+                   float maxValue, float value) {
+    GameObject& go = MakePanel(scene, std::move(name), parent, anchor, position, size, {0.1f, 0.1f, 0.12f, 0.9f});
+    auto& s = go.addComponent<Slider>();
+    s.minValue = 0.0f;
+    s.maxValue = maxValue;
+    s.fillColor = {0.75f, 0.72f, 0.6f, 1.0f};
+    s.setValue(value);
+    return s;
+}
+
+namespace {
+UiEvent& eventOf(Button& b, ButtonEvent e) {
+    switch (e) {
+        case ButtonEvent::Press: return b.onPress;
+        case ButtonEvent::Release: return b.onRelease;
+        default: return b.onClick;
+    }
+}
+bool canBind(Component* target, std::string_view handler) {
+    if (!target) return false;
+    if (!target->type().handler(handler)) {
+        noteMissing(fmt::format("handler {}.{}", target->type().name, handler));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void BindButton(Button& button, Component* target, std::string_view handler, ButtonEvent event) {
+    if (canBind(target, handler)) eventOf(button, event).bind(*target, std::string(handler));
+}
+
+void BindButton(Button& button, Component* target, std::string_view handler, int argument) {
+    if (canBind(target, handler)) button.onClick.bind(*target, std::string(handler), argument, true);
+}
+
+}  // namespace hh
