@@ -163,9 +163,8 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::evaluate(const ScriptExpr& 
             return text(*s);
         }
         case S::Setting: {
-            auto s = ScenarioInput::setting(engine_, e.key);
-            if (!s) return text("");
-            return number(*s);
+            // An absent key reads as 0, as the game reads it.
+            return number(ScenarioInput::setting(engine_, e.key).value_or(0.0));
         }
         case S::Field: {
             GameObject* go = resolve(e.path, why);

@@ -25,11 +25,11 @@ GameObject& Container(Scene& scene, std::string name, GameObject& parent) {
 }
 
 // A window: a dim full-screen backdrop (it swallows presses while open) and a centred card.
-struct Window {
+struct PopupParts {
     GameObject* object;
     GameObject* card;
 };
-Window MakeWindow(Scene& scene, std::string name, GameObject& parent, std::string_view titleKey, Vector2 cardSize) {
+PopupParts MakeWindow(Scene& scene, std::string name, GameObject& parent, std::string_view titleKey, Vector2 cardSize) {
     GameObject& go = scene.createObject(std::move(name), &parent);
     go.addComponent<Widget>().stretch();
     go.getComponent<Widget>()->ignoreSafeArea = true;
@@ -126,7 +126,7 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     foodText.fontSize = 40;
 
     // Windows.
-    Window optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 860});
+    PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 860});
     GameObject& oc = *optionsWin.card;
     auto row = [&](const char* key, float y, float maxValue, float value) -> Slider& {
         MakeLabel(scene, "Label", oc, key, kTopLeft, {260, y}, {420, 80}, 40);
@@ -139,22 +139,22 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     ButtonParts swButton = MakeButton(scene, "SwipeButton", oc, "menu.control_swipe", kTopLeft, {640, 590}, {260, 130});
     ButtonParts joyButton = MakeButton(scene, "JoystickButton", oc, "menu.control_joystick", kTopLeft, {920, 590}, {260, 130});
     ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -90}, {320, 130});
-    Window helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
+    PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
     MakeLabel(scene, "Text", *helpWin.card, "ui.help_text", kCentre, {0, -20}, {1280, 440}, 38);
     ButtonParts helpClose = MakeButton(scene, "CloseButton", *helpWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
-    Window tasksWin = MakeWindow(scene, "TasksWindow", canvasObject, "ui.tasks", {1300, 700});
+    PopupParts tasksWin = MakeWindow(scene, "TasksWindow", canvasObject, "ui.tasks", {1300, 700});
     MakeLabel(scene, "Text", *tasksWin.card, taskKey, kCentre, {0, -20}, {1180, 340}, 42);
     ButtonParts tasksClose = MakeButton(scene, "CloseButton", *tasksWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
     GameObject& notice = MakePanel(scene, "StartNotice", canvasObject, kTop, {0, 250}, {1200, 230}, {0, 0, 0, 0.7f});
     notice.getComponent<Widget>()->raycastTarget = false;
     MakeLabel(scene, "Title", notice, "ui.start_notice", kTop, {0, 50}, {1140, 70}, 44);
     MakeLabel(scene, "Task", notice, taskKey, kTop, {0, 150}, {1140, 110}, 34);
-    Window winWin = MakeWindow(scene, "WinWindow", canvasObject, "ui.day_survived", {1300, 640});
+    PopupParts winWin = MakeWindow(scene, "WinWindow", canvasObject, "ui.day_survived", {1300, 640});
     ButtonParts cont = MakeButton(scene, "ContinueButton", *winWin.card, "ui.continue", kCentre, {-410, 60}, {360, 150});
     ButtonParts winRestart = MakeButton(scene, "RestartButton", *winWin.card, "ui.restart", kCentre, {0, 60}, {360, 150});
     ButtonParts winExit = MakeButton(scene, "ExitButton", *winWin.card, "ui.exit", kCentre, {410, 60}, {360, 150});
     ButtonParts rate = MakeButton(scene, "RateButton", *winWin.card, "menu.rate_us", kBottom, {0, -80}, {360, 120});
-    Window loseWin = MakeWindow(scene, "GameOverWindow", canvasObject, "ui.caught", {1100, 600});
+    PopupParts loseWin = MakeWindow(scene, "GameOverWindow", canvasObject, "ui.caught", {1100, 600});
     ButtonParts loseRestart = MakeButton(scene, "RestartButton", *loseWin.card, "ui.restart", kCentre, {-220, 80}, {380, 150});
     ButtonParts loseExit = MakeButton(scene, "ExitButton", *loseWin.card, "ui.exit", kCentre, {220, 80}, {380, 150});
 
