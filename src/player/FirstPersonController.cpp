@@ -323,13 +323,13 @@ void FirstPersonController::PlayFootstepClip() {
 }
 
 void FirstPersonController::PlayJumpClip() {
-    if (!m_Audio) return;
+    if (!m_Audio || !m_JumpSound) return;
     m_Audio->setClip(m_JumpSound);
     m_Audio->play();
 }
 
 void FirstPersonController::PlayLandClip() {
-    if (m_Audio) {
+    if (m_Audio && m_LandSound) {
         m_Audio->setClip(m_LandSound);
         m_Audio->play();
     }
