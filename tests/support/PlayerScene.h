@@ -30,14 +30,14 @@ inline AudioClipPtr TestClip(const std::string& name) {
     return AudioClip::fromFloat(name, 1, 44100, samples);
 }
 
+// The player stands with its feet on the floor at y 0, facing -z; the camera is at eye height
+// kEyeHeight.
+inline constexpr float kPlayerY = 1.02f;  // capsule of height 2 with its pivot in the middle
+inline constexpr float kEyeOffset = 0.6f;
+inline constexpr float kEyeHeight = kPlayerY + kEyeOffset;
+
 class PlayerFixture : public EngineFixture {
 protected:
-    // The player stands with its feet on the floor at y 0, facing -z; the camera is at eye
-    // height kEyeHeight.
-    static constexpr float kPlayerY = 1.02f;  // capsule of height 2 with its pivot in the middle
-    static constexpr float kEyeOffset = 0.6f;
-    static constexpr float kEyeHeight = kPlayerY + kEyeOffset;
-
     PlayerFixture() {
         PlayerLook::ControlType() = 0;
         Camera::resetScreenSize();
