@@ -164,14 +164,6 @@ TEST_F(PlayerAiming, AnItemWithoutABodyIsCarriedAndPutDown) {
 
 // --- doors and padlocks ---
 
-GameObject& AddDoor(Scene& s, Vector3 position, bool unlocked, int layer) {
-    GameObject& door = AddBox(s, "Door", position, {1.0f, 2.0f, 0.1f}, false, layer);
-    door.setTag("Door");
-    door.addComponent<Animator>();
-    door.addComponent<DoorContrScript>().isUnlocked = unlocked;
-    return door;
-}
-
 struct DoorCase {
     const char* name;
     bool unlocked;
@@ -222,18 +214,6 @@ TEST_F(PlayerAiming, DoorButtonWithNothingAimedStillSoundsTheDoor) {
     const int before = audio.playingOneShots();
     p.ControlDoor();
     EXPECT_EQ(audio.playingOneShots(), before + 1);
-}
-
-// A padlocked door 2.3 m ahead with its padlock on the lock layer just in front of it.
-void AddPadlockedDoor(Scene& s) {
-    GameObject& door = AddDoor(s, {0, 1.0f, -2.4f}, false, Layers::nameToLayer("DoorMainLayer"));
-    GameObject& lock = s.createObject("Padlock", &door);
-    lock.transform().setPosition({0, kEyeHeight - 0.02f, -2.2f});
-    lock.setTag("Lock");
-    lock.setLayer(Layers::nameToLayer("LockLayer"));
-    lock.addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.1f};
-    lock.addComponent<RigidBody>().isKinematic = true;
-    lock.addComponent<LockControl>();
 }
 
 TEST_F(PlayerAiming, WithoutTheKeyAimingAtAPadlockLeavesTheLockButtonAsItWas) {

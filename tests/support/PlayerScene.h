@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "flow/SoundContr.h"
+#include "house/DoorContrScript.h"
+#include "house/LockControl.h"
+#include "platform/Animator.h"
+#include "platform/Layers.h"
 #include "flow/UIController.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -88,6 +92,34 @@ protected:
         auto& body = o.addComponent<RigidBody>();
         body.useGravity = false;
         return o;
+    }
+
+    // A trigger volume recognised by its name ("Key", "Food", "Home" …).
+    static GameObject& AddTrigger(Scene& s, const std::string& name, Vector3 position, Vector3 size = Vector3(1.0f)) {
+        return AddBox(s, name, position, size, true);
+    }
+
+    // A door of the house (tag "Door", an animator and its DoorContrScript).
+    static GameObject& AddDoor(Scene& s, Vector3 position, bool unlocked,
+                               int layer = Layers::nameToLayer("DoorMainLayer")) {
+        GameObject& door = AddBox(s, "Door", position, {1.0f, 2.0f, 0.1f}, false, layer);
+        door.setTag("Door");
+        door.addComponent<Animator>();
+        door.addComponent<DoorContrScript>().isUnlocked = unlocked;
+        return door;
+    }
+
+    // A padlocked door 2.35 m ahead of the player's start with its padlock on the lock layer at
+    // eye height, 2.2 m ahead.
+    static void AddPadlockedDoor(Scene& s) {
+        GameObject& door = AddDoor(s, {0, 1.0f, -2.4f}, false);
+        GameObject& lock = s.createObject("Padlock", &door);
+        lock.transform().setPosition({0, kEyeHeight - 0.02f, -2.2f});
+        lock.setTag("Lock");
+        lock.setLayer(Layers::nameToLayer("LockLayer"));
+        lock.addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.1f};
+        lock.addComponent<RigidBody>().isKinematic = true;
+        lock.addComponent<LockControl>();
     }
 
     // Every on-screen control object of the record, A to G.
