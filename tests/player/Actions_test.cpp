@@ -30,7 +30,9 @@ TEST_P(PlayerCollects, WalkingIntoAVolumeCollectsWhatItNames) {
     EXPECT_EQ(p.m_CanDisActivate, c.canDisActivate);
     EXPECT_EQ(p.m_FoodCount, c.food);
     EXPECT_TRUE(c.sign(ui())->activeSelf());
-    if (c.food > 0) EXPECT_EQ(ui().foodCountText->text, "1");
+    if (c.food > 0) {
+        EXPECT_EQ(ui().foodCountText->text, "1");
+    }
 
     if (c.removedAfter > 0.05f) {
         runSeconds(c.removedAfter - 0.05);
@@ -131,6 +133,40 @@ TEST_F(PlayerActions, DeactivatingSwitchesTheObjectOff) {
     EXPECT_TRUE(p.m_ObjectDisActivated);
     EXPECT_FALSE(ui().disActivateButtonObject->activeSelf());
     EXPECT_FALSE(p.m_HasWon) << "level 6 is won at home, not by deactivating";
+}
+
+}  // namespace
+}  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+TEST_F(PlayerActions, APlayerWithoutItsInterfaceStillPlaysAndEveryActionEndsQuietly) {
+    FirstPersonController& p = loadLevel("5", [](Scene& s) {
+        s.find("Canvas")->setName("SomeOtherCanvas");
+        AddPickable(s, "Cup", {0, kEyeHeight, -1.5f});
+        AddTrigger(s, "Food", {0, 1, 0});
+    });
+    input().setAxis("Vertical", 1.0f);
+    runSeconds(0.5);
+    EXPECT_EQ(p.m_FoodCount, 1) << "collecting still counts";
+    EXPECT_LT(playerObject().transform().position().z, -1.0f) << "movement goes on";
+    input().setAxis("Vertical", 0.0f);
+    p.PickUpItem();
+    p.DropButtonDown();
+    runFrames(5);
+    p.DropButtonUp();
+    p.EatFood();
+    p.ControlDoor();
+    p.OpenLock();
+    p.ActivateObject();
+    p.DisActivateObject();
+    p.Hide();
+    p.UnHide();
+    p.UpdateSensitOptions();
+    p.GameOver();
+    runSeconds(4.0);
+    EXPECT_TRUE(p.m_IsCaught);
 }
 
 }  // namespace
