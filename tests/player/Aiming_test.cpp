@@ -255,3 +255,26 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlayerPadlock,
 
 }  // namespace
 }  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+TEST_F(PlayerFixture, ThePowerMeterKeepsSweepingWhileTheButtonIsHeld) {
+    FirstPersonController& p = loadLevel("1", [](Scene& s) { AddPickable(s, "Cup", {0, kEyeHeight, -1.6f}); });
+    runFrames(3);
+    ASSERT_TRUE(ui().pickButton->click());
+    p.DropButtonDown();
+    p.DropButtonDown();  // a second press while charging is ignored
+    runFrames(75);      // up in 33 frames, down in 33, then up again
+    EXPECT_TRUE(p.m_IsChargingThrow);
+    const float meter = ui().throwPowerSlider->value();
+    EXPECT_GT(meter, 0.5f);
+    EXPECT_LT(meter, 0.7f);
+    p.DropButtonUp();
+    EXPECT_FLOAT_EQ(p.m_ThrowPower, meter);
+    runFrames(5);
+    EXPECT_FLOAT_EQ(ui().throwPowerSlider->value(), meter) << "released: the meter stops";
+}
+
+}  // namespace
+}  // namespace hh::test

@@ -134,3 +134,49 @@ TEST_F(PlayerMovement, WalkingIntoABodyPushesIt) {
 
 }  // namespace
 }  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+TEST_F(PlayerMovement, WalkingBobsTheCameraAndStandingStillSettlesItAtRest) {
+    loadLevel();
+    runFrames(30);
+    const float restY = 0.0f;  // the camera's local height in its holder
+    EXPECT_NEAR(cameraTransform().localPosition().y, restY, 1e-4f) << "standing: at rest once the landing dip is over";
+    input().setAxis("Vertical", 1.0f);
+    float lowest = restY, highest = restY, widest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        runFrames(1);
+        const Vector3 c = cameraTransform().localPosition();
+        lowest = std::min(lowest, c.y);
+        highest = std::max(highest, c.y);
+        widest = std::max(widest, std::abs(c.x));
+    }
+    // The default bob swings 0.33 m each way at the curve's peaks.
+    EXPECT_GT(highest - restY, 0.2f);
+    EXPECT_GT(restY - lowest, 0.2f);
+    EXPECT_GT(widest, 0.2f);
+    EXPECT_LE(highest - restY, 0.34f);
+    input().setAxis("Vertical", 0.0f);
+    runFrames(10);
+    EXPECT_NEAR(cameraTransform().localPosition().y, restY, 1e-4f);
+}
+
+TEST_F(PlayerMovement, ALandingDipsTheCameraAndBringsItBack) {
+    loadLevel("1", {}, [](FirstPersonController& f) {
+        f.m_JumpBob.duration = 0.2f;
+        f.m_JumpBob.amount = 0.1f;
+    });
+    runFrames(30);
+    place({0, 2.5f, 0});
+    float lowest = 0.0f;
+    for (int i = 0; i < 90; ++i) {
+        runFrames(1);
+        lowest = std::min(lowest, cameraTransform().localPosition().y);
+    }
+    EXPECT_NEAR(-lowest, 0.1f, 0.02f);
+    EXPECT_NEAR(cameraTransform().localPosition().y, 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace hh::test
