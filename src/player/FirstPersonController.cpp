@@ -352,9 +352,10 @@ void FirstPersonController::ApplyHeadBob(float speed) {
 }
 
 void FirstPersonController::onCapsuleHit(const CapsuleHit& hit) {
-    // Touching only the ground pushes nothing.
-    if (m_LastCollision == CollisionFlags::Below) return;
     if (!hit.collider || !m_Capsule) return;
+    // Touching only the ground pushes nothing. The capsule reports hits from inside move(), so
+    // the flags of this very move are the capsule's, not yet m_LastCollision.
+    if (m_Capsule->collisionFlags() == CollisionFlags::Below) return;
     RigidBody* body = hit.collider->attachedRigidBody();
     if (!body || body->isKinematic) return;
     body->addImpulseAtPoint(m_Capsule->velocity() * kPushFactor, hit.point);

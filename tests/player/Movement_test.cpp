@@ -180,3 +180,36 @@ TEST_F(PlayerMovement, ALandingDipsTheCameraAndBringsItBack) {
 
 }  // namespace
 }  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+TEST_F(PlayerMovement, ATouchedBodyGetsATenthOfTheCapsulesVelocityUnlessOnlyTheGroundWasTouched) {
+    FirstPersonController& p = loadLevel("1", [](Scene& s) {
+        AddSphereBody(s, "Ball", {3, 0.3f, 0}, 0.3f, 1.0f).useGravity = false;
+    });
+    runFrames(10);
+    auto& capsule = *playerObject().getComponent<CharacterCapsule>();
+    GameObject& ballObject = *scene().find("Ball");
+    RigidBody& ball = *ballObject.getComponent<RigidBody>();
+    CapsuleHit hit;
+    hit.collider = ballObject.getComponent<Collider>();
+    hit.gameObject = &ballObject;
+    hit.point = ballObject.transform().position();
+
+    ASSERT_EQ(capsule.collisionFlags(), CollisionFlags::Below);
+    p.onCapsuleHit(hit);
+    EXPECT_NEAR(glm::length(ball.velocity()), 0.0f, 1e-5f) << "standing on the floor pushes nothing";
+
+    place({0, 6.0f, 0});
+    runFrames(10);  // falling, touching nothing
+    ASSERT_EQ(capsule.collisionFlags(), CollisionFlags::None);
+    const Vector3 v = capsule.velocity();
+    ASSERT_LT(v.y, -1.0f);
+    hit.point = ballObject.transform().position();  // at the centre: no spin
+    p.onCapsuleHit(hit);
+    EXPECT_NEAR(glm::distance(ball.velocity(), v * 0.1f), 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace hh::test
