@@ -1,0 +1,49 @@
+#include "player/HidingCam.h"
+
+#include "menu/SettingsKeys.h"
+#include "platform/Engine.h"
+#include "platform/FieldTable.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+#include "player/MouseLook.h"
+
+namespace hh {
+
+HH_REGISTER_COMPONENT(HidingCam, [](auto& t) {
+    t.field("hideCameraObject", &HidingCam::hideCameraObject);
+    t.handler("ActivateHideCamera", &HidingCam::ActivateHideCamera);
+    t.handler("DisActivateHideCamera", &HidingCam::DisActivateHideCamera);
+})
+
+void HidingCam::start() {
+    if (transform().childCount() == 0) {
+        LogWarningOnce("HidingCam:" + gameObject().name(), "{}: a hiding place needs its view camera as first child",
+                       gameObject().name());
+        return;
+    }
+    hideCameraObject = &transform().child(0)->gameObject();
+    m_ViewRotation = hideCameraObject->transform().localRotation();
+    hideCameraObject->setActive(false);
+}
+
+void HidingCam::update() {
+    if (!hideCameraObject) return;
+    const Input& input = engine().service<Input>();
+    const float yaw = PlayerLook::ControlType() != 0 ? input.axis("Horizontal1") * m_Sensitivity
+                                                     : input.touchAxis("Horizontal1") * m_Sensitivity / 20.0f;
+    m_ViewRotation = m_ViewRotation * YawRotation(yaw);
+    hideCameraObject->transform().setLocalRotation(m_ViewRotation);
+}
+
+void HidingCam::ActivateHideCamera() {
+    if (!hideCameraObject) return;
+    hideCameraObject->setActive(true);
+    m_Sensitivity = engine().service<SettingsStore>().getFloat(SettingsKeys::Sensitivity);
+}
+
+void HidingCam::DisActivateHideCamera() {
+    if (hideCameraObject) hideCameraObject->setActive(false);
+}
+
+}  // namespace hh

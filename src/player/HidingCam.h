@@ -1,0 +1,29 @@
+#pragma once
+// A hiding place (a bed): its first child is the hiding view's camera object, off until the
+// player hides. The view turns left and right with the horizontal look input.
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace hh {
+
+class HidingCam : public Component {
+    HH_COMPONENT(HidingCam)
+public:
+    // The hiding view's camera object; taken from the first child when the scene starts.
+    Ref<GameObject> hideCameraObject;
+
+    void start() override;
+    void update() override;
+
+    void ActivateHideCamera();
+    void DisActivateHideCamera();
+
+    float sensitivity() const { return m_Sensitivity; }
+
+private:
+    Quaternion m_ViewRotation = kIdentityRotation;
+    // 0 until the first hiding of the scene, then the stored look sensitivity.
+    float m_Sensitivity = 0.0f;
+};
+
+}  // namespace hh
