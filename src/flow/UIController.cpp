@@ -62,10 +62,6 @@ HH_REGISTER_COMPONENT(UIController, [](auto& t) {
 
 namespace {
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (object) object->setActive(shown);
-}
-
 // The player stores and applies the three options sliders.
 void UpdateSensitOptions(const Ref<FirstPersonController>& player) {
     if (player) player->callHandler("UpdateSensitOptions");

@@ -46,10 +46,6 @@ void SetOpen(const Ref<Button>& button, bool open) {
     ControlTypeButtons::SetMark(button, open);
 }
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (object) object->setActive(shown);
-}
-
 }  // namespace
 
 void MainMenuScript::awake() {

@@ -116,4 +116,9 @@ private:
     bool destroyRequested_ = false;
 };
 
+// Shows or hides an object that a scene may lack: a missing one is left alone.
+inline void SetShown(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* o = object.get()) o->setActive(shown);
+}
+
 }  // namespace hh

@@ -52,10 +52,6 @@ Vector3 NormalisedOrZero(Vector3 v) {
 
 }  // namespace
 
-void SetShown(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.get()) o->setActive(shown);
-}
-
 HH_REGISTER_COMPONENT(FirstPersonController, [](auto& t) {
     using C = FirstPersonController;
     t.field("m_IsWalking", &C::m_IsWalking);

@@ -192,7 +192,4 @@ private:
     Ref<HidingCam> m_HidingCam;
 };
 
-// Shows or hides an interface object that may be missing from the scene.
-void SetShown(const Ref<GameObject>& object, bool shown);
-
 }  // namespace hh

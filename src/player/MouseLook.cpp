@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "menu/ControlTypeScript.h"
 #include "platform/Input.h"
 #include "platform/Transform.h"
 
 namespace hh {
 
 namespace PlayerLook {
-namespace {
-int s_ControlType = 0;
-}
-int& ControlType() { return s_ControlType; }
+int& ControlType() { return ControlTypeScript::contrType; }
 }  // namespace PlayerLook
 
 void MouseLook::Attach(const Transform& body, const Transform& camera) {

@@ -12,6 +12,8 @@ TEST_F(EnemyPursuitTest, APursuitRunsOutAfterItsTimeWhenThePlayerHidesAndThePatr
     o.playerAt = {0, 0, -12};
     o.patrolPoints = {{6, 0, 6}};
     buildHouse(o);
+    // The hiding player stays exactly where the enemy aims.
+    player->setEnabled(false);
     ASSERT_TRUE(runUntil([&] { return flag("isPursuing"); }, 0.5));
     const double sighted = now();
     player->m_IsHidden = true;

@@ -24,6 +24,9 @@ TEST_F(EnemySightTest, ThePlayerIsSeenWithinTheFieldOfViewAndNotInTheBlindConeBe
         o.playerAt = AroundEnemy(c.angle);
         buildHouse(o);
         enemy->setEnabled(false);
+        // The player stands still to the centimetre: its own walking would settle it on the
+        // floor and move the angle at the edge.
+        player->setEnabled(false);
         runFrames(1);
         // Level with the enemy as the mesh carries it, so that the view angle is the angle round.
         placePlayer(o.playerAt + kWorldUp * enemyAt().y);

@@ -219,6 +219,7 @@ TEST_F(PlayerAiming, DoorButtonWithNothingAimedStillSoundsTheDoor) {
 TEST_F(PlayerAiming, WithoutTheKeyAimingAtAPadlockLeavesTheLockButtonAsItWas) {
     for (bool shownBefore : {false, true}) {
         FirstPersonController& p = loadLevel("6", AddPadlockedDoor);
+        runFrames(1);  // the interface hides its buttons when the level starts
         ui().lockButtonObject->setActive(shownBefore);
         runFrames(3);
         EXPECT_EQ(ui().lockButtonObject->activeSelf(), shownBefore);
