@@ -162,6 +162,19 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::evaluate(const ScriptExpr& 
             if (!s) return std::nullopt;
             return text(*s);
         }
+        case S::Position: {
+            GameObject* go = resolve(e.path, why);
+            if (!go) return std::nullopt;
+            const Vector3 p = go->transform().position();
+            return text(fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z));
+        }
+        case S::Distance: {
+            GameObject* a = resolve(e.path, why);
+            if (!a) return std::nullopt;
+            GameObject* b = resolve(e.otherPath, why);
+            if (!b) return std::nullopt;
+            return number(glm::distance(a->transform().position(), b->transform().position()));
+        }
         case S::Setting: {
             // An absent key reads as 0, as the game reads it.
             return number(ScenarioInput::setting(engine_, e.key).value_or(0.0));

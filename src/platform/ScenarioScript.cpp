@@ -139,11 +139,12 @@ bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_
     static const std::map<std::string, S> subjects{
         {"scene", S::Scene},     {"active", S::Active},       {"interactable", S::Interactable},
         {"text", S::Text},       {"setting", S::Setting},     {"field", S::Field},
-        {"timescale", S::TimeScale}, {"time", S::Time},       {"frame", S::Frame}};
+        {"timescale", S::TimeScale}, {"time", S::Time},       {"frame", S::Frame},
+        {"position", S::Position},   {"distance", S::Distance}};
     auto it = subjects.find(head.text);
     if (it == subjects.end() || head.quoted)
         return r.fail(head.column, "unknown expression \"" + head.text +
-                                       "\" (scene, active, interactable, text, setting, field, timescale, time, frame)");
+                                       "\" (scene, active, interactable, text, setting, field, timescale, time, frame, position, distance)");
     e.subject = it->second;
     auto take = [&](const char* what) -> const Token* {
         if (i >= end) {
@@ -153,9 +154,19 @@ bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_
         return &tokens[i++];
     };
     switch (e.subject) {
+        case S::Distance: {
+            const Token* a = take("an object path");
+            if (!a || !CheckPath(r, *a)) return false;
+            const Token* b = take("a second object path");
+            if (!b || !CheckPath(r, *b)) return false;
+            e.path = a->text;
+            e.otherPath = b->text;
+            break;
+        }
         case S::Active:
         case S::Interactable:
         case S::Text:
+        case S::Position:
         case S::Field: {
             const Token* p = take("an object path");
             if (!p || !CheckPath(r, *p)) return false;

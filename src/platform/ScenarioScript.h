@@ -23,9 +23,10 @@ struct ScriptLiteral {
 };
 
 struct ScriptExpr {
-    enum class Subject { Scene, Active, Interactable, Text, Setting, Field, TimeScale, Time, Frame };
+    enum class Subject { Scene, Active, Interactable, Text, Setting, Field, TimeScale, Time, Frame, Position, Distance };
     Subject subject = Subject::Scene;
-    std::string path;       // active, interactable, text, field
+    std::string path;       // active, interactable, text, field, position, distance
+    std::string otherPath;  // distance
     std::string component;  // field
     std::string field;      // field, with any "[i]" left on
     std::string key;        // setting
