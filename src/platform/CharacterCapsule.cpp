@@ -20,10 +20,11 @@ struct CharacterCapsule::Sweep {
 
 namespace {
 
+// Every solid collider stops the capsule, loose bodies too: the capsule is moved, not
+// simulated, so a crate it walks into holds it and hears of it (the player then pushes it).
 bool Blocks(const btCollisionObject* o, const btCollisionObject* self) {
     if (o == self || !o->getUserPointer()) return false;
-    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-    return o->isStaticOrKinematicObject();
+    return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
 }
 
 // Nearest blocking surface that faces against the motion; surfaces the capsule only grazes or

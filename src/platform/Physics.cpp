@@ -29,8 +29,14 @@ bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
     return glm::length(p - p2) < 1e-5f && std::abs(glm::dot(q, q2)) > 1.0f - 1e-7f;
 }
 
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.vertical == b.vertical && a.mesh == b.mesh;
+}
+
 void BuildShape(ColliderHandle& h, Vector3 scale) {
     const ColliderShape s = h.collider->shape();
+    h.built = s;
     const Vector3 a = AbsScale(scale);
     h.scale = scale;
     h.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.center * scale));
@@ -477,10 +483,18 @@ void PhysicsWorld::syncTransforms() {
     auto& w = impl_->world;
     for (auto& hp : impl_->colliders) {
         ColliderHandle& h = *hp;
-        if (!h.object) continue;
+        if (!h.object) {
+            // A part of a body's compound: a resized part rebuilds the compound.
+            if (h.body && !SameShape(h.collider->shape(), h.built)) {
+                BuildShape(h, h.collider->transform().lossyScale());
+                RebuildCompound(*impl_, *h.body);
+                ApplySettings(*this, *h.body);
+            }
+            continue;
+        }
         const Transform& t = h.collider->transform();
         const Vector3 scale = t.lossyScale();
-        if (scale != h.scale) {
+        if (scale != h.scale || !SameShape(h.collider->shape(), h.built)) {
             BuildShape(h, scale);
             h.object->setCollisionShape(h.shape.get());
             PlaceStandalone(h, t.position(), t.rotation());

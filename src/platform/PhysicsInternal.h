@@ -50,6 +50,9 @@ struct ColliderHandle {
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
     Vector3 scale{1.0f};
+    // The shape as the collider described it when it was built; a change (a box resized after
+    // it joined the world) rebuilds it.
+    ColliderShape built;
 };
 
 struct BodyHandle {

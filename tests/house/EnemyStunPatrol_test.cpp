@@ -23,11 +23,11 @@ TEST_F(EnemyStunTest, AThrownItemStunsAPursuingEnemyAndThePursuitResumesAfterwar
     buildHouse(o);
     ASSERT_TRUE(runUntil([&] { return flag("isPursuing"); }, 0.5));
     runSeconds(0.5);
-    const float walkSpeed = enemyAnimator->getFloat("WalkSpeed");
-    ASSERT_GT(walkSpeed, 1.0f);
+    ASSERT_GT(enemyAnimator->getFloat("WalkSpeed"), 1.0f);
     throwAtEnemy(8.0f);
     ASSERT_TRUE(runUntil([&] { return flag("isDizzy"); }, 0.5));
     const double stunned = now();
+    const float walkSpeed = enemyAnimator->getFloat("WalkSpeed");
     EXPECT_FLOAT_EQ(agent->speed, 0.0f);
     EXPECT_TRUE(enemyAnimator->getBool("Dizzy"));
     runSeconds(1.0);

@@ -172,6 +172,23 @@ TEST_F(CapsuleTest, ReportsItsVelocityAndEveryColliderItTouchedOnce) {
     EXPECT_NEAR(capsule->transform().position().x, 0.9f - kRadius, 0.05f);
 }
 
+TEST_F(CapsuleTest, ALooseCrateStopsTheCapsuleAndIsReportedButNotWhenWalkingAway) {
+    RigidBody* crate = nullptr;
+    build([&](Scene& s) { crate = &AddSphereBody(s, "Crate", {1.2f, 0.3f, 0}, 0.3f, 5.0f); });
+    runFrames(20);  // the crate settles on the floor
+    log->hits.clear();
+    walk({1, 0, 0}, 0.4f);  // 1.7 m towards it: the capsule reaches it
+    int crates = 0;
+    for (auto& h : log->hits) crates += h.gameObject->name() == "Crate";
+    EXPECT_GE(crates, 1);
+    EXPECT_TRUE(HasFlag(capsule->collisionFlags(), CollisionFlags::Sides));
+    EXPECT_LT(capsule->transform().position().x, crate->transform().position().x - 0.3f - kRadius + 0.05f)
+        << "the capsule does not walk through it";
+    log->hits.clear();
+    walk({-1, 0, 0}, 0.2f);
+    for (auto& h : log->hits) EXPECT_NE(h.gameObject->name(), "Crate") << "moving away touches nothing";
+}
+
 TEST_F(CapsuleTest, IsSeenByRaysAndTriggersAndFollowsATeleport) {
     GameObject* volume = nullptr;
     build([&](Scene& s) { volume = &AddBox(s, "Bed", {5, 1, 0}, {2, 2, 2}, true); });

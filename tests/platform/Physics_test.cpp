@@ -302,3 +302,29 @@ TEST_F(PhysicsTest, ADynamicBodyUnderAParentWritesItsWorldPose) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
+    Scene& s = loadScene([](Scene&) {});
+    GameObject& box = s.createObject("Crate");
+    auto& collider = box.addComponent<BoxCollider>();  // joins the world at its default 1 m size
+    auto& body = s.createObject("Plank");
+    auto& bodyCollider = body.addComponent<BoxCollider>();
+    body.addComponent<RigidBody>().isKinematic = true;
+    body.transform().setPosition({0, 0, 10});
+    runFrames(2);
+    const auto down = [&](Vector3 from) { return Raycast(s, from, {0, -1, 0}, 20.0f); };
+    ASSERT_FALSE(down({1.8f, 5, 0})) << "beyond the 1 m box";
+    collider.size = {4, 1, 1};
+    bodyCollider.size = {4, 1, 1};
+    runFrames(2);
+    auto hit = down({1.8f, 5, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    auto bodyHit = down({1.8f, 5, 10});
+    ASSERT_TRUE(bodyHit) << "a body's part is rebuilt too";
+    EXPECT_NEAR(bodyHit->point.y, 0.5f, 1e-3f);
+}
+
+}  // namespace hh::test

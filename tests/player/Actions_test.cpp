@@ -144,7 +144,7 @@ namespace {
 TEST_F(PlayerActions, APlayerWithoutItsInterfaceStillPlaysAndEveryActionEndsQuietly) {
     FirstPersonController& p = loadLevel("5", [](Scene& s) {
         s.find("Canvas")->setName("SomeOtherCanvas");
-        AddPickable(s, "Cup", {0, kEyeHeight, -1.5f});
+        AddPickable(s, "Cup", {0.8f, kEyeHeight, -1.5f});  // beside the way, not in it
         AddTrigger(s, "Food", {0, 1, 0});
     });
     input().setAxis("Vertical", 1.0f);
