@@ -1,5 +1,7 @@
 #include "flow/ADSControl.h"
 
+#include "flow/RemotePage.h"
+
 #include <memory>
 
 #include "menu/SettingsKeys.h"
@@ -55,26 +57,7 @@ void ADSControl::ShowRewardedVideo(Engine& engine) {
 
 void ADSControl::OnAdResult(AdResult) {}
 
-std::string ADSControl::LoggableBody(const std::string& body) {
-    constexpr std::size_t kMaxChars = 200;
-    std::string out;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const auto c = static_cast<unsigned char>(body[i]);
-        // A UTF-8 continuation byte belongs to the character before it.
-        if ((c & 0xC0) == 0x80) {
-            out += body[i];
-            continue;
-        }
-        if (chars++ == kMaxChars) break;
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) out += fmt::format("\\x{:02x}", c);
-        else out += body[i];
-    }
-    return out;
-}
+std::string ADSControl::LoggableBody(const std::string& body) { return LoggablePageBody(body); }
 
 namespace {
 
@@ -99,10 +82,11 @@ Routine ADSControl::CheckRemotePage(Engine& engine) {
     const std::string body = request->body();
     const std::string shown = LoggableBody(body);
     LogInfo("ADS: {}", shown);
-    if (body.empty() || body.find("!DOCTYPE") != std::string::npos || body.find("!doctype") != std::string::npos) {
+    const RemotePageVerdict verdict = ReadRemotePage(body);
+    if (verdict == RemotePageVerdict::Ignore) {
         LogInfo("ADS: Break");
     } else {
-        adsSwitchedOff = body == "off";
+        adsSwitchedOff = verdict == RemotePageVerdict::AdsOff;
         LogInfo("ADS: {}", shown);
     }
     request.reset();

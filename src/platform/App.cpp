@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/AppConfig.h"
+#include "platform/BenchScene.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -167,6 +168,11 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
     bool checkData = false;
     cli.add_flag("--check", checkData, "Check every level file and house plan, build each level headless and prove it winnable");
+    std::string benchScene;
+    bool benchEmpty = false;
+    cli.add_option("--bench-scene", benchScene, "Run the benchmark scene FILE (JSON) headless and print its cost a frame")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--empty", benchEmpty, "With --bench-scene: the same frames on an empty scene");
     AppConfigOptions configOptions;
     configOptions.addTo(cli);
     try {
@@ -175,6 +181,9 @@ int RunApp(int argc, char** argv) {
         return cli.exit(e);
     }
 
+    if (!benchScene.empty())
+        return RunBenchSceneCommand({benchScene, static_cast<int>(options.frames.value_or(0)), benchEmpty}, std::cout,
+                                    std::cerr);
     RegisterGameScenes();
     if (checkData) {
         const auto dir = FindDataDir();
