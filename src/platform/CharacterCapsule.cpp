@@ -23,7 +23,12 @@ namespace {
 bool Blocks(const btCollisionObject* o, const btCollisionObject* self) {
     if (o == self || !o->getUserPointer()) return false;
     if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-    return o->isStaticOrKinematicObject();
+    if (!o->isStaticOrKinematicObject()) return false;
+    // What the capsule carries under its own object (an item held in hand) moves with it and
+    // must not push it.
+    const Collider* mine = ColliderOf(self);
+    const Collider* theirs = ColliderOf(o);
+    return !(mine && theirs && theirs->transform().isChildOf(mine->transform()));
 }
 
 // Nearest blocking surface that faces against the motion; surfaces the capsule only grazes or
