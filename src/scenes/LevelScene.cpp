@@ -31,7 +31,9 @@ constexpr float kWindowTop = 2.1f;    // window lintel above the floor
 constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
 constexpr float kEyeAbovePivot = 0.7f;
 constexpr float kPlayerPivot = 0.92f;  // capsule middle above the floor
-constexpr float kMapHeight = 30.0f;    // map camera above the player
+// Map camera above the player: low enough that the house stays nearer than the fog (which
+// starts at 6 m) and the map is not a black square.
+constexpr float kMapHeight = 5.0f;
 
 const Color kWallColor{0.50f, 0.47f, 0.42f, 1.0f};
 const Color kFloorColor{0.33f, 0.24f, 0.17f, 1.0f};
