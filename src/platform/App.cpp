@@ -121,7 +121,7 @@ int RunHeadless(Engine& engine, const AppOptions& options) {
 // The renderer's own check scene, reachable as `--scene TestRoom` but not in the build list.
 constexpr const char* kTestRoomScene = "TestRoom";
 
-int RunWindowed(Engine& engine, const AppOptions& options) {
+Window* OpenWindow(Engine& engine) {
     WindowOptions windowOptions;
     const AppConfig& config = engine.options().config;
     windowOptions.width = config.windowWidth;
@@ -132,14 +132,21 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     Window& window = engine.installService(std::make_unique<Window>(engine, windowOptions));
     if (!window.isOpen()) {
         std::cerr << "hushhouse: " << window.error() << '\n';
-        return 2;
+        return nullptr;
     }
     engine.service<Input>().listenTo(window);
-    Renderer& renderer = engine.service<Renderer>();
-    if (!renderer.ready()) {
+    if (!engine.service<Renderer>().ready()) {
         std::cerr << "hushhouse: the renderer could not start (see the log)\n";
-        return 2;
+        return nullptr;
     }
+    return &window;
+}
+
+int RunWindowed(Engine& engine, const AppOptions& options) {
+    Window* open = OpenWindow(engine);
+    if (!open) return 2;
+    Window& window = *open;
+    Renderer& renderer = engine.service<Renderer>();
     // A screenshot without a frame count is taken after one second's worth of frames; with
     // neither, the game runs until it is closed (-1).
     const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
@@ -165,6 +172,8 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--script", options.script, "Run a scenario script headless; exit 0 when every expectation held")
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to FILE (PNG); see --frames");
+    // For posed pictures (the hiding view, the map): a scenario run in a window, then a shot.
+    cli.add_option("--screenshot-script", options.screenshotScript, "")->check(CLI::ExistingFile)->group("");
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
     bool checkData = false;
     cli.add_flag("--check", checkData, "Check every level file and house plan, build each level headless and prove it winnable");
@@ -231,6 +240,17 @@ int RunApp(int argc, char** argv) {
     // Opened before the first scene, so the store saves before every load and at exit.
     engine.service<SettingsStore>();
 
+    if (!options.screenshotScript.empty() && !options.headless) {
+        if (!OpenWindow(engine)) return 2;
+        int code = RunScenarioFile(engine, options.screenshotScript.string(), std::cout);
+        if (!options.screenshot.empty()) {
+            engine.service<Renderer>().captureNextFrame(options.screenshot);
+            engine.runFrame();
+            engine.runFrame();
+        }
+        engine.shutdown();
+        return code;
+    }
     if (!options.script.empty()) {
         const int code = RunScenarioFile(engine, options.script.string(), std::cout);
         engine.shutdown();

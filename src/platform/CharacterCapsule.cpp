@@ -24,7 +24,12 @@ namespace {
 // simulated, so a crate it walks into holds it and hears of it (the player then pushes it).
 bool Blocks(const btCollisionObject* o, const btCollisionObject* self) {
     if (o == self || !o->getUserPointer()) return false;
-    return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    // What the capsule carries under its own object (an item held in hand) moves with it and
+    // must not push it.
+    const Collider* mine = ColliderOf(self);
+    const Collider* theirs = ColliderOf(o);
+    return !(mine && theirs && theirs->transform().isChildOf(mine->transform()));
 }
 
 // Nearest blocking surface that faces against the motion; surfaces the capsule only grazes or

@@ -23,13 +23,17 @@ namespace {
 
 // Sizes of the house (metres).
 constexpr float kSlab = 0.2f;         // floor and ceiling thickness
-constexpr float kDoorHeight = 2.1f;   // clear height of a doorway
+// Clear height of a doorway: above the capsule lifted by its step-up (1.82 m + 0.3 m), or the
+// lintel stops the player in every doorway.
+constexpr float kDoorHeight = 2.25f;
 constexpr float kSillHeight = 0.9f;   // window sill above the floor
 constexpr float kWindowTop = 2.1f;    // window lintel above the floor
 constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
 constexpr float kEyeAbovePivot = 0.7f;
 constexpr float kPlayerPivot = 0.92f;  // capsule middle above the floor
-constexpr float kMapHeight = 30.0f;    // map camera above the player
+// Map camera above the player: low enough that the house stays nearer than the fog (which
+// starts at 6 m) and the map is not a black square.
+constexpr float kMapHeight = 5.0f;
 
 const Color kWallColor{0.50f, 0.47f, 0.42f, 1.0f};
 const Color kFloorColor{0.33f, 0.24f, 0.17f, 1.0f};
@@ -244,7 +248,9 @@ private:
             lb.isKinematic = true;
             lb.mass = 0.5f;
             AddBoxLook(lock, {0.14f, 0.18f, 0.2f}, {0.75f, 0.62f, 0.2f, 1.0f}, false);
-            AddBoxCollider(lock, {0.14f, 0.18f, 0.2f});
+            // The aim's target is larger than the look, so that the centre of a phone's screen
+            // finds the padlock without pixel hunting.
+            AddBoxCollider(lock, {0.3f, 0.4f, 0.36f});
             AddComponent(lock, "LockControl");
         }
     }
@@ -499,6 +505,10 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
         {"m_StickToGroundForce", FieldValue(10.0f)},
         {"m_GravityMultiplier", FieldValue(2.0f)},
         {"m_UseHeadBob", FieldValue(true)},
+        // A few centimetres of bob: enough to feel the steps, little enough that the aim at the
+        // centre of the screen stays on a padlock or an item once the player stops.
+        {"m_HeadBob.horizontalRange", FieldValue(0.05f)},
+        {"m_HeadBob.verticalRange", FieldValue(0.06f)},
         {"m_StepInterval", FieldValue(5.0f)},
         {"m_FootstepSounds", FieldValue(steps)},
         {"m_JumpSound", FieldValue(AssetPtr(sounds.jump))},

@@ -206,3 +206,31 @@ TEST_F(CapsuleTest, IsSeenByRaysAndTriggersAndFollowsATeleport) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+// An item held in hand is a kinematic body under the capsule's own object, overlapping it when
+// the player looks down; it must neither push the capsule nor stop it.
+TEST_F(CapsuleTest, IsNeitherPushedNorStoppedByAKinematicBodyItCarries) {
+    GameObject* held = nullptr;
+    build([&](Scene& s) { held = &AddBox(s, "Held", {0.2f, 1.0f, 0.0f}, {0.4f, 0.4f, 0.4f}); });
+    auto& body = held->addComponent<RigidBody>();
+    body.isKinematic = true;
+    held->transform().setParent(&capsule->transform(), true);
+    runFrames(30);
+    EXPECT_NEAR(capsule->transform().position().x, 0.0f, 0.01f) << "not pushed out of the overlap";
+    walk({1, 0, 0}, 0.5f);
+    EXPECT_NEAR(capsule->transform().position().x, kSpeed * 0.5f, 0.05f) << "walked on through it";
+}
+
+// The same body standing free in the room blocks like any kinematic obstacle.
+TEST_F(CapsuleTest, IsStoppedByAKinematicBodyItDoesNotCarry) {
+    build([&](Scene& s) {
+        GameObject& crate = AddBox(s, "Crate", {2.0f, 1.0f, 0.0f}, {0.4f, 2.0f, 2.0f});
+        crate.addComponent<RigidBody>().isKinematic = true;
+    });
+    walk({1, 0, 0}, 1.0f);
+    EXPECT_NEAR(capsule->transform().position().x, 1.8f - kRadius, 0.05f);
+}
+
+}  // namespace hh::test
