@@ -4,6 +4,7 @@
 # New inputs go to build/fuzz/corpus/<target>/, so the seeds in the repository stay as they are;
 # a crash, leak or hang leaves its input in build/fuzz/findings/ and makes the script fail.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+# FUZZ_SEED (default 1) fixes the search so that CI runs are repeatable; 0 picks a new one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ for t in "${targets[@]}"; do
   log="$build/$t.log"
   echo "fuzz: $t for ${seconds}s"
   # -timeout: an input that takes over 5 s is a hang; -rss_limit_mb bounds memory.
-  if "$build/$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+  if "$build/$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=5 -rss_limit_mb=2048 \
        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" >"$log" 2>&1; then
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
     rate=$(grep -o 'exec/s: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo '?')

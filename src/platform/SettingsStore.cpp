@@ -243,7 +243,9 @@ bool SettingsStore::openFile(std::string& error, int& code) {
     std::string unused;
     if (!QueryText(db_, "PRAGMA synchronous=FULL", unused, code)) return fail("synchronous");
     std::string check;
-    if (!QueryText(db_, "PRAGMA quick_check", check, code)) return fail("check");
+    // The full check, not the quick one: a store is a few rows, and a quick check passes a file
+    // whose rows are out of key order, where a write then reads back a different row.
+    if (!QueryText(db_, "PRAGMA integrity_check", check, code)) return fail("check");
     if (check != "ok") {
         code = SQLITE_CORRUPT;
         error = "check: " + check;
