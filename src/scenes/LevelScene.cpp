@@ -524,6 +524,10 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     if (toDisActivate) playerFields.emplace_back("m_ObjectToDisActivate", ObjectValue(toDisActivate));
     if (finalObject) playerFields.emplace_back("m_FinalSceneObject", ObjectValue(finalObject));
     AddComponent(player, "FirstPersonController", playerFields);
+    // A padlock night's long ending shows its final object while the win window waits; the
+    // deactivation ending shows it from the player's own sequence.
+    if (finalObject && level.task == TaskKind::Padlock)
+        AddComponent(scene.createObject("DayEnding"), "DayEnding", {{"finalObject", ObjectValue(finalObject)}});
 
     // Patrol points and the enemy.
     GameObject& patrol = scene.createObject("PatrolPoints");
