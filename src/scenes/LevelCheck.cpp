@@ -9,25 +9,6 @@ namespace hh {
 
 namespace {
 
-Dir Opposite(Dir d) {
-    switch (d) {
-        case Dir::North: return Dir::South;
-        case Dir::South: return Dir::North;
-        case Dir::East: return Dir::West;
-        case Dir::West: return Dir::East;
-    }
-    return d;
-}
-
-CellPos Step(CellPos p, Dir d) {
-    switch (d) {
-        case Dir::North: --p.y; break;
-        case Dir::South: ++p.y; break;
-        case Dir::East: ++p.x; break;
-        case Dir::West: --p.x; break;
-    }
-    return p;
-}
 
 class Reach {
 public:

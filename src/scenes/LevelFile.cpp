@@ -49,25 +49,6 @@ char CharOfCell(const PlanCell& cell) {
     return '?';
 }
 
-CellPos Step(CellPos p, Dir d, int n = 1) {
-    switch (d) {
-        case Dir::North: p.y -= n; break;
-        case Dir::South: p.y += n; break;
-        case Dir::East: p.x += n; break;
-        case Dir::West: p.x -= n; break;
-    }
-    return p;
-}
-
-Dir Opposite(Dir d) {
-    switch (d) {
-        case Dir::North: return Dir::South;
-        case Dir::South: return Dir::North;
-        case Dir::East: return Dir::West;
-        case Dir::West: return Dir::East;
-    }
-    return d;
-}
 
 bool Walkable(CellKind k) { return k == CellKind::Floor || k == CellKind::Outside; }
 

@@ -57,6 +57,27 @@ struct CellPos {
     auto operator<=>(const CellPos&) const = default;
 };
 
+// The cell `n` steps away in a direction (north is a row up).
+inline CellPos Step(CellPos p, Dir d, int n = 1) {
+    switch (d) {
+        case Dir::North: p.y -= n; break;
+        case Dir::South: p.y += n; break;
+        case Dir::East: p.x += n; break;
+        case Dir::West: p.x -= n; break;
+    }
+    return p;
+}
+
+inline Dir Opposite(Dir d) {
+    switch (d) {
+        case Dir::North: return Dir::South;
+        case Dir::South: return Dir::North;
+        case Dir::East: return Dir::West;
+        case Dir::West: return Dir::East;
+    }
+    return d;
+}
+
 struct Bed {
     std::vector<CellPos> cells;  // one or two cells in a line
     Axis axis = Axis::NorthSouth;  // the bed's long side for two cells
