@@ -349,13 +349,15 @@ TEST_F(SettingsStoreScheduleTest, ValuesSavedBeforeASigkillSurviveIt) {
         for (int n = 1;; ++n) {
             store.setInt("counter", n);
             store.setFloat("half", 0.5f * static_cast<float>(n));
+            // Announced before the frame that may save it, so no saved value is ever unannounced.
+            const std::string wrote = "W " + std::to_string(n) + "\n";
+            if (::write(fds[1], wrote.data(), wrote.size()) < 0) ::_exit(3);
             child.runFrame(1.0f / 60.0f);
-            std::string line = "W " + std::to_string(n) + "\n";
             if (store.commitCount() != commits && store.unsavedCount() == 0) {
                 commits = store.commitCount();
-                line += "P " + std::to_string(n) + "\n";
+                const std::string saved = "P " + std::to_string(n) + "\n";
+                if (::write(fds[1], saved.data(), saved.size()) < 0) ::_exit(3);
             }
-            if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(3);
             ::usleep(2000);
         }
     }
