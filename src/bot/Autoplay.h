@@ -35,6 +35,9 @@ struct AutoplayOptions {
     double levelTimeLimit = 600.0;   // game seconds an attempt may last
     int attemptsPerLevel = 3;        // a caught attempt is retried with the restart button
     double wallLimitSeconds = 0.0;   // 0: none
+    // Glances behind and aside, and keeps away from an enemy seen near before it pursues
+    // (throwing or hiding first). Slower; better on some levels, worse on others for now.
+    bool wary = false;
 };
 
 // "1-15", "3,7", "1-3,9": the level numbers in order; nothing and `why` on a fault.

@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
@@ -36,6 +37,9 @@ constexpr double kUnhideAfter = 4.0;       // game seconds of quiet before leavi
 constexpr float kBedSearch = 14.0f;        // metres of path to the farthest bed worth running to
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
 constexpr float kSightRange = 40.0f;       // metres
+constexpr float kDangerRange = 5.5f;       // metres: an enemy seen this near is kept away from
+constexpr double kDangerMemory = 2.5;      // game seconds a sighting is trusted
+constexpr int kGlanceEvery = 12;           // frames between looks behind and aside
 
 float WrapDegrees(float d) {
     while (d > 180.0f) d -= 360.0f;
@@ -195,7 +199,11 @@ void LevelPlayer::perceive() {
     chase_ = false;
     if (auto* music = scene_.findComponent<SoundContr>(); music && music->musicSource && music->catchClip)
         chase_ = music->musicSource->isPlaying() && music->musicSource->clip() == music->catchClip;
-    if (chase_ && !wasChase) ++row_.pursuits;
+    if (chase_ && !wasChase) {
+        ++row_.pursuits;
+        LogInfo("AUTOPLAY: {:.1f} s: pursued; enemy {} m away{}", now_,
+                enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f, enemyVisible_ ? ", in view" : "");
+    }
     if (!chase_ && wasChase) chaseEndedAt_ = now_;
 }
 
@@ -297,6 +305,7 @@ void LevelPlayer::reactToEnemy() {
             if (ui_ && ui_->dropButton) ui_->dropButton->onRelease.invoke();
             chargeSince_ = -1.0;
             thrownAt_ = now_;
+            LogInfo("AUTOPLAY: {:.1f} s: thrown", now_);
         }
         forward_ = 0.0f;
         return;
@@ -308,11 +317,45 @@ void LevelPlayer::reactToEnemy() {
             if (clickShown(ui_ ? ui_->unHideButtonObject : Ref<GameObject>{})) {
                 hidden_ = false;
                 bed_ = nullptr;
+                LogInfo("AUTOPLAY: {:.1f} s: left the bed", now_);
             }
         }
         return;
     }
 
+    const bool near = options_.wary && lastSeen_ && now_ - lastSeenAt_ < kDangerMemory && Horizontal(*lastSeen_, feet()) < kDangerRange &&
+                      !dizzySeen_;
+    if (!chase_ && near) {
+        // Seen coming: a throw if there is something in hand, else hide or back away from it.
+        if (holding && enemyVisible_ && ui_->dropButton->usable() && now_ - thrownAt_ > 1.0) {
+            lookAt(*lastSeen_ + Vector3(0.0f, Horizontal(*lastSeen_, feet()) > kThrowReach ? 1.6f : 0.8f, 0.0f));
+            ui_->dropButton->onPress.invoke();
+            chargeSince_ = now_;
+            forward_ = 0.0f;
+            avoiding_ = true;
+            return;
+        }
+        if (!bed_) bed_ = Ref<GameObject>(nearestBed(Horizontal(*lastSeen_, feet()) + 2.0f));
+        avoiding_ = true;
+        if (bed_) {
+            if (ui_ && Shown(ui_->hideButtonObject) && clickShown(ui_->hideButtonObject)) {
+                hidden_ = true;
+                ++row_.hides;
+                chaseEndedAt_ = now_;
+                LogInfo("AUTOPLAY: {:.1f} s: hidden before a pursuit", now_);
+                return;
+            }
+            walkTo(bed_->transform().position(), 0.1f);
+            return;
+        }
+        const Vector3 away = feet() - *lastSeen_;
+        const Vector3 flat = glm::length(Vector2(away.x, away.z)) > 1e-3f ? glm::normalize(Vector3(away.x, 0, away.z))
+                                                                         : Vector3(0, 0, 1);
+        if (auto p = scene_.system<NavMesh>().nearestPoint(feet() + flat * 5.0f, 3.0f)) walkTo(*p, 0.3f);
+        holdRun(true);
+        return;
+    }
+    avoiding_ = false;
     if (!chase_) {
         bed_ = nullptr;
         holdRun(false);
@@ -341,6 +384,7 @@ void LevelPlayer::reactToEnemy() {
             if (clickShown(ui_->hideButtonObject)) {
                 hidden_ = true;
                 ++row_.hides;
+                LogInfo("AUTOPLAY: {:.1f} s: hidden", now_);
                 holdRun(false);
             }
             return;
@@ -353,6 +397,7 @@ void LevelPlayer::pursueGoal() {
     if (goalIndex_ >= goals_.size()) return;
     Goal& g = goals_[goalIndex_];
     auto next = [&] {
+        LogInfo("AUTOPLAY: {:.1f} s: goal {} done", now_, goalIndex_ + 1);
         ++goalIndex_;
         path_.clear();
     };
@@ -420,6 +465,11 @@ LevelPlayer::Outcome LevelPlayer::step() {
     if (!player_ || !ui_) return Outcome::Playing;
     if (Shown(ui_->winWindow)) return Outcome::Won;
     if (Shown(ui_->gameOverWindow)) return Outcome::Caught;
+    if (!caughtSeen_ && ui_->controlObjectA && !ui_->controlObjectA->activeInHierarchy() && !hidden_) {
+        caughtSeen_ = true;
+        LogInfo("AUTOPLAY: {:.1f} s: the controls went (caught); enemy {} m away; goal {}", now_,
+                enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f, goalIndex_ + 1);
+    }
     if (now_ > options_.levelTimeLimit) return Outcome::TimedOut;
     if (!havePlanned_) planGoals();
 
@@ -431,19 +481,37 @@ LevelPlayer::Outcome LevelPlayer::step() {
         if (lastSeen_) walkTo(*lastSeen_, 0.5f);
         else turnTo(bodyYaw() + 6.0f, 0.0f);
     } else {
-        const bool pursued = chase_ || hidden_ || chargeSince_ >= 0.0;
+        const bool pursued = chase_ || hidden_ || chargeSince_ >= 0.0 || avoiding_;
         if (!pursued || (goalIndex_ < goals_.size() && goals_[goalIndex_].kind == GoalKind::Survive)) pursueGoal();
         if (!pursued) holdRun(false);
         const float savedForward = forward_;
         const float savedX = swipeX_, savedY = swipeY_;
         reactToEnemy();
         // Pursued with nowhere to hide and nothing to throw: keep going about the task, running.
-        if (chase_ && !hidden_ && chargeSince_ < 0.0 && !bed_) {
+        if (chase_ && !hidden_ && chargeSince_ < 0.0 && !bed_ && !avoiding_) {
             forward_ = savedForward;
             swipeX_ = savedX;
             swipeY_ = savedY;
             pursueGoal();
         }
+    }
+
+    // A glance behind or aside now and then, walking on the same way meanwhile.
+    ++frame_;
+    if (glancing_ != 0.0f) {
+        swipeX_ = -glancing_ / std::max(yawGain_, 0.01f);
+        glancing_ = 0.0f;
+    } else if (!hidden_ && chargeSince_ < 0.0 && frame_ % kGlanceEvery == 0 && !options_.stand &&
+               options_.wary) {
+        static constexpr float kGlances[] = {180.0f, 90.0f, 180.0f, -90.0f};
+        glancing_ = kGlances[(frame_ / kGlanceEvery) % 4];
+        const float a = glm::radians(glancing_);
+        // Keep the move's world direction with the body turned by the glance.
+        const float f = forward_, x = strafe_;
+        forward_ = f * std::cos(a) + x * std::sin(a);
+        strafe_ = x * std::cos(a) - f * std::sin(a);
+        swipeX_ = glancing_ / std::max(yawGain_, 0.01f);
+        swipeY_ = 0.0f;
     }
 
     Input& input = engine_.service<Input>();

@@ -99,6 +99,10 @@ private:
     double chargeSince_ = -1.0;
     double thrownAt_ = -100.0;
     bool havePlanned_ = false;
+    bool caughtSeen_ = false;
+    bool avoiding_ = false;
+    long frame_ = 0;
+    float glancing_ = 0.0f;  // degrees the view was turned for a glance, undone next frame
 };
 
 }  // namespace hh
