@@ -79,10 +79,11 @@ std::optional<std::vector<int>> ParseLevelList(std::string_view text, std::strin
         why = "no levels given";
         return std::nullopt;
     }
-    while (!text.empty()) {
+    for (bool more = true; more;) {
         const auto comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        more = comma != std::string_view::npos;
+        if (more) text = text.substr(comma + 1);
         const auto dash = item.find('-');
         auto first = Number(item.substr(0, dash));
         auto last = dash == std::string_view::npos ? first : Number(item.substr(dash + 1));
