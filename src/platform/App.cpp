@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "bot/Autoplay.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
 #include "platform/Engine.h"
@@ -175,6 +176,10 @@ int RunApp(int argc, char** argv) {
     // For posed pictures (the hiding view, the map): a scenario run in a window, then a shot.
     cli.add_option("--screenshot-script", options.screenshotScript, "")->check(CLI::ExistingFile)->group("");
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
+    std::string autoplay;
+    cli.add_option("--autoplay", autoplay, "Let the bot play these levels from the splash screen (\"1-15\", \"3,7\") and print a table");
+    bool autoplayStand = false;
+    cli.add_flag("--autoplay-stand", autoplayStand, "With --autoplay: walk into the enemy's way instead of playing");
     bool checkData = false;
     cli.add_flag("--check", checkData, "Check every level file and house plan, build each level headless and prove it winnable");
     std::string benchScene;
@@ -202,7 +207,7 @@ int RunApp(int argc, char** argv) {
         }
         return CheckGameData(*dir, std::cout, std::cerr);
     }
-    if (!options.script.empty()) options.headless = true;
+    if (!options.script.empty() || !autoplay.empty()) options.headless = true;
     if (!options.headless && !HasDisplay()) {
         std::cerr << "hushhouse: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
                      "  Play on a desktop session, or run it under a virtual display:\n"
@@ -253,6 +258,12 @@ int RunApp(int argc, char** argv) {
     }
     if (!options.script.empty()) {
         const int code = RunScenarioFile(engine, options.script.string(), std::cout);
+        engine.shutdown();
+        return code;
+    }
+
+    if (!autoplay.empty()) {
+        const int code = RunAutoplayCommand(engine, autoplay, autoplayStand, std::cout, std::cerr);
         engine.shutdown();
         return code;
     }

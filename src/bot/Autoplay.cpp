@@ -1,0 +1,241 @@
+#include "bot/Autoplay.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <charconv>
+#include <memory>
+#include <ostream>
+
+#include "bot/LevelPlayer.h"
+#include "menu/MainMenuScript.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace hh {
+
+namespace {
+
+constexpr int kLevels = 15;
+// Frames a player takes between two presses on the menu (reading it).
+constexpr int kMenuPause = 20;
+// Frames of the win or game-over window before its button is pressed.
+constexpr int kWindowPause = 30;
+
+std::optional<int> Number(std::string_view s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+bool LevelScene(const std::string& name, int& level) {
+    auto n = Number(name);
+    if (!n || *n < 1 || *n > kLevels) return false;
+    level = *n;
+    return true;
+}
+
+Button* ButtonAt(Scene& scene, const char* path) {
+    GameObject* o = nullptr;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string part(rest.substr(0, slash));
+        if (!o) o = scene.find(part);
+        else {
+            GameObject* child = nullptr;
+            for (Transform* t : o->transform().children())
+                if (t->gameObject().name() == part) child = &t->gameObject();
+            o = child;
+        }
+        if (!o) return nullptr;
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return o ? o->getComponent<Button>() : nullptr;
+}
+
+bool Press(Button* b) { return b && b->usable() && b->click(); }
+
+}  // namespace
+
+std::string_view AutoplayResultWord(AutoplayResult r) {
+    switch (r) {
+        case AutoplayResult::Won: return "won";
+        case AutoplayResult::Caught: return "caught";
+        case AutoplayResult::TimedOut: return "timed out";
+        case AutoplayResult::NotPlayed: return "not played";
+    }
+    return "?";
+}
+
+std::optional<std::vector<int>> ParseLevelList(std::string_view text, std::string& why) {
+    std::vector<int> out;
+    if (text.empty()) {
+        why = "no levels given";
+        return std::nullopt;
+    }
+    for (bool more = true; more;) {
+        const auto comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        more = comma != std::string_view::npos;
+        if (more) text = text.substr(comma + 1);
+        const auto dash = item.find('-');
+        auto first = Number(item.substr(0, dash));
+        auto last = dash == std::string_view::npos ? first : Number(item.substr(dash + 1));
+        if (!first || !last || *first < 1 || *last > kLevels || *first > *last) {
+            why = fmt::format("\"{}\" is not a level or a range of levels 1..{}", item, kLevels);
+            return std::nullopt;
+        }
+        for (int l = *first; l <= *last; ++l) out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<AutoplayRow> RunAutoplay(Engine& engine, const AutoplayOptions& options) {
+    std::vector<AutoplayRow> rows;
+    for (int l : options.levels) rows.push_back(AutoplayRow{l});
+    // Earlier levels played because the menu did not yet open a listed one get rows too.
+    auto rowFor = [&](int level) -> AutoplayRow& {
+        for (auto& r : rows)
+            if (r.level == level && r.result == AutoplayResult::NotPlayed) return r;
+        for (auto& r : rows)
+            if (r.level == level) return r;
+        rows.push_back(AutoplayRow{level});
+        return rows.back();
+    };
+
+    size_t next = 0;  // index into options.levels of the level wanted now
+    std::unique_ptr<LevelPlayer> player;
+    int playing = 0;
+    int wait = 0;
+    bool stop = false;
+    const auto wallStart = std::chrono::steady_clock::now();
+    engine.loadSceneNow(Engine::buildList().front());
+
+    while (!stop && next < options.levels.size() && !engine.quitRequested()) {
+        if (options.wallLimitSeconds > 0.0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() > options.wallLimitSeconds)
+            break;
+        Scene& scene = engine.activeScene();
+        int level = 0;
+        if (engine.sceneLoadPending()) {
+            // Between a press and the scene it loads.
+        } else if (scene.name() == "MainMenu") {
+            player.reset();
+            playing = 0;
+            if (wait > 0) --wait;
+            else if (auto* menu = scene.findComponent<MainMenuScript>()) {
+                const int wanted = options.levels[next];
+                auto open = [&](int l) {
+                    const auto& b = menu->levelButtons;
+                    return l >= 1 && l <= static_cast<int>(b.size()) && b[l - 1] && b[l - 1]->interactable;
+                };
+                int choose = wanted;
+                if (!open(wanted)) {
+                    choose = 1;
+                    while (choose < wanted && open(choose + 1)) ++choose;
+                    // The way to the wanted level runs through one already lost: give up.
+                    if (rowFor(choose).attempts >= options.attemptsPerLevel) stop = true;
+                }
+                if (!stop) {
+                    if (menu->generalMenu && menu->generalMenu->activeInHierarchy()) {
+                        Press(ButtonAt(scene, "PlayButton"));
+                    } else {
+                        Button* b = menu->levelButtons[choose - 1].get();
+                        if (!Press(b)) {
+                            LogWarning("AUTOPLAY: the menu did not open level {}", choose);
+                            stop = true;
+                        }
+                    }
+                    wait = kMenuPause;
+                }
+            }
+        } else if (LevelScene(scene.name(), level)) {
+            if (!player || playing != level) {
+                AutoplayRow& row = rowFor(level);
+                ++row.attempts;
+                player = std::make_unique<LevelPlayer>(engine, level, options, row);
+                playing = level;
+                wait = kWindowPause;
+            }
+            AutoplayRow& row = rowFor(level);
+            const auto outcome = player->step();
+            if (outcome == LevelPlayer::Outcome::Playing) {
+                // Playing.
+            } else if (wait > 0) {
+                --wait;
+            } else {
+                const bool wantedHere = next < options.levels.size() && options.levels[next] == level;
+                if (outcome == LevelPlayer::Outcome::Won) {
+                    row.result = AutoplayResult::Won;
+                    if (wantedHere) ++next;
+                    if (next >= options.levels.size()) break;
+                    // The next day straight on when it is the one wanted, else back to the menu.
+                    const bool straightOn = options.levels[next] == level + 1;
+                    Press(ButtonAt(scene, straightOn ? "Canvas/WinWindow/Card/ContinueButton"
+                                                     : "Canvas/WinWindow/Card/ExitButton"));
+                } else if (outcome == LevelPlayer::Outcome::Caught) {
+                    row.result = AutoplayResult::Caught;
+                    if (row.attempts < options.attemptsPerLevel) {
+                        Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/RestartButton"));
+                        player.reset();
+                    } else {
+                        if (wantedHere) ++next;
+                        Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/ExitButton"));
+                    }
+                } else {
+                    // No way out of a day but its two windows: the run ends here.
+                    row.result = AutoplayResult::TimedOut;
+                    stop = true;
+                }
+                wait = kWindowPause;
+            }
+        }
+        engine.runFrame();
+        if (player && playing > 0 && engine.activeScene().name() == std::to_string(playing))
+            rowFor(playing).gameSeconds += engine.time().deltaTime();
+    }
+    engine.service<Input>().setAxis("Vertical", 0.0f);
+    engine.service<Input>().setAxis("Horizontal", 0.0f);
+    return rows;
+}
+
+void PrintAutoplayTable(const std::vector<AutoplayRow>& rows, std::ostream& out) {
+    out << fmt::format("{:>5}  {:<10}  {:>9}  {:>8}  {:>9}  {:>8}  {:>5}  {:>5}\n", "level", "result", "game s",
+                       "attempts", "sightings", "pursuits", "stuns", "hides");
+    for (const auto& r : rows)
+        out << fmt::format("{:>5}  {:<10}  {:>9.1f}  {:>8}  {:>9}  {:>8}  {:>5}  {:>5}\n", r.level,
+                           AutoplayResultWord(r.result), r.gameSeconds, r.attempts, r.sightings, r.pursuits, r.stuns,
+                           r.hides);
+}
+
+int RunAutoplayCommand(Engine& engine, const std::string& levels, bool stand, std::ostream& out,
+                       std::ostream& err) {
+    std::string why;
+    auto list = ParseLevelList(levels, why);
+    if (!list) {
+        err << "hushhouse: --autoplay: " << why << '\n';
+        return 2;
+    }
+    AutoplayOptions options;
+    options.levels = *list;
+    options.stand = stand;
+    if (stand) options.attemptsPerLevel = 1;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto rows = RunAutoplay(engine, options);
+    PrintAutoplayTable(rows, out);
+    // Wall time goes apart from the table, which one seed always gives the same.
+    err << fmt::format("autoplay: {:.1f} s of wall time\n",
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    const AutoplayResult goal = stand ? AutoplayResult::Caught : AutoplayResult::Won;
+    for (const auto& r : rows)
+        if (r.result != goal) return 1;
+    return 0;
+}
+
+}  // namespace hh
