@@ -24,6 +24,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TestRoom.h"
 #include "platform/Window.h"
+#include "flow/FocusPause.h"
 #include "scenes/GameScenes.h"
 
 extern char** environ;
@@ -147,6 +148,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     if (!open) return 2;
     Window& window = *open;
     Renderer& renderer = engine.service<Renderer>();
+    engine.service<FocusPause>();  // a level pauses when the window loses the focus
     // A screenshot without a frame count is taken after one second's worth of frames; with
     // neither, the game runs until it is closed (-1).
     const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
