@@ -147,6 +147,7 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     GameObject& fovValue = scene.createObject("FieldOfViewValue", &oc);
     AddWidget(fovValue, kTopLeft, {420, 870}, {130, 80}).raycastTarget = false;
     fovValue.addComponent<Text>().fontSize = 40;
+    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
     Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", oc, kTopLeft, {810, 870}, {640, 70}, 100.0f, 65.0f);
     fieldOfView.minValue = 60.0f;
     AddComponent(oc, "ComfortOptions",

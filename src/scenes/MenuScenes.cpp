@@ -138,6 +138,7 @@ void BuildMainMenuScene(Scene& scene) {
     GameObject& fovValue = scene.createObject("FieldOfViewValue", &optionsWindow);
     AddWidget(fovValue, kTopLeft, {980, 935}, {200, 60}).raycastTarget = false;
     fovValue.addComponent<Text>().fontSize = 36;
+    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
     Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", optionsWindow, kTopLeft, {1290, 900}, {380, 70}, 100.0f, 65.0f);
     fieldOfView.minValue = 60.0f;
     AddComponent(optionsWindow, "ComfortOptions",

@@ -41,7 +41,6 @@ protected:
         options.vsync = false;
         window = &engine->installService(std::make_unique<Window>(*engine, options));
         if (!window->isOpen()) GTEST_SKIP() << "no window: " << window->error();
-        engine->service<FocusPause>();
         RegisterGameScenes();
     }
     void focus(Uint8 what) {
@@ -50,7 +49,10 @@ protected:
         e.window.windowID = SDL_GetWindowID(window->sdlWindow());
         e.window.event = what;
         window->dispatch(e);
-        runFrames(1);
+        // The pause reads the window's state at the start of every frame. It is made here and
+        // called at once rather than through whole frames, whose event polls bring the focus
+        // events of other tests' windows on the same virtual display.
+        engine->service<FocusPause>().beginFrame();
     }
     bool muted() { return engine->service<AudioSystem>().muted(); }
 
