@@ -29,7 +29,7 @@ ComfortSettings ReadComfortSettings(const SettingsStore& store) {
     return s;
 }
 
-void ComfortOptions::start() {
+void ComfortOptions::awake() {
     SettingsStore& store = engine().service<SettingsStore>();
     const ComfortSettings now = ReadComfortSettings(store);
     // Widgets take the stored values before listening, so showing them writes nothing.

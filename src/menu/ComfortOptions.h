@@ -4,7 +4,7 @@
 // own; an absent key reads as its default, so a store from before these options plays as before.
 //
 // ComfortOptions sits on an options window: it shows the stored values on its widgets when the
-// window's scene starts and writes each change to the store at once. The player reads the
+// window first shows and writes each change to the store at once. The player reads the
 // values when its level starts and whenever its options window opens or closes.
 #include <string_view>
 
@@ -46,7 +46,8 @@ public:
     // Shows the field of view as a whole number of degrees.
     Ref<Text> fieldOfViewText;
 
-    void start() override;
+    // On the window's first showing, before a finger can reach the widgets.
+    void awake() override;
 
 private:
     void showFieldOfView(float degrees);
