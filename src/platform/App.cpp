@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "flow/FocusPause.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
 #include "platform/Engine.h"
@@ -24,7 +25,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/TestRoom.h"
 #include "platform/Window.h"
-#include "flow/FocusPause.h"
 #include "scenes/GameScenes.h"
 
 extern char** environ;
