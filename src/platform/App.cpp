@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bot/Autoplay.h"
+#include "flow/FocusPause.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
 #include "platform/Engine.h"
@@ -148,6 +149,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     if (!open) return 2;
     Window& window = *open;
     Renderer& renderer = engine.service<Renderer>();
+    engine.service<FocusPause>();  // a level pauses when the window loses the focus
     // A screenshot without a frame count is taken after one second's worth of frames; with
     // neither, the game runs until it is closed (-1).
     const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);

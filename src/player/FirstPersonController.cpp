@@ -6,6 +6,7 @@
 
 #include "flow/SoundContr.h"
 #include "flow/UIController.h"
+#include "menu/ComfortOptions.h"
 #include "menu/SettingsKeys.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -230,6 +231,14 @@ void FirstPersonController::UpdateSensitOptions() {
     if (m_SoundController && m_SoundController->musicSource)
         m_SoundController->musicSource->volume = store.getFloat(SettingsKeys::MusicVolume);
     if (m_Audio) m_Audio->volume = store.getFloat(SettingsKeys::Volume);
+    ApplyComfortSettings();
+}
+
+void FirstPersonController::ApplyComfortSettings() {
+    const ComfortSettings comfort = ReadComfortSettings(engine().service<SettingsStore>());
+    m_MouseLook.invertVertical = comfort.invertLook;
+    if (m_ViewCamera) m_ViewCamera->fieldOfView = comfort.fieldOfView;
+    m_HeadBobAllowed = comfort.headBob;
 }
 
 void FirstPersonController::RunButtonDown() { m_IsRunning = true; }
@@ -335,6 +344,10 @@ void FirstPersonController::PlayLandClip() {
 void FirstPersonController::ApplyHeadBob(float speed) {
     if (!m_UseHeadBob || !m_ViewCamera) return;
     Transform& camera = m_ViewCamera->transform();
+    if (!m_HeadBobAllowed) {
+        camera.setLocalPosition(m_CameraRestPosition);
+        return;
+    }
     const float step = time().fixedDeltaTime();
     if (capsuleSpeed() > 0.0f && m_Capsule->isGrounded()) {
         Vector3 p = m_HeadBob.doHeadBob(capsuleSpeed() + speed * stepLengthFactor(), step);

@@ -124,6 +124,8 @@ public:
 private:
     // Movement and look (FirstPersonController.cpp).
     void ApplyStoredVolumes();
+    // The comfort options from the store: inverted look, field of view, head bob.
+    void ApplyComfortSettings();
     void ReadMoveInput();
     void UpdateStamina();
     void AdvanceStepCycle(float speed);
@@ -165,6 +167,7 @@ private:
     float m_StepProgress = 0.0f;
     float m_NextStepAt = 0.0f;
     Vector3 m_CameraRestPosition{0.0f};
+    bool m_HeadBobAllowed = true;  // the player's head bob option (the store's, not the scene's)
     Vector3 m_AimOrigin{0.0f};
     Vector3 m_AimDirection{0.0f, 0.0f, -1.0f};
     bool m_PickListenerSet = false;

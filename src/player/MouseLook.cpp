@@ -29,6 +29,7 @@ void MouseLook::Turn(Transform& body, Transform& camera, const Input& input, flo
         yaw = input.axis("Horizontal1") * XSensitivity;
         pitch = input.axis("Vertical1") * YSensitivity;
     }
+    if (invertVertical) pitch = -pitch;
 
     // The look axes run +y up, so a positive vertical value tilts the view up (negative pitch).
     m_CharacterTargetRot = m_CharacterTargetRot * YawRotation(yaw);

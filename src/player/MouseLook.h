@@ -23,6 +23,8 @@ struct MouseLook {
     float MaximumX = 90.0f;   // lowest downward pitch (degrees)
     bool smooth = false;
     float smoothTime = 5.0f;  // easing rate (fraction per second)
+    // Pushing the look up tilts the view down (a comfort option, off by default).
+    bool invertVertical = false;
 
     Quaternion m_CharacterTargetRot = kIdentityRotation;
     Quaternion m_CameraTargetRot = kIdentityRotation;

@@ -126,7 +126,7 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     foodText.fontSize = 40;
 
     // Windows.
-    PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 860});
+    PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 1060});
     GameObject& oc = *optionsWin.card;
     auto row = [&](const char* key, float y, float maxValue, float value) -> Slider& {
         MakeLabel(scene, "Label", oc, key, kTopLeft, {260, y}, {420, 80}, 40);
@@ -138,7 +138,24 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     MakeLabel(scene, "Label", oc, "ui.controls", kTopLeft, {260, 590}, {420, 80}, 40);
     ButtonParts swButton = MakeButton(scene, "SwipeButton", oc, "menu.control_swipe", kTopLeft, {640, 590}, {260, 130});
     ButtonParts joyButton = MakeButton(scene, "JoystickButton", oc, "menu.control_joystick", kTopLeft, {920, 590}, {260, 130});
-    ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -90}, {320, 130});
+    // The comfort options, below the game's own.
+    Toggle& invertLook = MakeToggle(scene, "InvertLookToggle", oc, kTopLeft, {130, 740});
+    MakeLabel(scene, "Label", oc, "ui.invert_look", kTopLeft, {370, 740}, {320, 80}, 36);
+    Toggle& headBob = MakeToggle(scene, "HeadBobToggle", oc, kTopLeft, {630, 740});
+    MakeLabel(scene, "Label", oc, "ui.head_bob", kTopLeft, {870, 740}, {320, 80}, 36);
+    MakeLabel(scene, "Label", oc, "ui.field_of_view", kTopLeft, {200, 870}, {300, 80}, 36);
+    GameObject& fovValue = scene.createObject("FieldOfViewValue", &oc);
+    AddWidget(fovValue, kTopLeft, {420, 870}, {130, 80}).raycastTarget = false;
+    fovValue.addComponent<Text>().fontSize = 40;
+    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
+    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", oc, kTopLeft, {810, 870}, {640, 70}, 100.0f, 65.0f);
+    fieldOfView.minValue = 60.0f;
+    AddComponent(oc, "ComfortOptions",
+                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
+                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
+                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
+                  {"fieldOfViewText", ObjectValue(&fovValue)}});
+    ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
     PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
     MakeLabel(scene, "Text", *helpWin.card, "ui.help_text", kCentre, {0, -20}, {1280, 440}, 38);
     ButtonParts helpClose = MakeButton(scene, "CloseButton", *helpWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
@@ -211,6 +228,7 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     BindButton(*winExit.button, ui, "ExitToMenu");
     BindButton(*loseExit.button, ui, "ExitToMenu");
     BindButton(*rate.button, ui, "RateAppLink");
+    AddComponent(canvasObject, "KeyboardButtons");
 
     // The start state of the level (the interface and the player hide these again at start).
     for (GameObject* hidden : {optionsWin.object, helpWin.object, tasksWin.object, winWin.object, loseWin.object,

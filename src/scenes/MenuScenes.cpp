@@ -92,7 +92,7 @@ void BuildMainMenuScene(Scene& scene) {
     Component* schoolLink = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
     BindButton(*school.button, schoolLink, "ButtonClick");
 
-    GameObject& optionsWindow = MakePanel(scene, "OptionsWindow", canvas, kCentre, {0, 0}, {1500, 940}, kCard);
+    GameObject& optionsWindow = MakePanel(scene, "OptionsWindow", canvas, kCentre, {0, 0}, {1500, 1060}, kCard);
     MakeLabel(scene, "Title", optionsWindow, "menu.options", kTop, {0, 70}, {1000, 90}, 60);
     MakeLabel(scene, "MusicLabel", optionsWindow, "menu.music", kTopLeft, {260, 210}, {400, 80}, 40);
     Slider& music = MakeSlider(scene, "MusicSlider", optionsWindow, kTopLeft, {800, 210}, {640, 70}, 1.0f, 1.0f);
@@ -129,6 +129,23 @@ void BuildMainMenuScene(Scene& scene) {
     BindButton(*joy.button, menu, "ChooseJoystContr");
     ButtonParts close = MakeButton(scene, "CloseButton", optionsWindow, "ui.close", kTopLeft, {1300, 750}, {240, 130});
     BindButton(*close.button, menu, "CloseOptionsWindow");
+    // The comfort options, below the game's own.
+    Toggle& invertLook = MakeToggle(scene, "InvertLookToggle", optionsWindow, kTopLeft, {120, 900});
+    MakeLabel(scene, "InvertLookLabel", optionsWindow, "ui.invert_look", kTopLeft, {330, 900}, {260, 80}, 34);
+    Toggle& headBob = MakeToggle(scene, "HeadBobToggle", optionsWindow, kTopLeft, {540, 900});
+    MakeLabel(scene, "HeadBobLabel", optionsWindow, "ui.head_bob", kTopLeft, {750, 900}, {260, 80}, 34);
+    MakeLabel(scene, "FieldOfViewLabel", optionsWindow, "ui.field_of_view", kTopLeft, {980, 870}, {200, 60}, 30);
+    GameObject& fovValue = scene.createObject("FieldOfViewValue", &optionsWindow);
+    AddWidget(fovValue, kTopLeft, {980, 935}, {200, 60}).raycastTarget = false;
+    fovValue.addComponent<Text>().fontSize = 36;
+    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
+    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", optionsWindow, kTopLeft, {1290, 900}, {380, 70}, 100.0f, 65.0f);
+    fieldOfView.minValue = 60.0f;
+    AddComponent(optionsWindow, "ComfortOptions",
+                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
+                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
+                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
+                  {"fieldOfViewText", ObjectValue(&fovValue)}});
     optionsWindow.setActive(false);
 
     if (menu)

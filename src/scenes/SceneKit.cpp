@@ -189,6 +189,16 @@ Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 a
     return s;
 }
 
+Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position) {
+    GameObject& box = MakePanel(scene, std::move(name), parent, anchor, position, {130, 130}, {0.14f, 0.14f, 0.18f, 1.0f});
+    auto& toggle = box.addComponent<Toggle>();
+    GameObject& check = MakePanel(scene, "Check", box, {0.5f, 0.5f}, {0, 0}, {80, 80}, {0.95f, 0.8f, 0.3f, 1.0f});
+    check.getComponent<Widget>()->raycastTarget = false;
+    toggle.graphic = &check;
+    check.setActive(false);
+    return toggle;
+}
+
 namespace {
 UiEvent& eventOf(Button& b, ButtonEvent e) {
     switch (e) {

@@ -72,6 +72,9 @@ ButtonParts MakeButton(Scene& scene, std::string name, GameObject& parent, std::
 Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position, Vector2 size,
                    float maxValue, float value);
 
+// A square on/off box (130 reference px) whose first child is the check mark, shown while on.
+Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position);
+
 // Binds a click (or press / release) of `button` to the handler of `target`; logged once and
 // skipped when the target is missing or has no such handler.
 enum class ButtonEvent { Click, Press, Release };
