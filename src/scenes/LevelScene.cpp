@@ -29,8 +29,12 @@ constexpr float kDoorHeight = 2.25f;
 constexpr float kSillHeight = 0.9f;   // window sill above the floor
 constexpr float kWindowTop = 2.1f;    // window lintel above the floor
 constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
-constexpr float kEyeAbovePivot = 0.7f;
-constexpr float kPlayerPivot = 0.92f;  // capsule middle above the floor
+// The player's pivot is at its feet, like the enemy's: the enemy's sight ray runs from a metre
+// above its own pivot towards the player's, so it crosses the player a metre above the player's
+// pivot, which is inside the body only when the pivot is low.
+constexpr float kPlayerPivot = 0.02f;   // feet just above the floor
+constexpr float kCapsuleMiddle = 0.9f;  // above the pivot: half the capsule's height
+constexpr float kEyeAbovePivot = 1.6f;
 // Map camera above the player: low enough that the house stays nearer than the fog (which
 // starts at 6 m) and the map is not a black square.
 constexpr float kMapHeight = 5.0f;
@@ -477,6 +481,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     auto& capsule = player.addComponent<CharacterCapsule>();
     capsule.radius = 0.35f;
     capsule.height = 1.8f;
+    capsule.center = {0.0f, kCapsuleMiddle, 0.0f};
     capsule.stepOffset = 0.3f;
     player.addComponent<AudioSource>();
     GameObject& eye = MakeObject(scene, "MainCamera", &player, {0.0f, kEyeAbovePivot, 0.0f});
