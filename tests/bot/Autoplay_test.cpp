@@ -119,8 +119,8 @@ TEST_P(AutoplayGroup, TheBotWinsEachLevelFromTheMenuAndEveryWinIsRecorded) {
 
 // The levels the bot wins with seed 1 against an enemy that sees across rooms. Not yet won:
 // 1-5, 8, 12-14 caught (the enemy meets the bot near the start or on its route and reaches it
-// within a second or two of the chase music); 6, 7, 9 and 15 timed out (9 and 15 with no pursuit
-// at all: the bot makes no headway on its route; 6 and 7 after a hide, stalled until the limit).
+// within a second or two of the chase music); 6, 7, 9, 11 and 15 timed out (9 and 15 with no
+// pursuit at all: the bot makes no headway on its route; 6, 7 and 11 stalled until the limit).
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9, 10}),
                          [](const auto& info) {
                              std::string n = info.param.levels;
