@@ -40,6 +40,11 @@ constexpr float kSightRange = 40.0f;       // metres
 constexpr float kDangerRange = 5.5f;       // metres: an enemy seen this near is kept away from
 constexpr double kDangerMemory = 2.5;      // game seconds a sighting is trusted
 constexpr int kGlanceEvery = 12;           // frames between looks behind and aside
+constexpr float kKeepAway = 11.0f;         // metres: an enemy nearer than this is kept out of line
+constexpr double kFleeReplan = 0.4;        // game seconds between choices of where to run
+constexpr float kEnemyChaseSpeed = 5.0f;   // m/s, the enemy pursuing
+constexpr float kOwnRunSpeed = 6.0f;       // m/s, running with some stamina spent on the way
+constexpr float kCatchReach = 3.1f;        // metres at which the enemy's hands reach
 
 float WrapDegrees(float d) {
     while (d > 180.0f) d -= 360.0f;
@@ -67,7 +72,8 @@ LevelPlayer::LevelPlayer(Engine& engine, int level, const AutoplayOptions& optio
     }
 }
 
-Vector3 LevelPlayer::feet() const { return player_ ? player_->transform().position() - Vector3(0, 0.9f, 0) : Vector3(0); }
+// The player's pivot is at its feet.
+Vector3 LevelPlayer::feet() const { return player_ ? player_->transform().position() : Vector3(0); }
 float LevelPlayer::bodyYaw() const { return player_ ? YawOf(player_->transform().rotation()) : 0.0f; }
 float LevelPlayer::viewPitch() const { return eye_ ? PitchOf(eye_->transform().localRotation()) : 0.0f; }
 
@@ -149,6 +155,7 @@ void LevelPlayer::perceive() {
         for (Transform* c : player_->transform().children())
             if (c->gameObject().compareTag("MainCamera")) eye_ = Ref<GameObject>(&c->gameObject());
     if (!enemy_) enemy_ = Ref<GameObject>(scene_.findWithTag("Enemy"));
+    if (!arrow_) arrow_ = Ref<GameObject>(scene_.find("EnemyArrow"));
     if (!ui_)
         if (GameObject* canvas = scene_.find("Canvas")) ui_ = Ref<UIController>(canvas->getComponent<UIController>());
 
@@ -295,6 +302,77 @@ GameObject* LevelPlayer::nearestBed(float maxPath) {
     return best;
 }
 
+std::optional<Vector3> LevelPlayer::enemyOnMap() const {
+    if (!arrow_ || !arrow_->activeInHierarchy()) return std::nullopt;
+    return arrow_->transform().position();
+}
+
+std::optional<Vector3> LevelPlayer::enemyKnown() const {
+    if (enemyVisible_ && lastSeen_) return lastSeen_;
+    if (auto m = enemyOnMap()) return m;
+    if (lastSeen_ && now_ - lastSeenAt_ < kDangerMemory) return lastSeen_;
+    return std::nullopt;
+}
+
+GameObject* LevelPlayer::bedBeforeEnemy(Vector3 enemy) {
+    // A bed worth running to: reached, hide pressed, before the enemy's hands reach it.
+    GameObject* best = nullptr;
+    float bestLength = kBedSearch;
+    for (const auto& o : scene_.objects()) {
+        if (o->name() != "Bed" || !o->activeInHierarchy()) continue;
+        const Vector3 at = o->transform().position();
+        const float mine = pathLength(feet(), at);
+        if (mine >= bestLength) continue;
+        const float theirs = pathLength(enemy, at);
+        if (mine / kOwnRunSpeed + 0.4f < (theirs - kCatchReach) / kEnemyChaseSpeed) bestLength = mine, best = o.get();
+    }
+    return best;
+}
+
+bool LevelPlayer::inLine(Vector3 enemy, Vector3 point) {
+    // Nothing solid between the enemy's eyes and a body standing at `point`.
+    const Vector3 from = enemy + Vector3(0.0f, 1.0f, 0.0f), to = point + Vector3(0.0f, 1.0f, 0.0f);
+    const Vector3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) return true;
+    auto hit = scene_.system<PhysicsWorld>().raycast(from, d / length, length, Layers::kDefaultRaycast, QueryTriggers::Ignore);
+    if (!hit || !hit->gameObject) return true;
+    for (Transform* t = &hit->gameObject->transform(); t; t = t->parent()) {
+        if (enemy_ && &t->gameObject() == enemy_.get()) return true;
+        if (player_ && &t->gameObject() == player_.get()) return true;
+    }
+    return false;
+}
+
+void LevelPlayer::flee(Vector3 enemy) {
+    holdRun(true);
+    if (now_ - fleeAt_ > kFleeReplan || Horizontal(feet(), fleeTarget_) < 1.0f) {
+        fleeAt_ = now_;
+        // Points about the bot on the mesh; the best is far along the enemy's path and near along ours.
+        NavMesh& mesh = scene_.system<NavMesh>();
+        const Vector3 here = feet();
+        float bestScore = -1e9f;
+        Vector3 best = here;
+        for (float radius : {4.0f, 8.0f, 13.0f}) {
+            for (int i = 0; i < 12; ++i) {
+                const float a = glm::radians(30.0f * static_cast<float>(i));
+                auto p = mesh.nearestPoint(here + Vector3(std::sin(a), 0.0f, -std::cos(a)) * radius, 2.0f);
+                if (!p || std::abs(p->y - here.y) > 2.5f) continue;
+                const float mine = pathLength(here, *p);
+                if (mine > 1e8f || mine < 2.0f) continue;
+                const float theirs = pathLength(enemy, *p);
+                if (theirs > 1e8f) continue;
+                // The enemy must not stand on the way: its distance to the point beats ours.
+                float score = theirs - mine * (kEnemyChaseSpeed / kOwnRunSpeed) + 0.15f * mine;
+                if (!inLine(enemy, *p)) score += 4.0f;  // out of its sight there
+                if (score > bestScore) bestScore = score, best = *p;
+            }
+        }
+        fleeTarget_ = best;
+    }
+    walkTo(fleeTarget_, 0.5f);
+}
+
 void LevelPlayer::reactToEnemy() {
     const bool holding = ui_ && ui_->dropButton && ui_->dropButton->gameObject().activeInHierarchy();
 
@@ -355,6 +433,25 @@ void LevelPlayer::reactToEnemy() {
         holdRun(true);
         return;
     }
+    if (!chase_ && !options_.wary) {
+        // Not pursued yet: out of the way of an enemy near with nothing between it and the bot.
+        const auto known = enemyKnown();
+        const bool close = known && Horizontal(*known, feet()) < kKeepAway && std::abs(known->y - feet().y) < 1.6f &&
+                           !dizzySeen_;
+        if (close && inLine(*known, feet())) {
+            avoiding_ = true;
+            flee(*known);
+            return;
+        }
+        if (close && avoiding_) {
+            // Out of its sight: wait there while it stays near.
+            holdRun(false);
+            forward_ = 0.0f;
+            strafe_ = 0.0f;
+            path_.clear();
+            return;
+        }
+    }
     avoiding_ = false;
     if (!chase_) {
         bed_ = nullptr;
@@ -377,9 +474,14 @@ void LevelPlayer::reactToEnemy() {
         }
     }
 
-    // Otherwise under the nearest bed, if one is close enough to reach first.
-    if (!bed_) bed_ = Ref<GameObject>(nearestBed(kBedSearch));
-    if (bed_) {
+    // Otherwise under a bed reached before the enemy, else away from it.
+    const auto known = enemyKnown();
+    if (!bed_) bed_ = Ref<GameObject>(known ? bedBeforeEnemy(*known) : nearestBed(kBedSearch));
+    if (!bed_) {
+        if (known) flee(*known);
+        return;
+    }
+    {
         if (ui_ && Shown(ui_->hideButtonObject)) {
             if (clickShown(ui_->hideButtonObject)) {
                 hidden_ = true;
@@ -487,8 +589,8 @@ LevelPlayer::Outcome LevelPlayer::step() {
         const float savedForward = forward_;
         const float savedX = swipeX_, savedY = swipeY_;
         reactToEnemy();
-        // Pursued with nowhere to hide and nothing to throw: keep going about the task, running.
-        if (chase_ && !hidden_ && chargeSince_ < 0.0 && !bed_ && !avoiding_) {
+        // Pursued with nowhere to hide and nothing to throw: no idea where it is: keep going about the task, running.
+        if (chase_ && !hidden_ && chargeSince_ < 0.0 && !bed_ && !avoiding_ && !enemyKnown()) {
             forward_ = savedForward;
             swipeX_ = savedX;
             swipeY_ = savedY;

@@ -46,6 +46,11 @@ private:
     bool clickShown(const Ref<GameObject>& object);
     bool clickButton(Button* button);
     GameObject* nearestBed(float maxPath);
+    GameObject* bedBeforeEnemy(Vector3 enemy);
+    std::optional<Vector3> enemyOnMap() const;
+    std::optional<Vector3> enemyKnown() const;
+    void flee(Vector3 enemy);
+    bool inLine(Vector3 enemy, Vector3 point);
     float pathLength(Vector3 from, Vector3 to);
     Vector3 feet() const;
     float bodyYaw() const;
@@ -95,6 +100,9 @@ private:
     bool hidden_ = false;
     bool running_ = false;
     Ref<GameObject> bed_;
+    Ref<GameObject> arrow_;  // the enemy's marker on the overhead map
+    Vector3 fleeTarget_{0.0f};
+    double fleeAt_ = -100.0;
     // Throwing: charging since, and when the last throw left the hand.
     double chargeSince_ = -1.0;
     double thrownAt_ = -100.0;
