@@ -292,16 +292,16 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
         o.addComponent<BoxCollider>().size = Vec(box["size"]);
         return o;
     };
-    auto addWalker = [&](Scene& scene, const char* name, const Json& spec, int layer, Walker& w) {
+    auto addWalker = [&](Scene& scene, const char* name, const Json& entry, int layer, Walker& w) {
         GameObject& o = scene.createObject(name);
         o.setLayer(layer);
         auto& c = o.addComponent<CharacterCapsule>();
-        c.radius = static_cast<float>(spec["capsule"]["radius"].number(0.4));
-        c.height = static_cast<float>(spec["capsule"]["height"].number(1.8));
-        c.slopeLimit = static_cast<float>(spec["max_floor_angle_deg"].number(45));
+        c.radius = static_cast<float>(entry["capsule"]["radius"].number(0.4));
+        c.height = static_cast<float>(entry["capsule"]["height"].number(1.8));
+        c.slopeLimit = static_cast<float>(entry["max_floor_angle_deg"].number(45));
         c.stepOffset = static_cast<float>(d["navmesh"]["step"].number(0.35));
         c.center = Vector3(0.0f, c.height * 0.5f, 0.0f);
-        o.transform().setPosition(Vec(spec["start_feet"]));
+        o.transform().setPosition(Vec(entry["start_feet"]));
         w.capsule = &c;
         w.halfHeight = c.height * 0.5f;
     };
@@ -313,27 +313,27 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
         if (options.empty) return;
         for (const Json& box : d["static_boxes"].items()) addBox(scene, box, worldLayer);
         for (const Json& box : d["ramps"].items()) addBox(scene, box, worldLayer);
-        for (const Json& spec : d["doors"].items()) {
-            Json closed = spec["closed"];
-            GameObject& o = scene.createObject(spec["id"].string());
+        for (const Json& entry : d["doors"].items()) {
+            Json closed = entry["closed"];
+            GameObject& o = scene.createObject(entry["id"].string());
             o.setLayer(doorLayer);
             o.transform().setPosition(Vec(closed["center"]));
             o.addComponent<BoxCollider>().size = Vec(closed["size"]);
             o.addComponent<RigidBody>().isKinematic = true;
-            doors.push_back({&o.transform(), Vec(closed["center"]), Vec(spec["open"]["center"]), false});
+            doors.push_back({&o.transform(), Vec(closed["center"]), Vec(entry["open"]["center"]), false});
         }
         for (const char* list : {"triggers", "windows"})
-            for (const Json& spec : d[list].items()) {
-                GameObject& o = addBox(scene, spec, triggerLayer);
+            for (const Json& entry : d[list].items()) {
+                GameObject& o = addBox(scene, entry, triggerLayer);
                 o.getComponent<BoxCollider>()->isTrigger = true;
                 auto& counter = o.addComponent<BenchTriggerCounter>();
                 counter.playerLayer = playerLayer;
                 counter.enemyLayer = enemyLayer;
                 counters.push_back(&counter);
             }
-        for (const Json& spec : d["items"].items()) {
-            GameObject& o = addBox(scene, spec, itemLayer);
-            o.addComponent<RigidBody>().mass = static_cast<float>(spec["mass"].number(1));
+        for (const Json& entry : d["items"].items()) {
+            GameObject& o = addBox(scene, entry, itemLayer);
+            o.addComponent<RigidBody>().mass = static_cast<float>(entry["mass"].number(1));
         }
         addWalker(scene, "Player", d["player"], playerLayer, player);
         addWalker(scene, "Enemy", d["enemy"], enemyLayer, enemy);

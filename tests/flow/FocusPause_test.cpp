@@ -8,19 +8,13 @@
 #include "platform/AudioSystem.h"
 #include "platform/Window.h"
 #include "scenes/GameScenes.h"
+#include "support/Display.h"
 #include "support/FlowScene.h"
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace hh::test {
 namespace {
 
-bool HaveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
 
 // The game's first level in a real window. The GL driver keeps allocations the leak checker
 // cannot trace while a window is open, so this thread's allocations go unchecked meanwhile.

@@ -16,20 +16,13 @@
 #include "platform/Texture.h"
 #include "platform/TextureLoad.h"
 #include "platform/WindowEvents.h"
+#include "support/Display.h"
 #include "support/EngineFixture.h"
 
-// The leak checker of the sanitizer build, when it is linked in.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace hh::test {
 namespace {
 
-bool HaveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
 
 struct Rgb {
     float r, g, b;
