@@ -139,22 +139,19 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     ButtonParts swButton = MakeButton(scene, "SwipeButton", oc, "menu.control_swipe", kTopLeft, {640, 590}, {260, 130});
     ButtonParts joyButton = MakeButton(scene, "JoystickButton", oc, "menu.control_joystick", kTopLeft, {920, 590}, {260, 130});
     // The comfort options, below the game's own.
-    Toggle& invertLook = MakeToggle(scene, "InvertLookToggle", oc, kTopLeft, {130, 740});
-    MakeLabel(scene, "Label", oc, "ui.invert_look", kTopLeft, {370, 740}, {320, 80}, 36);
-    Toggle& headBob = MakeToggle(scene, "HeadBobToggle", oc, kTopLeft, {630, 740});
-    MakeLabel(scene, "Label", oc, "ui.head_bob", kTopLeft, {870, 740}, {320, 80}, 36);
-    MakeLabel(scene, "Label", oc, "ui.field_of_view", kTopLeft, {200, 870}, {300, 80}, 36);
-    GameObject& fovValue = scene.createObject("FieldOfViewValue", &oc);
-    AddWidget(fovValue, kTopLeft, {420, 870}, {130, 80}).raycastTarget = false;
-    fovValue.addComponent<Text>().fontSize = 40;
-    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
-    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", oc, kTopLeft, {810, 870}, {640, 70}, 100.0f, 65.0f);
-    fieldOfView.minValue = 60.0f;
-    AddComponent(oc, "ComfortOptions",
-                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
-                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
-                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
-                  {"fieldOfViewText", ObjectValue(&fovValue)}});
+    ComfortLayout comfort;
+    comfort.invertToggle = {130, 740};
+    comfort.invertLabel = {370, 740};
+    comfort.headBobToggle = {630, 740};
+    comfort.headBobLabel = {870, 740};
+    comfort.toggleLabelSize = {320, 80};
+    comfort.fovLabel = {200, 870};
+    comfort.fovLabelSize = {300, 80};
+    comfort.fovValue = {420, 870};
+    comfort.fovValueSize = {130, 80};
+    comfort.fovSlider = {810, 870};
+    comfort.fovSliderSize = {640, 70};
+    MakeComfortOptions(scene, oc, comfort);
     ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
     PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
     MakeLabel(scene, "Text", *helpWin.card, "ui.help_text", kCentre, {0, -20}, {1280, 440}, 38);

@@ -130,22 +130,22 @@ void BuildMainMenuScene(Scene& scene) {
     ButtonParts close = MakeButton(scene, "CloseButton", optionsWindow, "ui.close", kTopLeft, {1300, 750}, {240, 130});
     BindButton(*close.button, menu, "CloseOptionsWindow");
     // The comfort options, below the game's own.
-    Toggle& invertLook = MakeToggle(scene, "InvertLookToggle", optionsWindow, kTopLeft, {120, 900});
-    MakeLabel(scene, "InvertLookLabel", optionsWindow, "ui.invert_look", kTopLeft, {330, 900}, {260, 80}, 34);
-    Toggle& headBob = MakeToggle(scene, "HeadBobToggle", optionsWindow, kTopLeft, {540, 900});
-    MakeLabel(scene, "HeadBobLabel", optionsWindow, "ui.head_bob", kTopLeft, {750, 900}, {260, 80}, 34);
-    MakeLabel(scene, "FieldOfViewLabel", optionsWindow, "ui.field_of_view", kTopLeft, {980, 870}, {200, 60}, 30);
-    GameObject& fovValue = scene.createObject("FieldOfViewValue", &optionsWindow);
-    AddWidget(fovValue, kTopLeft, {980, 935}, {200, 60}).raycastTarget = false;
-    fovValue.addComponent<Text>().fontSize = 36;
-    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
-    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", optionsWindow, kTopLeft, {1290, 900}, {380, 70}, 100.0f, 65.0f);
-    fieldOfView.minValue = 60.0f;
-    AddComponent(optionsWindow, "ComfortOptions",
-                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
-                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
-                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
-                  {"fieldOfViewText", ObjectValue(&fovValue)}});
+    ComfortLayout comfort;
+    comfort.invertToggle = {120, 900};
+    comfort.invertLabel = {330, 900};
+    comfort.headBobToggle = {540, 900};
+    comfort.headBobLabel = {750, 900};
+    comfort.toggleLabelSize = {260, 80};
+    comfort.fovLabel = {980, 870};
+    comfort.fovLabelSize = {200, 60};
+    comfort.fovValue = {980, 935};
+    comfort.fovValueSize = {200, 60};
+    comfort.fovSlider = {1290, 900};
+    comfort.fovSliderSize = {380, 70};
+    comfort.labelFont = 34.0f;
+    comfort.fovLabelFont = 30.0f;
+    comfort.valueFont = 36.0f;
+    MakeComfortOptions(scene, optionsWindow, comfort);
     optionsWindow.setActive(false);
 
     if (menu)

@@ -199,6 +199,26 @@ Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 a
     return toggle;
 }
 
+void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l) {
+    const Vector2 topLeft{0.0f, 0.0f};
+    Toggle& invertLook = MakeToggle(scene, "InvertLookToggle", card, topLeft, l.invertToggle);
+    MakeLabel(scene, "InvertLookLabel", card, "ui.invert_look", topLeft, l.invertLabel, l.toggleLabelSize, l.labelFont);
+    Toggle& headBob = MakeToggle(scene, "HeadBobToggle", card, topLeft, l.headBobToggle);
+    MakeLabel(scene, "HeadBobLabel", card, "ui.head_bob", topLeft, l.headBobLabel, l.toggleLabelSize, l.labelFont);
+    MakeLabel(scene, "FieldOfViewLabel", card, "ui.field_of_view", topLeft, l.fovLabel, l.fovLabelSize, l.fovLabelFont);
+    GameObject& fovValue = scene.createObject("FieldOfViewValue", &card);
+    AddWidget(fovValue, topLeft, l.fovValue, l.fovValueSize).raycastTarget = false;
+    fovValue.addComponent<Text>().fontSize = l.valueFont;
+    fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
+    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", card, topLeft, l.fovSlider, l.fovSliderSize, 100.0f, 65.0f);
+    fieldOfView.minValue = 60.0f;
+    AddComponent(card, "ComfortOptions",
+                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
+                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
+                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
+                  {"fieldOfViewText", ObjectValue(&fovValue)}});
+}
+
 namespace {
 UiEvent& eventOf(Button& b, ButtonEvent e) {
     switch (e) {

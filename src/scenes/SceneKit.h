@@ -75,6 +75,15 @@ Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 a
 // A square on/off box (130 reference px) whose first child is the check mark, shown while on.
 Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position);
 
+// The comfort options (inverted look, head bob, field of view) on an options card, with the
+// ComfortOptions component that stores them; each window lays them out its own way.
+struct ComfortLayout {
+    Vector2 invertToggle, invertLabel, headBobToggle, headBobLabel, fovLabel, fovValue, fovSlider;
+    Vector2 toggleLabelSize, fovLabelSize, fovValueSize, fovSliderSize;
+    float labelFont = 36.0f, fovLabelFont = 36.0f, valueFont = 40.0f;
+};
+void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& layout);
+
 // Binds a click (or press / release) of `button` to the handler of `target`; logged once and
 // skipped when the target is missing or has no such handler.
 enum class ButtonEvent { Click, Press, Release };
