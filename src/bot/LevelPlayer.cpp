@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "flow/SoundContr.h"
+#include "house/DoorContrScript.h"
 #include "flow/UIController.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -18,7 +20,9 @@
 #include "platform/Scene.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ui.h"
+#include "scenes/GameScenes.h"
 #include "scenes/LevelFile.h"
+#include "scenes/LevelLibrary.h"
 
 namespace hh {
 
@@ -30,26 +34,30 @@ constexpr double kStuckWindow = 0.8;       // game seconds without progress
 constexpr float kStuckDistance = 0.25f;    // metres within the window
 constexpr float kDoorAhead = 1.7f;         // metres: a door leaf this near in front is opened
 constexpr double kDoorCooldown = 1.5;      // game seconds between door presses
-constexpr float kThrowRange = 9.0f;        // metres to the enemy for a throw
+constexpr float kThrowRange = 8.0f;        // metres to the enemy for a throw
 constexpr float kThrowReach = 5.0f;        // metres: the best throw leaves the hand about here
 constexpr double kChargeTime = 0.25;       // game seconds the throw button is held
-constexpr double kUnhideAfter = 4.0;       // game seconds of quiet before leaving a bed
-constexpr float kBedSearch = 14.0f;        // metres of path to the farthest bed worth running to
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
-constexpr float kSightRange = 40.0f;       // metres
-constexpr float kDangerRange = 5.5f;       // metres: an enemy seen this near is kept away from
-constexpr double kDangerMemory = 2.5;      // game seconds a sighting is trusted
-constexpr int kGlanceEvery = 12;           // frames between looks behind and aside
-constexpr float kKeepAway = 11.0f;         // metres: an enemy nearer than this is kept out of line
-constexpr double kFleeReplan = 0.4;        // game seconds between choices of where to run
+constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
+constexpr float kPatrolSpeed = 2.0f;       // m/s, the enemy walking its rounds
 constexpr float kEnemyChaseSpeed = 5.0f;   // m/s, the enemy pursuing
 constexpr float kOwnRunSpeed = 6.0f;       // m/s, running with some stamina spent on the way
 constexpr float kCatchReach = 3.1f;        // metres at which the enemy's hands reach
+constexpr double kPursuitLasts = 13.5;     // game seconds a sighting keeps the enemy running
+constexpr float kLookAhead = 2.5f;         // metres of route checked before walking on
+constexpr float kBodyHalfWidth = 0.3f;     // metres: a sight line grazing the body still sees it
+constexpr double kCoverReplan = 0.5;       // game seconds between choices of cover
+constexpr double kSafeBeforeLeaving = 0.4; // game seconds the route must look clear before going on
 
 float WrapDegrees(float d) {
     while (d > 180.0f) d -= 360.0f;
     while (d < -180.0f) d += 360.0f;
     return d;
+}
+
+// What the enemy's sight passes through: its own body, items, locks and the interface.
+LayerMask SightBlockers() {
+    return Layers::kDefaultRaycast & ~Layers::mask({"Ignore Raycast", "Enemy", "Item", "UI", "LockLayer"});
 }
 
 float Horizontal(Vector3 a, Vector3 b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
@@ -59,11 +67,35 @@ bool Shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 // Yaw (degrees, + right, 0 looking along -z) of a direction.
 float YawTowards(Vector3 d) { return glm::degrees(std::atan2(d.x, -d.z)); }
 
+bool OnOrUnder(GameObject* hit, const Ref<GameObject>& body) {
+    if (!hit || !body) return false;
+    for (Transform* t = &hit->transform(); t; t = t->parent())
+        if (&t->gameObject() == body.get()) return true;
+    return false;
+}
+
+// HH_BOT_TRACE=1 prints what the bot is doing about once a second.
+bool Tracing() {
+    static const bool on = [] {
+        const char* v = std::getenv("HH_BOT_TRACE");
+        return v && *v && *v != '0';
+    }();
+    return on;
+}
+
+const char* ModeName(int m) {
+    static const char* names[] = {"task", "cover", "hidden", "pursued"};
+    return names[m];
+}
+
 }  // namespace
 
 LevelPlayer::LevelPlayer(Engine& engine, int level, const AutoplayOptions& options, AutoplayRow& row)
     : engine_(engine), scene_(engine.activeScene()), level_(level), options_(options), row_(row) {
     startTime_ = engine_.time().time();
+    // How far the enemy sees on this day, as its designer wrote it, with a little to spare.
+    if (const LevelLibrary* levels = GameLevels())
+        if (const LevelDescription* day = levels->level(level)) enemySight_ = day->enemySight + 1.0f;
     // The look speed the player chose in the options, as degrees per swiped pixel.
     const float sensitivity = engine_.service<SettingsStore>().getFloat("Sensitivity");
     if (sensitivity > 0.01f) {
@@ -77,6 +109,24 @@ Vector3 LevelPlayer::feet() const { return player_ ? player_->transform().positi
 float LevelPlayer::bodyYaw() const { return player_ ? YawOf(player_->transform().rotation()) : 0.0f; }
 float LevelPlayer::viewPitch() const { return eye_ ? PitchOf(eye_->transform().localRotation()) : 0.0f; }
 
+bool LevelPlayer::holding() const {
+    return ui_ && ui_->dropButton && ui_->dropButton->gameObject().activeInHierarchy();
+}
+
+void LevelPlayer::trace(const char* what) {
+    if (!Tracing()) return;
+    const Vector3 f = feet();
+    const Vector3 e = enemyAt_.value_or(Vector3(-1.0f));
+    const auto reach = enemyReach(2.5f);
+    float low = 1e9f, high = -1e9f;
+    for (const Vector3& p : reach) low = std::min(low, p.y), high = std::max(high, p.y);
+    LogInfo("AUTOPLAY: {:.1f} s: {} ({}) at ({:.1f} {:.1f} {:.1f}) goal {} enemy ({:.1f} {:.1f} {:.1f}){}{} reach {} "
+            "y {:.1f}..{:.1f}{}",
+            now_, what, ModeName(static_cast<int>(mode_)), f.x, f.y, f.z, goalIndex_ + 1, e.x, e.y, e.z,
+            chase_ ? " chase" : "", enemyVisible_ ? " seen" : "", reach.size(), low, high,
+            exposed(f, reach) ? " exposed" : "");
+}
+
 bool LevelPlayer::clickButton(Button* button) {
     if (!button || !button->usable()) return false;
     return button->click();
@@ -85,14 +135,6 @@ bool LevelPlayer::clickButton(Button* button) {
 bool LevelPlayer::clickShown(const Ref<GameObject>& object) {
     if (!Shown(object)) return false;
     return clickButton(object->getComponent<Button>());
-}
-
-float LevelPlayer::pathLength(Vector3 from, Vector3 to) {
-    auto path = scene_.system<NavMesh>().findPath(from, to);
-    if (path.empty() || Horizontal(path.back(), to) > 1.0f) return 1e9f;
-    float length = 0.0f;
-    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
-    return length;
 }
 
 void LevelPlayer::planGoals() {
@@ -149,7 +191,7 @@ void LevelPlayer::planGoals() {
     add(GoalKind::Survive, {});
 }
 
-void LevelPlayer::perceive() {
+void LevelPlayer::findObjects() {
     if (!player_) player_ = Ref<GameObject>(scene_.findWithTag("Player"));
     if (!eye_ && player_)
         for (Transform* c : player_->transform().children())
@@ -158,8 +200,10 @@ void LevelPlayer::perceive() {
     if (!arrow_) arrow_ = Ref<GameObject>(scene_.find("EnemyArrow"));
     if (!ui_)
         if (GameObject* canvas = scene_.find("Canvas")) ui_ = Ref<UIController>(canvas->getComponent<UIController>());
+}
 
-    // Learn how far a pixel of swipe turns the view from what the last swipe did.
+void LevelPlayer::learnLookGain() {
+    // How far a pixel of swipe turns the view, from what the last swipe did.
     const float yaw = bodyYaw(), pitch = viewPitch();
     if (std::abs(lastSwipeX_) > 4.0f) {
         const float g = WrapDegrees(yaw - lastYaw_) / lastSwipeX_;
@@ -171,34 +215,62 @@ void LevelPlayer::perceive() {
     }
     lastYaw_ = yaw;
     lastPitch_ = pitch;
+}
 
-    // The enemy is seen when it is on screen and nothing stands between it and the eye.
-    const bool wasVisible = enemyVisible_;
-    enemyVisible_ = false;
+bool LevelPlayer::enemyOnScreen() const {
+    // On screen, with nothing between it and the eye.
     Camera* camera = Camera::main(scene_);
-    if (enemy_ && camera) {
-        const Vector3 eye = camera->transform().position();
-        const Vector3 body = enemy_->transform().position() + Vector3(0.0f, 1.0f, 0.0f);
-        const Vector3 to = body - eye;
-        const float distance = glm::length(to);
-        if (distance > 1e-3f && distance < kSightRange &&
-            AngleBetween(to, camera->transform().forward()) < kEyeFov) {
-            auto hit = scene_.system<PhysicsWorld>().raycast(eye, to / distance, distance + 0.5f, Layers::kDefaultRaycast,
-                                                             QueryTriggers::Ignore);
-            if (hit && hit->gameObject &&
-                (hit->gameObject == enemy_.get() || hit->gameObject->transform().isChildOf(enemy_->transform())))
-                enemyVisible_ = true;
-        }
-    }
+    if (!enemy_ || !camera) return false;
+    const Vector3 eye = camera->transform().position();
+    const Vector3 to = enemy_->transform().position() + Vector3(0.0f, 1.0f, 0.0f) - eye;
+    const float distance = glm::length(to);
+    if (distance < 1e-3f || distance > 40.0f || AngleBetween(to, camera->transform().forward()) > kEyeFov) return false;
+    auto hit = scene_.system<PhysicsWorld>().raycast(eye, to / distance, distance + 0.5f, Layers::kDefaultRaycast,
+                                                     QueryTriggers::Ignore);
+    return hit && OnOrUnder(hit->gameObject, enemy_);
+}
+
+std::optional<Vector3> LevelPlayer::enemyHeard() const {
+    // Its footsteps, where they come from, while they sound and are near enough to hear.
+    if (!enemy_) return std::nullopt;
+    auto* steps = enemy_->getComponent<AudioSource>();
+    if (!steps || !steps->isPlaying()) return std::nullopt;
+    const Vector3 at = enemy_->transform().position();
+    if (glm::distance(at, feet()) > kHearing) return std::nullopt;
+    return at;
+}
+
+void LevelPlayer::perceive() {
+    findObjects();
+    learnLookGain();
+
+    const bool wasVisible = enemyVisible_;
+    enemyVisible_ = enemyOnScreen();
     if (enemyVisible_) {
         if (!wasVisible && now_ - lastSeenAt_ > 2.0) ++row_.sightings;
         lastSeenAt_ = now_;
-        lastSeen_ = enemy_->transform().position();
         if (auto* pose = enemy_->getComponent<Animator>(); pose && pose->hasParameter("Dizzy")) {
             const bool dizzy = pose->getBool("Dizzy");
             if (dizzy && !dizzySeen_ && now_ - thrownAt_ < 3.0) ++row_.stuns;
             dizzySeen_ = dizzy;
         }
+    }
+
+    // Where it is: the map's marker while the map is up, else what is seen or heard.
+    std::optional<Vector3> at;
+    if (ui_ && Shown(ui_->controlObjectF) && Shown(arrow_)) at = arrow_->transform().position() - Vector3(0, 0.04f, 0);
+    else if (enemyVisible_) at = enemy_->transform().position();
+    else at = enemyHeard();
+    if (at) {
+        const double dt = now_ - enemyAtTime_;
+        if (enemyAt_ && dt > 0.0 && dt < 0.5) {
+            const Vector3 v = (*at - *enemyAt_) / static_cast<float>(dt);
+            enemyVelocity_ = 0.7f * enemyVelocity_ + 0.3f * Vector3(v.x, 0.0f, v.z);
+        } else if (!enemyAt_ || dt >= 0.5) {
+            enemyVelocity_ = Vector3(0.0f);
+        }
+        enemyAt_ = at;
+        enemyAtTime_ = now_;
     }
 
     // The chase music tells that a pursuit is on.
@@ -208,10 +280,291 @@ void LevelPlayer::perceive() {
         chase_ = music->musicSource->isPlaying() && music->musicSource->clip() == music->catchClip;
     if (chase_ && !wasChase) {
         ++row_.pursuits;
-        LogInfo("AUTOPLAY: {:.1f} s: pursued; enemy {} m away{}", now_,
+        chaseStartedAt_ = now_;
+        LogInfo("AUTOPLAY: {:.1f} s: pursued; enemy {:.1f} m away{}", now_,
                 enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f, enemyVisible_ ? ", in view" : "");
     }
     if (!chase_ && wasChase) chaseEndedAt_ = now_;
+}
+
+float LevelPlayer::pathLength(Vector3 from, Vector3 to) const {
+    auto path = scene_.system<NavMesh>().findPath(from, to);
+    if (path.empty() || Horizontal(path.back(), to) > 1.0f || std::abs(path.back().y - to.y) > 1.5f) return 1e9f;
+    float length = 0.0f;
+    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
+    return length;
+}
+
+std::optional<Vector3> LevelPlayer::pointAlongPath(Vector3 to, float metres) const {
+    auto path = scene_.system<NavMesh>().findPath(feet(), to);
+    if (path.empty()) return std::nullopt;
+    for (size_t i = 1; i < path.size(); ++i) {
+        const float l = glm::distance(path[i - 1], path[i]);
+        if (l >= metres) return path[i - 1] + (path[i] - path[i - 1]) * (metres / std::max(l, 1e-4f));
+        metres -= l;
+    }
+    return path.back();
+}
+
+void LevelPlayer::updateDistances() {
+    // Walking distances over the house from the enemy and from the bot, kept a little while.
+    if (graph_.empty()) {
+        graph_.build(scene_.system<NavMesh>(), Vector2(-1.0f), Vector2(33.0f, 20.0f), {0.0f, 1.5f, 3.0f, 4.5f, 6.0f});
+        LogInfo("AUTOPLAY: {} places on the bot's map of the house", graph_.points().size());
+    }
+    if (enemyAt_ && (glm::distance(*enemyAt_, enemyDistFrom_) > 0.3f || enemyDist_.empty())) {
+        enemyDist_ = graph_.distancesFrom(*enemyAt_);
+        enemyDistFrom_ = *enemyAt_;
+    }
+    if (glm::distance(feet(), myDistFrom_) > 0.3f || myDist_.empty()) {
+        myDist_ = graph_.distancesFrom(feet());
+        myDistFrom_ = feet();
+    }
+}
+
+std::vector<Vector3> LevelPlayer::enemyReach(float seconds) const {
+    // Where the enemy may stand within `seconds` on its rounds: where it is, on along its way, and
+    // anywhere it could walk to by then, stairs included, for a turn the player cannot foresee.
+    std::vector<Vector3> places;
+    if (!enemyAt_) return places;
+    const Vector3 e = *enemyAt_;
+    places.push_back(e);
+    NavMesh& mesh = scene_.system<NavMesh>();
+    if (glm::length(enemyVelocity_) > 0.3f)
+        for (float t = 0.5f; t <= seconds + 1e-3f; t += 0.5f)
+            if (auto p = mesh.nearestPoint(e + enemyVelocity_ * t, 1.0f); p && std::abs(p->y - e.y) < 1.0f)
+                places.push_back(*p);
+    const float reach = kPatrolSpeed * seconds + 0.5f;
+    const auto& points = graph_.points();
+    for (size_t i = 0; i < points.size() && i < enemyDist_.size(); ++i)
+        if (enemyDist_[i] <= reach) places.push_back(points[i]);
+    return places;
+}
+
+bool LevelPlayer::inLine(Vector3 enemy, Vector3 point, bool sides) const {
+    // Nothing solid between the enemy's eyes and a body standing at `point`: the middle of the body
+    // or either side of it.
+    const Vector3 from = enemy + Vector3(0.0f, 1.0f, 0.0f), to = point + Vector3(0.0f, 1.0f, 0.0f);
+    const Vector3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) return true;
+    if (length > enemySight_) return false;
+    Vector3 side = glm::cross(d / length, Vector3(0.0f, 1.0f, 0.0f));
+    side = glm::length(side) > 1e-3f ? glm::normalize(side) * kBodyHalfWidth : Vector3(0.0f);
+    PhysicsWorld& physics = scene_.system<PhysicsWorld>();
+    const Vector3 offsets[] = {Vector3(0.0f), side, -side};
+    for (int k = 0; k < (sides ? 3 : 1); ++k) {
+        const Vector3 target = to + offsets[k];
+        const Vector3 dir = target - from;
+        const float l = glm::length(dir);
+        auto hit = physics.raycast(from, dir / l, l, SightBlockers(), QueryTriggers::Ignore);
+        if (!hit || !hit->gameObject || OnOrUnder(hit->gameObject, enemy_) || OnOrUnder(hit->gameObject, player_))
+            return true;
+    }
+    return false;
+}
+
+bool LevelPlayer::exposed(Vector3 point, const std::vector<Vector3>& enemyPlaces) const {
+    // Where it stands now is checked at the body's width; where it may be, at its middle.
+    for (size_t i = 0; i < enemyPlaces.size(); ++i)
+        if (inLine(enemyPlaces[i], point, i == 0)) return true;
+    return false;
+}
+
+GameObject* LevelPlayer::bedBefore(Vector3 enemy, float maxPath, float spare) const {
+    // A bed the bot reaches, and presses hide at, before the enemy's hands reach it.
+    GameObject* best = nullptr;
+    float bestLength = maxPath;
+    for (const auto& o : scene_.objects()) {
+        if (o->name() != "Bed" || !o->activeInHierarchy()) continue;
+        const Vector3 at = o->transform().position();
+        const float mine = pathLength(feet(), at);
+        if (mine >= bestLength) continue;
+        const float theirs = pathLength(enemy, at);
+        if (mine / kOwnRunSpeed + spare < (theirs - kCatchReach) / kEnemyChaseSpeed) bestLength = mine, best = o.get();
+    }
+    return best;
+}
+
+bool LevelPlayer::hideAt(GameObject* bed) {
+    // Walks to the bed and presses hide once the button shows; true once hidden.
+    if (ui_ && Shown(ui_->hideButtonObject) && clickShown(ui_->hideButtonObject)) {
+        mode_ = Mode::Hidden;
+        hiddenAt_ = now_;
+        ++row_.hides;
+        holdRun(false);
+        path_.clear();
+        trace("hidden");
+        if (!Tracing()) LogInfo("AUTOPLAY: {:.1f} s: hidden", now_);
+        return true;
+    }
+    if (bed) walkTo(bed->transform().position(), 0.1f);
+    return false;
+}
+
+bool LevelPlayer::startThrow() {
+    // Something in hand, the enemy in view and near: face it and start the throw.
+    if (!holding() || !enemyVisible_ || !enemyAt_ || dizzySeen_ || now_ - thrownAt_ < 1.0) return false;
+    if (level_ == 10 || level_ == 11) return false;  // the held item is the day's task
+    const float far = Horizontal(*enemyAt_, feet());
+    if (far > kThrowRange || far < 1.0f || !ui_->dropButton->usable()) return false;
+    aim_ = *enemyAt_ + Vector3(0.0f, far > kThrowReach ? 1.6f : 0.9f, 0.0f);
+    lookAt(aim_);
+    ui_->dropButton->onPress.invoke();
+    chargeSince_ = now_;
+    forward_ = strafe_ = 0.0f;
+    return true;
+}
+
+void LevelPlayer::finishThrow() {
+    if (enemyAt_) aim_ = *enemyAt_ + Vector3(0.0f, Horizontal(*enemyAt_, feet()) > kThrowReach ? 1.6f : 0.9f, 0.0f);
+    lookAt(aim_);
+    forward_ = strafe_ = 0.0f;
+    if (now_ - chargeSince_ < kChargeTime) return;
+    if (ui_ && ui_->dropButton) ui_->dropButton->onRelease.invoke();
+    chargeSince_ = -1.0;
+    thrownAt_ = now_;
+    trace("thrown");
+    if (!Tracing()) LogInfo("AUTOPLAY: {:.1f} s: thrown", now_);
+}
+
+void LevelPlayer::flee(Vector3 enemy) {
+    holdRun(true);
+    if (now_ - fleeAt_ > 0.4 || Horizontal(feet(), fleeTarget_) < 1.0f) {
+        fleeAt_ = now_;
+        // The place that gains most on the enemy: far along its way and near along ours, better
+        // still out of its sight for when the pursuit runs out.
+        const auto& points = graph_.points();
+        float bestScore = -1e9f;
+        Vector3 best = feet();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float mine = myDist_[i], theirs = enemyDist_[i];
+            if (mine < 2.0f || mine > 14.0f || theirs >= WalkGraph::kFar) continue;
+            const float score = theirs - mine * (kEnemyChaseSpeed / kOwnRunSpeed) + 0.15f * mine;
+            if (score + 4.0f <= bestScore) continue;
+            const float bonus = inLine(enemy, points[i], false) ? 0.0f : 4.0f;
+            if (score + bonus > bestScore) bestScore = score + bonus, best = points[i];
+        }
+        fleeTarget_ = best;
+    }
+    walkTo(fleeTarget_, 0.5f);
+}
+
+bool LevelPlayer::seekCover() {
+    // Somewhere near that the enemy will not see for a while, reached without crossing its sight.
+    const Vector3 here = feet();
+    const auto later = enemyReach(2.5f);
+    if (cover_ && now_ - coverAt_ < kCoverReplan && !exposed(*cover_, later)) {
+        if (!walkTo(*cover_, 0.4f)) return true;
+        forward_ = strafe_ = 0.0f;
+        return true;
+    }
+    coverAt_ = now_;
+    cover_.reset();
+    if (!exposed(here, later)) {
+        cover_ = here;
+        path_.clear();
+        return true;
+    }
+    const auto soon = enemyReach(1.0f);
+    const bool seenNow = enemyAt_ && inLine(*enemyAt_, here);
+    // Nearest first; the enemy's nearness weighs against a place.
+    const auto& points = graph_.points();
+    std::vector<std::pair<float, int>> order;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (myDist_[i] > 16.0f) continue;
+        const float theirs = enemyDist_.empty() ? 100.0f : enemyDist_[i];
+        order.push_back({myDist_[i] + 6.0f * std::max(0.0f, 10.0f - theirs), static_cast<int>(i)});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [score, i] : order) {
+        const Vector3 p = points[i];
+        if (exposed(p, later)) continue;
+        // The way there must not cross its sight either.
+        if (auto mid = pointAlongPath(p, myDist_[i] * 0.5f); mid && myDist_[i] > 2.0f && exposed(*mid, soon)) continue;
+        cover_ = p;
+        break;
+    }
+    if (!cover_) return false;
+    holdRun(seenNow || Horizontal(*cover_, here) > 5.0f);
+    walkTo(*cover_, 0.4f);
+    return true;
+}
+
+void LevelPlayer::sneak() {
+    // On with the task while its route stays out of the enemy's sight; else into cover until the
+    // enemy has passed.
+    const Vector3 here = feet();
+    std::optional<Vector3> target;
+    if (goalIndex_ < goals_.size()) {
+        const Goal& g = goals_[goalIndex_];
+        if (g.target && g.kind != GoalKind::Survive) target = g.target->transform().position();
+    }
+    bool clear = true;
+    if (enemyAt_ && now_ - enemyAtTime_ < 3.0) {
+        const auto soon = enemyReach(1.5f);
+        clear = !exposed(here, soon);
+        if (clear && target)
+            for (float ahead : {kLookAhead * 0.5f, kLookAhead})
+                if (auto p = pointAlongPath(*target, ahead); p && exposed(*p, soon)) clear = false;
+    }
+    if (!clear) safeSince_ = now_;
+    if (mode_ == Mode::Cover && now_ - safeSince_ < kSafeBeforeLeaving) {
+        if (!seekCover()) {
+            // Nowhere out of its sight: under a bed if one is near, else away from it.
+            if (!bed_) bed_ = Ref<GameObject>(bedBefore(*enemyAt_, 8.0f, 0.5f));
+            if (bed_) hideAt(bed_.get());
+            else flee(*enemyAt_);
+        }
+        return;
+    }
+    if (!clear) {
+        mode_ = Mode::Cover;
+        cover_.reset();
+        coverAt_ = -100.0;
+        trace("cover");
+        sneak();
+        return;
+    }
+    if (mode_ == Mode::Cover) trace("on");
+    mode_ = Mode::Task;
+    bed_ = nullptr;
+    holdRun(false);
+    pursueGoal();
+}
+
+void LevelPlayer::whileHidden() {
+    forward_ = strafe_ = 0.0f;
+    if (chase_ || now_ - hiddenAt_ < 2.0 || now_ - chaseEndedAt_ < 1.5) return;
+    // Out again once the enemy is far, or has not been heard or seen for a while.
+    bool quiet = !enemyAt_ || now_ - enemyAtTime_ > 8.0;
+    if (!quiet && enemyAt_) {
+        const float theirs = pathLength(*enemyAt_, feet());
+        quiet = theirs > 9.0f && !exposed(feet(), enemyReach(2.0f));
+    }
+    if (!quiet) return;
+    if (clickShown(ui_ ? ui_->unHideButtonObject : Ref<GameObject>{})) {
+        mode_ = Mode::Task;
+        bed_ = nullptr;
+        safeSince_ = now_;
+        trace("out of the bed");
+        if (!Tracing()) LogInfo("AUTOPLAY: {:.1f} s: left the bed", now_);
+    }
+}
+
+void LevelPlayer::whilePursued() {
+    if (startThrow()) return;
+    const Vector3 here = feet();
+    const Vector3 enemy = enemyAt_.value_or(here);
+    // Stunned: time enough for a farther bed.
+    const bool stunned = dizzySeen_ && now_ - thrownAt_ < 5.0;
+    if (!bed_) bed_ = Ref<GameObject>(bedBefore(enemy, stunned ? 30.0f : 18.0f, stunned ? -4.0f : 0.3f));
+    if (bed_) {
+        hideAt(bed_.get());
+        holdRun(true);
+        return;
+    }
+    flee(enemy);
 }
 
 void LevelPlayer::turnTo(float yaw, float pitchDown) {
@@ -239,15 +592,22 @@ void LevelPlayer::holdRun(bool run) {
     else button->onRelease.invoke();
 }
 
-void LevelPlayer::openDoorAhead() {
-    if (!ui_ || !Shown(ui_->doorButtonObject) || now_ - doorClickedAt_ < kDoorCooldown || !eye_) return;
+DoorContrScript* LevelPlayer::closedDoorAhead() const {
+    // A shut door leaf in front, near enough for the door button: the one a press would open.
+    if (!eye_) return nullptr;
     const Vector3 eye = eye_->transform().position();
-    const Vector3 ahead = eye_->transform().forward();
-    auto hit = scene_.system<PhysicsWorld>().raycast(eye, ahead, kDoorAhead, Layers::kDefaultRaycast, QueryTriggers::Ignore);
-    if (!hit || !hit->gameObject) return;
-    bool door = false;
-    for (Transform* t = &hit->gameObject->transform(); t && !door; t = t->parent()) door = t->gameObject().compareTag("Door");
-    if (door && clickShown(ui_->doorButtonObject)) doorClickedAt_ = now_;
+    auto hit = scene_.system<PhysicsWorld>().raycast(eye, eye_->transform().forward(), kDoorAhead,
+                                                     Layers::kDefaultRaycast, QueryTriggers::Ignore);
+    if (!hit || !hit->gameObject) return nullptr;
+    for (Transform* t = &hit->gameObject->transform(); t; t = t->parent())
+        if (auto* door = t->gameObject().getComponent<DoorContrScript>())
+            return !door->isOpen && door->isUnlocked ? door : nullptr;
+    return nullptr;
+}
+
+void LevelPlayer::openDoorAhead() {
+    if (!ui_ || !Shown(ui_->doorButtonObject) || now_ - doorClickedAt_ < kDoorCooldown) return;
+    if (closedDoorAhead() && clickShown(ui_->doorButtonObject)) doorClickedAt_ = now_;
 }
 
 bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
@@ -274,7 +634,8 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     if (now_ - progressAt_ > kStuckWindow) {
         if (Horizontal(here, progressFrom_) < kStuckDistance && forward_ > 0.0f) {
             ++stuckCount_;
-            if (ui_ && Shown(ui_->doorButtonObject) && clickShown(ui_->doorButtonObject)) doorClickedAt_ = now_;
+            if (ui_ && Shown(ui_->doorButtonObject) && closedDoorAhead() && clickShown(ui_->doorButtonObject))
+                doorClickedAt_ = now_;
             else {
                 engine_.service<Input>().tapKey("Space");
                 unstickUntil_ = now_ + 0.4;
@@ -291,210 +652,6 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     return false;
 }
 
-GameObject* LevelPlayer::nearestBed(float maxPath) {
-    GameObject* best = nullptr;
-    float bestLength = maxPath;
-    for (const auto& o : scene_.objects()) {
-        if (o->name() != "Bed" || !o->activeInHierarchy()) continue;
-        const float l = pathLength(feet(), o->transform().position());
-        if (l < bestLength) bestLength = l, best = o.get();
-    }
-    return best;
-}
-
-std::optional<Vector3> LevelPlayer::enemyOnMap() const {
-    if (!arrow_ || !arrow_->activeInHierarchy()) return std::nullopt;
-    return arrow_->transform().position();
-}
-
-std::optional<Vector3> LevelPlayer::enemyKnown() const {
-    if (enemyVisible_ && lastSeen_) return lastSeen_;
-    if (auto m = enemyOnMap()) return m;
-    if (lastSeen_ && now_ - lastSeenAt_ < kDangerMemory) return lastSeen_;
-    return std::nullopt;
-}
-
-GameObject* LevelPlayer::bedBeforeEnemy(Vector3 enemy) {
-    // A bed worth running to: reached, hide pressed, before the enemy's hands reach it.
-    GameObject* best = nullptr;
-    float bestLength = kBedSearch;
-    for (const auto& o : scene_.objects()) {
-        if (o->name() != "Bed" || !o->activeInHierarchy()) continue;
-        const Vector3 at = o->transform().position();
-        const float mine = pathLength(feet(), at);
-        if (mine >= bestLength) continue;
-        const float theirs = pathLength(enemy, at);
-        if (mine / kOwnRunSpeed + 0.4f < (theirs - kCatchReach) / kEnemyChaseSpeed) bestLength = mine, best = o.get();
-    }
-    return best;
-}
-
-bool LevelPlayer::inLine(Vector3 enemy, Vector3 point) {
-    // Nothing solid between the enemy's eyes and a body standing at `point`.
-    const Vector3 from = enemy + Vector3(0.0f, 1.0f, 0.0f), to = point + Vector3(0.0f, 1.0f, 0.0f);
-    const Vector3 d = to - from;
-    const float length = glm::length(d);
-    if (length < 1e-3f) return true;
-    auto hit = scene_.system<PhysicsWorld>().raycast(from, d / length, length, Layers::kDefaultRaycast, QueryTriggers::Ignore);
-    if (!hit || !hit->gameObject) return true;
-    for (Transform* t = &hit->gameObject->transform(); t; t = t->parent()) {
-        if (enemy_ && &t->gameObject() == enemy_.get()) return true;
-        if (player_ && &t->gameObject() == player_.get()) return true;
-    }
-    return false;
-}
-
-void LevelPlayer::flee(Vector3 enemy) {
-    holdRun(true);
-    if (now_ - fleeAt_ > kFleeReplan || Horizontal(feet(), fleeTarget_) < 1.0f) {
-        fleeAt_ = now_;
-        // Points about the bot on the mesh; the best is far along the enemy's path and near along ours.
-        NavMesh& mesh = scene_.system<NavMesh>();
-        const Vector3 here = feet();
-        float bestScore = -1e9f;
-        Vector3 best = here;
-        for (float radius : {4.0f, 8.0f, 13.0f}) {
-            for (int i = 0; i < 12; ++i) {
-                const float a = glm::radians(30.0f * static_cast<float>(i));
-                auto p = mesh.nearestPoint(here + Vector3(std::sin(a), 0.0f, -std::cos(a)) * radius, 2.0f);
-                if (!p || std::abs(p->y - here.y) > 2.5f) continue;
-                const float mine = pathLength(here, *p);
-                if (mine > 1e8f || mine < 2.0f) continue;
-                const float theirs = pathLength(enemy, *p);
-                if (theirs > 1e8f) continue;
-                // The enemy must not stand on the way: its distance to the point beats ours.
-                float score = theirs - mine * (kEnemyChaseSpeed / kOwnRunSpeed) + 0.15f * mine;
-                if (!inLine(enemy, *p)) score += 4.0f;  // out of its sight there
-                if (score > bestScore) bestScore = score, best = *p;
-            }
-        }
-        fleeTarget_ = best;
-    }
-    walkTo(fleeTarget_, 0.5f);
-}
-
-void LevelPlayer::reactToEnemy() {
-    const bool holding = ui_ && ui_->dropButton && ui_->dropButton->gameObject().activeInHierarchy();
-
-    // A throw in progress: keep the enemy in the centre until the charge is enough, then let go.
-    if (chargeSince_ >= 0.0) {
-        if (lastSeen_) lookAt(*lastSeen_ + Vector3(0.0f, 1.6f, 0.0f));
-        if (now_ - chargeSince_ >= kChargeTime) {
-            if (ui_ && ui_->dropButton) ui_->dropButton->onRelease.invoke();
-            chargeSince_ = -1.0;
-            thrownAt_ = now_;
-            LogInfo("AUTOPLAY: {:.1f} s: thrown", now_);
-        }
-        forward_ = 0.0f;
-        return;
-    }
-
-    if (hidden_) {
-        forward_ = 0.0f;
-        if (!chase_ && now_ - chaseEndedAt_ > kUnhideAfter && !enemyVisible_) {
-            if (clickShown(ui_ ? ui_->unHideButtonObject : Ref<GameObject>{})) {
-                hidden_ = false;
-                bed_ = nullptr;
-                LogInfo("AUTOPLAY: {:.1f} s: left the bed", now_);
-            }
-        }
-        return;
-    }
-
-    const bool near = options_.wary && lastSeen_ && now_ - lastSeenAt_ < kDangerMemory && Horizontal(*lastSeen_, feet()) < kDangerRange &&
-                      !dizzySeen_;
-    if (!chase_ && near) {
-        // Seen coming: a throw if there is something in hand, else hide or back away from it.
-        if (holding && enemyVisible_ && ui_->dropButton->usable() && now_ - thrownAt_ > 1.0) {
-            lookAt(*lastSeen_ + Vector3(0.0f, Horizontal(*lastSeen_, feet()) > kThrowReach ? 1.6f : 0.8f, 0.0f));
-            ui_->dropButton->onPress.invoke();
-            chargeSince_ = now_;
-            forward_ = 0.0f;
-            avoiding_ = true;
-            return;
-        }
-        if (!bed_) bed_ = Ref<GameObject>(nearestBed(Horizontal(*lastSeen_, feet()) + 2.0f));
-        avoiding_ = true;
-        if (bed_) {
-            if (ui_ && Shown(ui_->hideButtonObject) && clickShown(ui_->hideButtonObject)) {
-                hidden_ = true;
-                ++row_.hides;
-                chaseEndedAt_ = now_;
-                LogInfo("AUTOPLAY: {:.1f} s: hidden before a pursuit", now_);
-                return;
-            }
-            walkTo(bed_->transform().position(), 0.1f);
-            return;
-        }
-        const Vector3 away = feet() - *lastSeen_;
-        const Vector3 flat = glm::length(Vector2(away.x, away.z)) > 1e-3f ? glm::normalize(Vector3(away.x, 0, away.z))
-                                                                         : Vector3(0, 0, 1);
-        if (auto p = scene_.system<NavMesh>().nearestPoint(feet() + flat * 5.0f, 3.0f)) walkTo(*p, 0.3f);
-        holdRun(true);
-        return;
-    }
-    if (!chase_ && !options_.wary) {
-        // Not pursued yet: out of the way of an enemy near with nothing between it and the bot.
-        const auto known = enemyKnown();
-        const bool close = known && Horizontal(*known, feet()) < kKeepAway && std::abs(known->y - feet().y) < 1.6f &&
-                           !dizzySeen_;
-        if (close && inLine(*known, feet())) {
-            avoiding_ = true;
-            flee(*known);
-            return;
-        }
-        if (close && avoiding_) {
-            // Out of its sight: wait there while it stays near.
-            holdRun(false);
-            forward_ = 0.0f;
-            strafe_ = 0.0f;
-            path_.clear();
-            return;
-        }
-    }
-    avoiding_ = false;
-    if (!chase_) {
-        bed_ = nullptr;
-        holdRun(false);
-        return;
-    }
-    holdRun(true);
-
-    // Pursued and holding something: throw it at the enemy once it is near enough to hit.
-    if (holding && level_ != 10 && level_ != 11 && enemy_) {
-        if (enemyVisible_ && lastSeen_ && Horizontal(*lastSeen_, feet()) < kThrowRange) {
-            const float far = Horizontal(*lastSeen_, feet());
-            lookAt(*lastSeen_ + Vector3(0.0f, far > kThrowReach ? 1.6f : 0.8f, 0.0f));
-            if (ui_->dropButton->usable()) {
-                ui_->dropButton->onPress.invoke();
-                chargeSince_ = now_;
-            }
-            forward_ = 0.0f;
-            return;
-        }
-    }
-
-    // Otherwise under a bed reached before the enemy, else away from it.
-    const auto known = enemyKnown();
-    if (!bed_) bed_ = Ref<GameObject>(known ? bedBeforeEnemy(*known) : nearestBed(kBedSearch));
-    if (!bed_) {
-        if (known) flee(*known);
-        return;
-    }
-    {
-        if (ui_ && Shown(ui_->hideButtonObject)) {
-            if (clickShown(ui_->hideButtonObject)) {
-                hidden_ = true;
-                ++row_.hides;
-                LogInfo("AUTOPLAY: {:.1f} s: hidden", now_);
-                holdRun(false);
-            }
-            return;
-        }
-        walkTo(bed_->transform().position(), 0.1f);
-    }
-}
-
 void LevelPlayer::pursueGoal() {
     if (goalIndex_ >= goals_.size()) return;
     Goal& g = goals_[goalIndex_];
@@ -509,8 +666,8 @@ void LevelPlayer::pursueGoal() {
             walkTo(g.target->transform().position(), 0.05f);
             return;
         case GoalKind::PickItem: {
-            const bool holding = ui_ && ui_->dropButton && ui_->dropButton->gameObject().activeInHierarchy();
-            if (holding || !Shown(g.target)) return next();
+            const bool held = holding();
+            if (held || !Shown(g.target)) return next();
             const Vector3 at = g.target->transform().position();
             if (!walkTo(at, 1.3f)) return;
             lookAt(at);
@@ -565,11 +722,12 @@ LevelPlayer::Outcome LevelPlayer::step() {
     now_ = engine_.time().time() - startTime_;
     perceive();
     if (!player_ || !ui_) return Outcome::Playing;
+    updateDistances();
     if (Shown(ui_->winWindow)) return Outcome::Won;
     if (Shown(ui_->gameOverWindow)) return Outcome::Caught;
-    if (!caughtSeen_ && ui_->controlObjectA && !ui_->controlObjectA->activeInHierarchy() && !hidden_) {
+    if (!caughtSeen_ && ui_->controlObjectA && !ui_->controlObjectA->activeInHierarchy() && mode_ != Mode::Hidden) {
         caughtSeen_ = true;
-        LogInfo("AUTOPLAY: {:.1f} s: the controls went (caught); enemy {} m away; goal {}", now_,
+        LogInfo("AUTOPLAY: {:.1f} s: the controls went (caught); enemy {:.1f} m away; goal {}", now_,
                 enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f, goalIndex_ + 1);
     }
     if (now_ > options_.levelTimeLimit) return Outcome::TimedOut;
@@ -577,43 +735,35 @@ LevelPlayer::Outcome LevelPlayer::step() {
 
     swipeX_ = swipeY_ = 0.0f;
     forward_ = strafe_ = 0.0f;
+    ++frame_;
 
     if (options_.stand) {
-        // In the enemy's way: face where it was last seen and walk to it, looking about otherwise.
-        if (lastSeen_) walkTo(*lastSeen_, 0.5f);
-        else turnTo(bodyYaw() + 6.0f, 0.0f);
-    } else {
-        const bool pursued = chase_ || hidden_ || chargeSince_ >= 0.0 || avoiding_;
-        if (!pursued || (goalIndex_ < goals_.size() && goals_[goalIndex_].kind == GoalKind::Survive)) pursueGoal();
-        if (!pursued) holdRun(false);
-        const float savedForward = forward_;
-        const float savedX = swipeX_, savedY = swipeY_;
-        reactToEnemy();
-        // Pursued with nowhere to hide and nothing to throw: no idea where it is: keep going about the task, running.
-        if (chase_ && !hidden_ && chargeSince_ < 0.0 && !bed_ && !avoiding_ && !enemyKnown()) {
-            forward_ = savedForward;
-            swipeX_ = savedX;
-            swipeY_ = savedY;
-            pursueGoal();
+        // In the enemy's way: walk to where the map shows it.
+        if (enemyAt_) walkTo(*enemyAt_, 0.5f);
+    } else if (chargeSince_ >= 0.0) {
+        finishThrow();
+    } else if (mode_ == Mode::Hidden) {
+        whileHidden();
+    } else if (chase_ || now_ - chaseStartedAt_ < kPursuitLasts) {
+        if (mode_ != Mode::Pursued) {
+            mode_ = Mode::Pursued;
+            bed_ = nullptr;
+            trace("pursued");
+        } else if (frame_ % 10 == 0 && !(dizzySeen_ && now_ - thrownAt_ < 5.0)) {
+            bed_ = nullptr;  // choose again: the enemy may have cut the way off
         }
+        whilePursued();
+    } else {
+        if (mode_ == Mode::Pursued) {
+            mode_ = Mode::Task;
+            bed_ = nullptr;
+            trace("pursuit over");
+        }
+        sneak();
     }
-
-    // A glance behind or aside now and then, walking on the same way meanwhile.
-    ++frame_;
-    if (glancing_ != 0.0f) {
-        swipeX_ = -glancing_ / std::max(yawGain_, 0.01f);
-        glancing_ = 0.0f;
-    } else if (!hidden_ && chargeSince_ < 0.0 && frame_ % kGlanceEvery == 0 && !options_.stand &&
-               options_.wary) {
-        static constexpr float kGlances[] = {180.0f, 90.0f, 180.0f, -90.0f};
-        glancing_ = kGlances[(frame_ / kGlanceEvery) % 4];
-        const float a = glm::radians(glancing_);
-        // Keep the move's world direction with the body turned by the glance.
-        const float f = forward_, x = strafe_;
-        forward_ = f * std::cos(a) + x * std::sin(a);
-        strafe_ = x * std::cos(a) - f * std::sin(a);
-        swipeX_ = glancing_ / std::max(yawGain_, 0.01f);
-        swipeY_ = 0.0f;
+    if (Tracing() && now_ - tracedAt_ >= 1.0) {
+        tracedAt_ = now_;
+        trace("");
     }
 
     Input& input = engine_.service<Input>();

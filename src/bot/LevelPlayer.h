@@ -1,17 +1,24 @@
 #pragma once
 // One attempt at one level by the play-through bot: called once before every frame while the
 // level's scene is the active one.
+//
+// The bot plays by stealth. The enemy sees all round and across a room, so being seen at all is
+// what loses a day: the bot reads the enemy's place off the map (and by its footsteps while under
+// a bed), keeps out of its line of sight from where it is and where it may be a moment later,
+// waits in cover or backs away when its route would cross that line, and only when the chase
+// music starts does it throw, run for a bed it can reach first, or flee.
 #include <optional>
 #include <vector>
 
 #include "bot/Autoplay.h"
+#include "bot/WalkGraph.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 
 namespace hh {
 
 class Button;
-class Camera;
+class DoorContrScript;
 class Engine;
 class GameObject;
 class Scene;
@@ -33,28 +40,50 @@ private:
         Ref<GameObject> target;
         bool pressed = false;
     };
+    enum class Mode { Task, Cover, Hidden, Pursued };
 
-    void planGoals();
+    // Seeing and hearing.
+    void findObjects();
     void perceive();
+    void learnLookGain();
+    bool enemyOnScreen() const;
+    std::optional<Vector3> enemyHeard() const;
+
+    // Where the enemy can see.
+    std::vector<Vector3> enemyReach(float seconds) const;
+    void updateDistances();
+    bool inLine(Vector3 enemy, Vector3 point, bool sides = true) const;
+    bool exposed(Vector3 point, const std::vector<Vector3>& enemyPlaces) const;
+    float pathLength(Vector3 from, Vector3 to) const;
+    std::optional<Vector3> pointAlongPath(Vector3 to, float metres) const;
+
+    // What to do.
+    void planGoals();
     void pursueGoal();
-    void reactToEnemy();
+    void sneak();
+    bool seekCover();
+    void whileHidden();
+    void whilePursued();
+    void flee(Vector3 enemy);
+    bool hideAt(GameObject* bed);
+    GameObject* bedBefore(Vector3 enemy, float maxPath, float spare) const;
+    bool startThrow();
+    void finishThrow();
+
+    // Moving and looking.
     bool walkTo(Vector3 target, float arriveWithin);
     void lookAt(Vector3 point);
     void turnTo(float yaw, float pitchDown);
     void holdRun(bool run);
     void openDoorAhead();
+    DoorContrScript* closedDoorAhead() const;
     bool clickShown(const Ref<GameObject>& object);
     bool clickButton(Button* button);
-    GameObject* nearestBed(float maxPath);
-    GameObject* bedBeforeEnemy(Vector3 enemy);
-    std::optional<Vector3> enemyOnMap() const;
-    std::optional<Vector3> enemyKnown() const;
-    void flee(Vector3 enemy);
-    bool inLine(Vector3 enemy, Vector3 point);
-    float pathLength(Vector3 from, Vector3 to);
+    bool holding() const;
     Vector3 feet() const;
     float bodyYaw() const;
     float viewPitch() const;
+    void trace(const char* what);
 
     Engine& engine_;
     Scene& scene_;
@@ -65,12 +94,17 @@ private:
     Ref<GameObject> player_;
     Ref<GameObject> eye_;
     Ref<GameObject> enemy_;
+    Ref<GameObject> arrow_;  // the enemy's marker on the overhead map
     Ref<UIController> ui_;
     std::vector<Goal> goals_;
     size_t goalIndex_ = 0;
+    bool havePlanned_ = false;
 
+    float enemySight_ = 31.0f;  // metres
     double startTime_ = 0.0;
     double now_ = 0.0;  // game seconds in the level
+    long frame_ = 0;
+    Mode mode_ = Mode::Task;
 
     // Look control: degrees per reference pixel of swipe, learnt from what each swipe did.
     float yawGain_ = 0.25f, pitchGain_ = 0.15f;
@@ -78,6 +112,7 @@ private:
     float lastYaw_ = 0.0f, lastPitch_ = 0.0f;
     float swipeX_ = 0.0f, swipeY_ = 0.0f;
     float forward_ = 0.0f, strafe_ = 0.0f;
+    bool running_ = false;
 
     // Route.
     std::vector<Vector3> path_;
@@ -90,27 +125,40 @@ private:
     double unstickUntil_ = -1.0;
     double doorClickedAt_ = -10.0;
 
-    // The enemy as the player knows it.
+    // The enemy as the player knows it: its place now, how it moves, and whether it is after us.
+    std::optional<Vector3> enemyAt_;
+    Vector3 enemyVelocity_{0.0f};
+    double enemyAtTime_ = -100.0;
     bool enemyVisible_ = false;
     double lastSeenAt_ = -100.0;
-    std::optional<Vector3> lastSeen_;
     bool chase_ = false;
-    bool dizzySeen_ = false;
+    double chaseStartedAt_ = -100.0;
     double chaseEndedAt_ = -100.0;
-    bool hidden_ = false;
-    bool running_ = false;
+    bool dizzySeen_ = false;
+
+    // The house as places, and how far each is to walk from the enemy and from the bot.
+    WalkGraph graph_;
+    std::vector<float> enemyDist_, myDist_;
+    Vector3 enemyDistFrom_{1e9f}, myDistFrom_{1e9f};
+
+    // Cover: where the bot waits while the enemy passes, chosen again now and then.
+    std::optional<Vector3> cover_;
+    double coverAt_ = -100.0;
+    double safeSince_ = 0.0;
+
+    // Hiding and fleeing.
     Ref<GameObject> bed_;
-    Ref<GameObject> arrow_;  // the enemy's marker on the overhead map
+    double hiddenAt_ = -100.0;
     Vector3 fleeTarget_{0.0f};
     double fleeAt_ = -100.0;
+
     // Throwing: charging since, and when the last throw left the hand.
     double chargeSince_ = -1.0;
     double thrownAt_ = -100.0;
-    bool havePlanned_ = false;
+    Vector3 aim_{0.0f};
+
     bool caughtSeen_ = false;
-    bool avoiding_ = false;
-    long frame_ = 0;
-    float glancing_ = 0.0f;  // degrees the view was turned for a glance, undone next frame
+    double tracedAt_ = -100.0;
 };
 
 }  // namespace hh

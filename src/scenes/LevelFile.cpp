@@ -488,6 +488,7 @@ private:
         if (!plan_)
             return fail(Line(), col(t, 0), fmt::format("'{}' before the 'plan' line: name the plan first", word));
         if (word == "overlay") return readOverlay(t);
+        if (word == "enemy-sight") return readEnemySight(t);
         if (word == "beds") {
             if (t.size() != 2 || t[1].text != "all")
                 return fail(Line(), col(t, t.size() > 1 ? 1 : 0), "expected 'beds all'");
@@ -534,6 +535,17 @@ private:
         level_.task = *kind;
         taskLine_ = Line();
         taskColumn_ = col(t, 1);
+        return true;
+    }
+
+    bool readEnemySight(const std::vector<text::Token>& t) {
+        if (t.size() != 2) return fail(Line(), col(t, 0), "expected 'enemy-sight <metres>'");
+        auto n = text::ParseNumber<float>(t[1].text);
+        if (!n) return fail(Line(), col(t, 1), fmt::format("bad number '{}' for enemy-sight", t[1].text));
+        if (!(*n >= kMinEnemySight && *n <= kMaxEnemySight))
+            return fail(Line(), col(t, 1),
+                        fmt::format("enemy-sight must lie from {} to {} metres", kMinEnemySight, kMaxEnemySight));
+        level_.enemySight = *n;
         return true;
     }
 

@@ -130,6 +130,10 @@ std::optional<TaskKind> TaskForLevel(int level);
 std::string_view TaskWord(TaskKind kind);
 std::optional<TaskKind> TaskFromWord(std::string_view word);
 
+// Bounds of a day's enemy sight, metres.
+inline constexpr float kMinEnemySight = 4.0f;
+inline constexpr float kMaxEnemySight = 60.0f;
+
 // An object on the plan. Attributes a line did not give keep these defaults.
 struct Placement {
     CellPos cell;
@@ -153,6 +157,7 @@ struct LevelDescription {
 
     Placement playerStart;
     Placement enemyStart;
+    float enemySight = 30.0f;  // metres the enemy's sight rays reach on this day
     std::vector<Placement> patrolPoints;  // the enemy walks to the first one first
     std::vector<Placement> keys;          // trigger "Key"
     std::vector<Placement> food;          // trigger "Food"

@@ -593,7 +593,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     AddComponent(enemy, "EnemyControl",
                  {{"patrolPoints", ObjectListValue(points)},
                   {"catchObject", ObjectValue(&catchObject)},
-                  {"sightDistance", FieldValue(30.0f)},
+                  {"sightDistance", FieldValue(level.enemySight)},
                   {"sightIgnoreMaskA", FieldValue(static_cast<int>(passA))},
                   {"sightIgnoreMaskB", FieldValue(static_cast<int>(passB))},
                   {"stepClip", FieldValue(AssetPtr(sounds.enemyStep))}});
