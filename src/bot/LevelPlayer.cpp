@@ -46,7 +46,7 @@ constexpr float kCatchReach = 3.1f;        // metres at which the enemy's hands 
 constexpr double kPursuitLasts = 13.5;     // game seconds a sighting keeps the enemy running
 constexpr float kLookAhead = 2.5f;         // metres of route checked before walking on
 constexpr float kBodyHalfWidth = 0.3f;     // metres: a sight line grazing the body still sees it
-constexpr double kCoverReplan = 0.5;       // game seconds between choices of cover
+constexpr double kCoverReplan = 1.5;       // game seconds a cover is held to while it stays near-safe
 constexpr double kSafeBeforeLeaving = 0.4; // game seconds the route must look clear before going on
 
 float WrapDegrees(float d) {
@@ -454,7 +454,8 @@ bool LevelPlayer::seekCover() {
     // Somewhere near that the enemy will not see for a while, reached without crossing its sight.
     const Vector3 here = feet();
     const auto later = enemyReach(2.5f);
-    if (cover_ && now_ - coverAt_ < kCoverReplan && !exposed(*cover_, later)) {
+    // Held to while it stays out of the enemy's near reach, so that the bot does not dither.
+    if (cover_ && (now_ - coverAt_ < kCoverReplan || !exposed(*cover_, later)) && !exposed(*cover_, enemyReach(1.0f))) {
         if (!walkTo(*cover_, 0.4f)) return true;
         forward_ = strafe_ = 0.0f;
         return true;
@@ -485,6 +486,9 @@ bool LevelPlayer::seekCover() {
         cover_ = p;
         break;
     }
+    if (Tracing())
+        LogInfo("AUTOPLAY: {:.2f} s: cover {} ({:.1f} {:.1f} {:.1f}) of {} places", now_, cover_ ? "at" : "none",
+                cover_.value_or(Vector3(0)).x, cover_.value_or(Vector3(0)).y, cover_.value_or(Vector3(0)).z, order.size());
     if (!cover_) return false;
     holdRun(seenNow || Horizontal(*cover_, here) > 5.0f);
     walkTo(*cover_, 0.4f);
