@@ -159,6 +159,8 @@ void ComfortOptions::update() {
     if (morePage && morePage->activeInHierarchy()) showHrtfStatus();
 }
 
+void ComfortOptions::onDisable() { CloseMoreOptions(); }
+
 void ComfortOptions::showHrtfStatus() {
     if (hrtfStatusLabels.empty()) return;
     const AudioSystem* audio = engine().findService<AudioSystem>();
@@ -174,6 +176,8 @@ void ComfortOptions::showHrtfStatus() {
 
 void ComfortOptions::OpenMoreOptions() {
     if (!morePage) return;
+    // Over everything else on the card, whatever the builder added after it.
+    morePage->transform().setAsLastSibling();
     morePage->setActive(true);
     showHrtfStatus();
 }

@@ -110,6 +110,8 @@ public:
     void awake() override;
     // Keeps the sound status current while the window shows.
     void update() override;
+    // The window closed: it opens again on its first page.
+    void onDisable() override;
 
     void OpenMoreOptions();
     void CloseMoreOptions();
