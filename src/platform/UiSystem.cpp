@@ -319,7 +319,12 @@ void UiSystem::cancel(Capture& c, int id) {
                 s.heldBy_ = -1;
                 s.deflection_ = {0, 0};
                 if (s.floated_) {
-                    if (Widget* w = s.gameObject().getComponent<Widget>()) w->anchoredPosition = s.floatRest_;
+                    if (Widget* w = s.gameObject().getComponent<Widget>()) {
+                        const Vector2 back = s.floatRest_ - w->anchoredPosition;
+                        w->anchoredPosition = s.floatRest_;
+                        w->rect_.x += back.x;
+                        w->rect_.y += back.y;
+                    }
                     s.floated_ = false;
                 }
             }
