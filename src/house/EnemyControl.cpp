@@ -5,6 +5,7 @@
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/FieldTable.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
@@ -161,8 +162,11 @@ void EnemyControl::onTriggerEnter(Collider& other) {
 }
 
 Routine EnemyControl::DizzySpell() {
+    // A short, light shake of a game controller: the throw hit.
+    constexpr float kStunRumbleLow = 0.3f, kStunRumbleHigh = 0.6f, kStunRumbleSeconds = 0.3f;
     if (agent) agent->speed = 0.0f;
     isDizzy = true;
+    engine().service<Input>().rumble(kStunRumbleLow, kStunRumbleHigh, kStunRumbleSeconds);
     if (enemyAnimation) enemyAnimation->setBool("Dizzy", true);
     co_await Seconds(random().range(kStunMin, kStunMax));
     if (enemyAnimation) enemyAnimation->setBool("Dizzy", false);

@@ -4,8 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "platform/AudioSystem.h"
 #include "platform/Engine.h"
 #include "platform/FieldTable.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Renderer.h"
 #include "platform/SettingsStore.h"
 
 namespace hh {
@@ -15,17 +21,52 @@ HH_REGISTER_COMPONENT(ComfortOptions, [](auto& t) {
     t.field("headBobToggle", &ComfortOptions::headBobToggle);
     t.field("fieldOfViewSlider", &ComfortOptions::fieldOfViewSlider);
     t.field("fieldOfViewText", &ComfortOptions::fieldOfViewText);
+    t.field("morePage", &ComfortOptions::morePage);
+    t.field("brightnessSlider", &ComfortOptions::brightnessSlider);
+    t.field("brightnessText", &ComfortOptions::brightnessText);
+    t.field("controlSizeSlider", &ComfortOptions::controlSizeSlider);
+    t.field("controlSizeText", &ComfortOptions::controlSizeText);
+    t.field("floatingStickToggle", &ComfortOptions::floatingStickToggle);
+    t.field("hrtfToggle", &ComfortOptions::hrtfToggle);
+    t.field("hrtfStatusLabels", &ComfortOptions::hrtfStatusLabels);
+    t.field("padMoveDeadZoneSlider", &ComfortOptions::padMoveDeadZoneSlider);
+    t.field("padMoveSensitivitySlider", &ComfortOptions::padMoveSensitivitySlider);
+    t.field("padLookDeadZoneSlider", &ComfortOptions::padLookDeadZoneSlider);
+    t.field("padLookSensitivitySlider", &ComfortOptions::padLookSensitivitySlider);
+    t.handler("OpenMoreOptions", &ComfortOptions::OpenMoreOptions);
+    t.handler("CloseMoreOptions", &ComfortOptions::CloseMoreOptions);
 })
+
+namespace {
+
+// A stored float held to its range; absent or not a number reads `fallback`.
+float StoredFloat(const SettingsStore& store, std::string_view key, float fallback, float lo, float hi) {
+    if (!store.hasKey(key)) return fallback;
+    const float stored = store.getFloat(key);
+    return std::isfinite(stored) ? std::clamp(stored, lo, hi) : fallback;
+}
+
+}  // namespace
+
+float ReadFieldOfView(const SettingsStore& store) {
+    using namespace ComfortKeys;
+    return StoredFloat(store, FieldOfView, DefaultFieldOfView, MinFieldOfView, MaxFieldOfView);
+}
 
 ComfortSettings ReadComfortSettings(const SettingsStore& store) {
     using namespace ComfortKeys;
     ComfortSettings s;
     s.invertLook = store.getInt(InvertLook) != 0;
-    if (store.hasKey(FieldOfView)) {
-        const float stored = store.getFloat(FieldOfView);
-        if (std::isfinite(stored)) s.fieldOfView = std::clamp(stored, MinFieldOfView, MaxFieldOfView);
-    }
+    s.fieldOfView = ReadFieldOfView(store);
     s.headBob = !store.hasKey(HeadBob) || store.getInt(HeadBob) != 0;
+    s.brightness = StoredFloat(store, Brightness, 1.0f, MinBrightness, MaxBrightness);
+    s.controlSize = StoredFloat(store, ControlSize, 1.0f, MinControlSize, MaxControlSize);
+    s.floatingStick = store.getInt(FloatingStick) != 0;
+    if (store.hasKey(Hrtf)) s.hrtf = store.getInt(Hrtf) != 0;
+    s.padMove.deadZone = StoredFloat(store, PadMoveDeadZone, DefaultPadDeadZone, 0.0f, MaxPadDeadZone);
+    s.padMove.sensitivity = StoredFloat(store, PadMoveSensitivity, 1.0f, MinPadSensitivity, MaxPadSensitivity);
+    s.padLook.deadZone = StoredFloat(store, PadLookDeadZone, DefaultPadDeadZone, 0.0f, MaxPadDeadZone);
+    s.padLook.sensitivity = StoredFloat(store, PadLookSensitivity, 1.0f, MinPadSensitivity, MaxPadSensitivity);
     return s;
 }
 
@@ -53,10 +94,113 @@ void ComfortOptions::awake() {
         });
     }
     showFieldOfView(now.fieldOfView);
+    bindMoreOptions(store, now);
 }
 
 void ComfortOptions::showFieldOfView(float degrees) {
     if (fieldOfViewText) fieldOfViewText->text = std::to_string(static_cast<int>(std::lround(degrees))) + "\u00b0";
+}
+
+// --- the page of further options ---
+
+namespace {
+
+// A slider over [lo, hi] showing `value`, writing `key` on every change and calling `shown`
+// with the new value (for its number).
+void BindSlider(Slider* slider, SettingsStore& store, std::string_view key, float lo, float hi, float value,
+                std::function<void(float)> shown = {}) {
+    if (shown) shown(value);
+    if (!slider) return;
+    slider->setMinValue(lo);
+    slider->setMaxValue(hi);
+    slider->setValue(value);
+    slider->onValueChanged.push_back([&store, key, shown](float v) {
+        store.setFloat(key, v);
+        if (shown) shown(v);
+    });
+}
+
+void BindToggle(Toggle* toggle, SettingsStore& store, std::string_view key, bool on) {
+    if (!toggle) return;
+    toggle->setIsOn(on);
+    toggle->onValueChanged.push_back([&store, key](bool v) { store.setInt(key, v ? 1 : 0); });
+}
+
+}  // namespace
+
+void ComfortOptions::bindMoreOptions(SettingsStore& store, const ComfortSettings& now) {
+    using namespace ComfortKeys;
+    Ref<Text> gammaText = brightnessText, sizeText = controlSizeText;
+    BindSlider(brightnessSlider.get(), store, Brightness, MinBrightness, MaxBrightness, now.brightness, [gammaText](float v) {
+        if (gammaText) gammaText->text = fmt::format("{:.1f}", v);
+    });
+    BindSlider(controlSizeSlider.get(), store, ControlSize, MinControlSize, MaxControlSize, now.controlSize,
+               [sizeText](float v) {
+                   if (sizeText) sizeText->text = fmt::format("{} %", static_cast<int>(std::lround(v * 100.0f)));
+               });
+    BindToggle(floatingStickToggle.get(), store, FloatingStick, now.floatingStick);
+    // Before the player chooses, the toggle shows what the system chose.
+    const auto status = engine().findService<AudioSystem>() ? engine().findService<AudioSystem>()->hrtfStatus()
+                                                            : AudioSystem::HrtfStatus::NotAvailable;
+    const bool systemOn = status == AudioSystem::HrtfStatus::On || status == AudioSystem::HrtfStatus::OnHeadphonesDetected ||
+                          status == AudioSystem::HrtfStatus::Forced;
+    BindToggle(hrtfToggle.get(), store, Hrtf, now.hrtf.value_or(systemOn));
+    BindSlider(padMoveDeadZoneSlider.get(), store, PadMoveDeadZone, 0.0f, MaxPadDeadZone, now.padMove.deadZone);
+    BindSlider(padMoveSensitivitySlider.get(), store, PadMoveSensitivity, MinPadSensitivity, MaxPadSensitivity,
+               now.padMove.sensitivity);
+    BindSlider(padLookDeadZoneSlider.get(), store, PadLookDeadZone, 0.0f, MaxPadDeadZone, now.padLook.deadZone);
+    BindSlider(padLookSensitivitySlider.get(), store, PadLookSensitivity, MinPadSensitivity, MaxPadSensitivity,
+               now.padLook.sensitivity);
+    if (morePage) morePage->setActive(false);
+    showHrtfStatus();
+}
+
+void ComfortOptions::update() {
+    if (morePage && morePage->activeInHierarchy()) showHrtfStatus();
+}
+
+void ComfortOptions::onDisable() { CloseMoreOptions(); }
+
+void ComfortOptions::showHrtfStatus() {
+    if (hrtfStatusLabels.empty()) return;
+    const AudioSystem* audio = engine().findService<AudioSystem>();
+    const auto status = audio ? audio->hrtfStatus() : AudioSystem::HrtfStatus::NotAvailable;
+    auto shown = static_cast<std::size_t>(status);
+    // Left to the system, "off" means it found no headphones to turn it on for.
+    const bool leftToSystem = !engine().service<SettingsStore>().hasKey(ComfortKeys::Hrtf);
+    if (status == AudioSystem::HrtfStatus::Off && leftToSystem) shown = hrtfStatusLabels.size() - 1;
+    for (std::size_t i = 0; i < hrtfStatusLabels.size(); ++i)
+        if (GameObject* label = hrtfStatusLabels[i].get(); label && label->activeSelf() != (i == shown))
+            label->setActive(i == shown);
+}
+
+void ComfortOptions::OpenMoreOptions() {
+    if (!morePage) return;
+    // Over everything else on the card, whatever the builder added after it.
+    morePage->transform().setAsLastSibling();
+    morePage->setActive(true);
+    showHrtfStatus();
+}
+
+void ComfortOptions::CloseMoreOptions() {
+    if (morePage) morePage->setActive(false);
+}
+
+// --- ComfortDevices ---
+
+void ComfortDevices::beginFrame() {
+    const ComfortSettings s = ReadComfortSettings(engine_.service<SettingsStore>());
+    if (Renderer* renderer = engine_.findService<Renderer>()) renderer->setGamma(s.brightness);
+    if (Input* input = engine_.findService<Input>()) {
+        input->moveStick = {s.padMove.deadZone, s.padMove.sensitivity};
+        input->lookStick = {s.padLook.deadZone, s.padLook.sensitivity};
+    }
+    // A device reset is heavy: only when the choice changes (and never while left to the system).
+    if (s.hrtf && s.hrtf != hrtfAsked_)
+        if (AudioSystem* audio = engine_.findService<AudioSystem>()) {
+            audio->setHrtf(*s.hrtf);
+            hrtfAsked_ = s.hrtf;
+        }
 }
 
 }  // namespace hh

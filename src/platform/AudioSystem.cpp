@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 
@@ -90,6 +91,33 @@ void AudioSystem::shutdown() {
 void AudioSystem::setMuted(bool muted) {
     muted_ = muted;
     if (device_) alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
+}
+
+bool AudioSystem::setHrtf(bool on) {
+    if (!device_ || !alcIsExtensionPresent(device_->device, "ALC_SOFT_HRTF")) return false;
+    auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device_->device, "alcResetDeviceSOFT"));
+    if (!reset) return false;
+    const ALCint attributes[] = {ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0};
+    if (!reset(device_->device, attributes)) {
+        LogWarningOnce("audio-hrtf-reset", "AUDIO: the device refused to reset for HRTF {}", on ? "on" : "off");
+        return false;
+    }
+    LogInfo("AUDIO: HRTF asked {}", on ? "on" : "off");
+    return true;
+}
+
+AudioSystem::HrtfStatus AudioSystem::hrtfStatus() const {
+    if (!device_ || !alcIsExtensionPresent(device_->device, "ALC_SOFT_HRTF")) return HrtfStatus::NotAvailable;
+    ALCint status = ALC_HRTF_DISABLED_SOFT;
+    alcGetIntegerv(device_->device, ALC_HRTF_STATUS_SOFT, 1, &status);
+    switch (status) {
+    case ALC_HRTF_ENABLED_SOFT: return HrtfStatus::On;
+    case ALC_HRTF_HEADPHONES_DETECTED_SOFT: return HrtfStatus::OnHeadphonesDetected;
+    case ALC_HRTF_REQUIRED_SOFT: return HrtfStatus::Forced;
+    case ALC_HRTF_DENIED_SOFT: return HrtfStatus::Denied;
+    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return HrtfStatus::UnsupportedFormat;
+    default: return HrtfStatus::Off;
+    }
 }
 
 void AudioSystem::add(AudioSource& source) {

@@ -134,15 +134,40 @@ float Input::keyboardAxis(std::string_view name) const {
 }
 
 float Input::gamepadAxis(std::string_view name) const {
+    auto handled = [this](Vector2 raw, const PadStick& stick) {
+        const float zone = stick.deadZone < 0.0f ? gamepadDeadZone : std::min(stick.deadZone, 0.95f);
+        return applyDeadZone(raw, zone) * std::max(stick.sensitivity, 0.0f);
+    };
     if (name == "Horizontal" || name == "Vertical") {
-        Vector2 v = applyDeadZone({leftX_, -leftY_}, gamepadDeadZone);
+        Vector2 v = handled({leftX_, -leftY_}, moveStick);
         return name == "Horizontal" ? v.x : v.y;
     }
     if (name == "Horizontal1" || name == "Vertical1") {
-        Vector2 v = applyDeadZone({rightX_, -rightY_}, gamepadDeadZone);
+        Vector2 v = handled({rightX_, -rightY_}, lookStick);
         return name == "Horizontal1" ? v.x : v.y;
     }
     return 0.0f;
+}
+
+void Input::setPadSticks(Vector2 left, Vector2 right) {
+    leftX_ = left.x;
+    leftY_ = -left.y;
+    rightX_ = right.x;
+    rightY_ = -right.y;
+}
+
+void Input::rumble(float low, float high, float seconds) {
+    auto strength = [](float f) { return static_cast<Uint16>(std::clamp(f, 0.0f, 1.0f) * 65535.0f); };
+    const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 10.0f) * 1000.0f);
+    lastRumble_.low = low;
+    lastRumble_.high = high;
+    lastRumble_.seconds = seconds;
+    ++lastRumble_.requests;
+    lastRumble_.padsRumbled = 0;
+    // SDL answers -1 for a pad without motors; that pad is simply left still.
+    for (void* c : controllers_)
+        if (SDL_GameControllerRumble(static_cast<SDL_GameController*>(c), strength(low), strength(high), ms) == 0)
+            ++lastRumble_.padsRumbled;
 }
 
 // --- feeding from code ---

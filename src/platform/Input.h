@@ -100,8 +100,31 @@ public:
     void setMouseCaptured(bool captured);
     bool mouseCaptured() const { return mouseCaptured_ || rightButtonLook_; }
 
-    // Game controller dead zone (fraction of full deflection, radial).
+    // Game controller dead zone (fraction of full deflection, radial), for both sticks unless a
+    // stick has its own (below).
     float gamepadDeadZone = 0.2f;
+    // A game controller stick's own handling. The dead zone (fraction of full deflection,
+    // radial; negative uses gamepadDeadZone) reads 0 inside and rises from 0 at its edge;
+    // the sensitivity scales what is left (1 as is, 2 reaches full deflection at half way).
+    struct PadStick {
+        float deadZone = -1.0f;
+        float sensitivity = 1.0f;
+    };
+    PadStick moveStick;  // left stick: "Horizontal" / "Vertical"
+    PadStick lookStick;  // right stick: "Horizontal1" / "Vertical1"
+    // For code and tests: the sticks as a controller would report them, -1..1, +y up.
+    void setPadSticks(Vector2 left, Vector2 right);
+
+    // Rumble of every connected controller that has it: `low` and `high` are the strengths of
+    // the slow and the fast motor (0..1), for `seconds`. Without such a pad nothing happens,
+    // but the request is still kept (lastRumble) for whoever wants to know it was made.
+    struct RumbleRequest {
+        float low = 0.0f, high = 0.0f, seconds = 0.0f;
+        int requests = 0;  // how many were made since the start
+        int padsRumbled = 0;  // controllers that took the last one
+    };
+    void rumble(float low, float high, float seconds);
+    const RumbleRequest& lastRumble() const { return lastRumble_; }
 
     // Window events (keys, mouse, fingers, game controllers, size changes).
     void handleSdlEvent(const SDL_Event& event);
@@ -169,6 +192,7 @@ private:
     Vector2 referenceSize_{1920.0f, 1080.0f};
     bool mouseCaptured_ = false;
     bool rightButtonLook_ = false;
+    RumbleRequest lastRumble_;
 };
 
 }  // namespace hh

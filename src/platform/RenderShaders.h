@@ -105,4 +105,28 @@ void main() {
 }
 )";
 
+// The brightness pass: the finished frame, copied into a texture, drawn again through the
+// gamma curve by one triangle that covers the screen.
+inline constexpr const char* kGammaVertex = R"(
+precision highp float;
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kGammaFragment = R"(
+precision highp float;
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_frame;
+uniform float u_inverseGamma;
+void main() {
+    vec3 c = texture(u_frame, v_uv).rgb;
+    o_color = vec4(pow(c, vec3(u_inverseGamma)), 1.0);
+}
+)";
+
 }  // namespace hh::shaders

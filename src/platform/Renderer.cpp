@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -122,6 +123,33 @@ GLuint Compile(GLenum stage, const char* body) {
     return shader;
 }
 
+// A linked program of the two stages; 0 (logged) when either fails.
+GLuint Link(const char* vertexBody, const char* fragmentBody) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        LogError("RENDER: shader does not link: {}", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 Vector4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Vector3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -162,6 +190,63 @@ struct Renderer::Impl {
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
 
+    // The brightness pass, made on its first use.
+    GLuint gammaProgram = 0;
+    GLint gammaUniform = -1;
+    GLuint frameTexture = 0;
+    GLuint emptyVao = 0;
+    glm::ivec2 frameSize{0, 0};
+    bool gammaBroken = false;
+
+    // Draws the back buffer again through the curve c^(1/gamma).
+    void applyGamma(glm::ivec2 size, float gamma) {
+        if (gammaBroken) return;
+        if (!gammaProgram) {
+            gammaProgram = Link(shaders::kGammaVertex, shaders::kGammaFragment);
+            if (!gammaProgram) {
+                gammaBroken = true;  // logged by Link; the picture stays as drawn
+                return;
+            }
+            gammaUniform = glGetUniformLocation(gammaProgram, "u_inverseGamma");
+            glGenVertexArrays(1, &emptyVao);
+            glGenTextures(1, &frameTexture);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, frameTexture);
+        if (frameSize != size) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            frameSize = size;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(gammaProgram);
+        glUniform1i(glGetUniformLocation(gammaProgram, "u_frame"), 0);
+        glUniform1f(gammaUniform, 1.0f / gamma);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+
+    void releaseGamma() {
+        if (gammaProgram) glDeleteProgram(gammaProgram);
+        if (frameTexture) glDeleteTextures(1, &frameTexture);
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        gammaProgram = frameTexture = emptyVao = 0;
+        frameSize = {0, 0};
+    }
+
     GLint uniform(const char* name) {
         auto it = uniforms.find(name);
         if (it != uniforms.end()) return it->second;
@@ -171,25 +256,8 @@ struct Renderer::Impl {
     }
 
     bool buildProgram() {
-        const GLuint vs = Compile(GL_VERTEX_SHADER, shaders::kSceneVertex);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, shaders::kSceneFragment);
-        if (!vs || !fs) return false;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            LogError("RENDER: shader does not link: {}", log);
-            glDeleteProgram(program);
-            program = 0;
-            return false;
-        }
+        program = Link(shaders::kSceneVertex, shaders::kSceneFragment);
+        if (!program) return false;
         const std::uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTexture);
         glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -400,6 +468,7 @@ void Renderer::shutdown() {
     for (auto& [key, mesh] : impl_->shapes) mesh.release();
     for (auto& [key, entry] : impl_->models) entry.mesh.release();
     for (auto& [key, entry] : impl_->textures) Impl::releaseTexture(entry);
+    impl_->releaseGamma();
     glDeleteTextures(1, &impl_->whiteTexture);
     glDeleteProgram(impl_->program);
     impl_->program = 0;
@@ -623,6 +692,7 @@ void Renderer::render() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     for (Scene* s : {&scene, &persistent})
         for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(drawable.x, drawable.y);
+    if (gamma_ != 1.0f && drawable.x > 0 && drawable.y > 0) d.applyGamma(drawable, gamma_);
 
     d.collectUnused();
 }
@@ -631,6 +701,10 @@ unsigned Renderer::textureName(const std::shared_ptr<Texture>& texture) {
     if (!ready() || !texture) return 0;
     auto* entry = impl_->textureEntry(texture);
     return entry ? entry->texture : 0;
+}
+
+void Renderer::setGamma(float gamma) {
+    gamma_ = std::isfinite(gamma) ? std::clamp(gamma, kMinGamma, kMaxGamma) : 1.0f;
 }
 
 void Renderer::finish() const {

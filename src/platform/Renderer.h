@@ -63,6 +63,14 @@ public:
     // Waits until the GPU has drawn everything submitted (for timing).
     void finish() const;
 
+    // Brightness of the final image, interface included: each channel c (0..1) shows as
+    // c^(1/gamma). 1 leaves the picture untouched and costs nothing; above 1 lifts the dark
+    // greys, below 1 deepens them. Held to kMinGamma..kMaxGamma.
+    static constexpr float kMinGamma = 0.5f;
+    static constexpr float kMaxGamma = 2.0f;
+    void setGamma(float gamma);
+    float gamma() const { return gamma_; }
+
     // The next frame's pixels are kept (capturedFrame) and, with a file, written as PNG.
     void captureNextFrame(std::optional<std::filesystem::path> file = std::nullopt);
     const PixelImage& capturedFrame() const { return captured_; }
@@ -76,6 +84,7 @@ private:
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    float gamma_ = 1.0f;
     PixelImage captured_;
     bool captureNext_ = false;
     std::optional<std::filesystem::path> captureFile_;

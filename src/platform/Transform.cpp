@@ -53,6 +53,13 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     return true;
 }
 
+void Transform::setAsLastSibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 Matrix4 Transform::localToWorld() const {
     Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::toMat4(localRotation_) *
                     glm::scale(Matrix4(1.0f), localScale_);

@@ -23,6 +23,8 @@ public:
     // Re-parents; with worldPositionStays the object keeps its place in the world.
     // A transform cannot become the child of itself or of its own descendant.
     bool setParent(Transform* parent, bool worldPositionStays = true);
+    // Moves this to the end of its parent's children: drawn over its siblings in an interface.
+    void setAsLastSibling();
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* child(int index) const;
     const std::vector<Transform*>& children() const { return children_; }

@@ -51,6 +51,7 @@ HH_REGISTER_COMPONENT(Widget, [](auto& t) {
     t.field("size", &Widget::size);
     t.field("raycastTarget", &Widget::raycastTarget);
     t.field("ignoreSafeArea", &Widget::ignoreSafeArea);
+    t.field("keepInsideSafeArea", &Widget::keepInsideSafeArea);
 })
 
 // --- UiEvent ---
@@ -250,6 +251,9 @@ void describeStick(T& t) {
     t.field("range", [](Stick& s) -> auto& { return s.range; });
     t.field("deadZone", [](Stick& s) -> auto& { return s.deadZone; });
     t.field("knob", [](Stick& s) -> auto& { return s.knob; });
+    t.field("floating", [](Stick& s) -> auto& { return s.floating; });
+    t.field("floatingAreaMin", [](Stick& s) -> auto& { return s.floatingAreaMin; });
+    t.field("floatingAreaMax", [](Stick& s) -> auto& { return s.floatingAreaMax; });
 }
 
 }  // namespace

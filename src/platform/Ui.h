@@ -71,6 +71,10 @@ public:
     // A child of the canvas laid out over the whole screen, ignoring the safe area
     // (backgrounds, full-screen cards).
     bool ignoreSafeArea = false;
+    // Shifted back inside the canvas's safe area wherever its placement would put part of it
+    // outside (controls scaled up by the player). A rectangle larger than the area keeps its
+    // top-left corner in.
+    bool keepInsideSafeArea = false;
 
     // Rectangle from the last layout, in the canvas's reference pixels.
     const UiRect& rect() const { return rect_; }
@@ -225,8 +229,15 @@ public:
     float deadZone = 0.0f;
     // Optional knob moved with the deflection.
     Ref<Widget> knob;
+    // A floating stick: a press that no widget takes inside the floating area (fractions of
+    // the canvas, 0,0 top-left) brings the stick's base there, centred on the press, and works
+    // it from there; on release the base goes back to where it rests.
+    bool floating = false;
+    Vector2 floatingAreaMin{0.0f, 0.0f};
+    Vector2 floatingAreaMax{1.0f / 3.0f, 1.0f};
 
     Vector2 deflection() const { return deflection_; }
+    bool held() const { return heldBy_ >= 0; }
 
 private:
     friend class UiSystem;
@@ -234,6 +245,8 @@ private:
     int heldBy_ = -1;
     Vector2 knobRest_{0.0f};
     bool knobRestKnown_ = false;
+    Vector2 floatRest_{0.0f};  // the base's anchored position while it floats elsewhere
+    bool floated_ = false;
 };
 
 class MoveStick : public Stick {

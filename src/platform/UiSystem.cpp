@@ -37,6 +37,13 @@ UiRect placeIn(const UiRect& parent, const Widget& w) {
 
 bool usableControl(const Component& c) { return c.isActiveAndEnabled(); }
 
+// `r` moved (not resized) to lie inside `area`; one larger than the area keeps its top-left in.
+UiRect shiftedInside(UiRect r, const UiRect& area) {
+    r.x = std::max(std::min(r.x, area.x + area.width - r.width), area.x);
+    r.y = std::max(std::min(r.y, area.y + area.height - r.height), area.y);
+    return r;
+}
+
 }  // namespace
 
 UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) {}
@@ -110,6 +117,9 @@ void UiSystem::layoutChildren(GameObject& parent, const UiRect& parentRect, Canv
         UiRect rect = base;
         if (w && w->enabled()) {
             rect = placeIn(base, *w);
+            // A floating stick held where the finger landed stays centred on it.
+            const Stick* stick = child.getComponent<Stick>();
+            if (w->keepInsideSafeArea && !(stick && stick->floated_)) rect = shiftedInside(rect, canvas.safeRect());
             w->rect_ = rect;
         }
         nodes_.push_back({&child, w, &canvas});
@@ -143,7 +153,7 @@ bool UiSystem::routePointer(const PointerEvent& e) {
             cancel(it->second, e.id);
             captures_.erase(it);
         }
-        if (!hitTest(e.position)) return false;
+        if (!hitTest(e.position)) return pressFloatingStick(e.id, e.position);
         press(e.id, e.position);
         return true;
     case PointerEvent::Kind::Move:
@@ -212,6 +222,36 @@ void UiSystem::press(int id, Vector2 point) {
     }
 }
 
+bool UiSystem::pressFloatingStick(int id, Vector2 point) {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        Stick* stick = it->object->getComponent<Stick>();
+        Widget* w = it->widget;
+        if (!stick || !stick->floating || !w || !w->enabled() || stick->heldBy_ >= 0) continue;
+        if (!stick->isActiveAndEnabled()) continue;
+        const Vector2 size = it->canvas->size();
+        const UiRect area{stick->floatingAreaMin.x * size.x, stick->floatingAreaMin.y * size.y,
+                          (stick->floatingAreaMax.x - stick->floatingAreaMin.x) * size.x,
+                          (stick->floatingAreaMax.y - stick->floatingAreaMin.y) * size.y};
+        if (!area.contains(point)) continue;
+        // The base moves by the offset of the press from its centre; the next layout keeps it.
+        const Vector2 offset = point - w->rect().center();
+        if (!stick->floated_) stick->floatRest_ = w->anchoredPosition;
+        stick->floated_ = true;
+        w->anchoredPosition += offset;
+        w->rect_.x += offset.x;
+        w->rect_.y += offset.y;
+        Capture c;
+        c.kind = OwnerKind::Stick;
+        c.owner = stick;
+        c.rect = w->rect();
+        captures_.insert_or_assign(id, std::move(c));
+        stick->heldBy_ = id;
+        setStickFromPoint(*stick, w->rect(), point);
+        return true;
+    }
+    return false;
+}
+
 void UiSystem::move(Capture& c, int id, Vector2 point) {
     Component* owner = c.owner.get();
     if (!owner) return;
@@ -278,6 +318,15 @@ void UiSystem::cancel(Capture& c, int id) {
             if (s.heldBy_ == id) {
                 s.heldBy_ = -1;
                 s.deflection_ = {0, 0};
+                if (s.floated_) {
+                    if (Widget* w = s.gameObject().getComponent<Widget>()) {
+                        const Vector2 back = s.floatRest_ - w->anchoredPosition;
+                        w->anchoredPosition = s.floatRest_;
+                        w->rect_.x += back.x;
+                        w->rect_.y += back.y;
+                    }
+                    s.floated_ = false;
+                }
             }
             break;
         }

@@ -6,7 +6,8 @@
 // deeper children are on top); the press then belongs to the nearest button, slider, toggle,
 // stick or swipe area on that object or its parents until the pointer is released, wherever it
 // moves. Hidden widgets and those with raycastTarget off take nothing. Several pointers work at
-// once, each with its own owner.
+// once, each with its own owner. A press that no widget takes may still go to a floating stick
+// whose area holds it (see Stick::floating).
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ private:
 
     void layoutChildren(GameObject& parent, const UiRect& parentRect, Canvas& canvas, bool atCanvas);
     void press(int id, Vector2 point);
+    // A press on no widget, taken by a floating stick whose area holds it.
+    bool pressFloatingStick(int id, Vector2 point);
     void move(Capture& c, int id, Vector2 point);
     void release(Capture& c, int id, Vector2 point);
     void cancel(Capture& c, int id);

@@ -381,8 +381,11 @@ void FirstPersonController::update() {
 
     UpdateStamina();
 
-    if (m_ViewCamera)
+    if (m_ViewCamera) {
+        // Followed every frame, so the options slider shows its effect while the window is open.
+        m_ViewCamera->fieldOfView = ReadFieldOfView(engine().service<SettingsStore>());
         m_MouseLook.Turn(transform(), m_ViewCamera->transform(), engine().service<Input>(), time().deltaTime());
+    }
 
     if (!m_JumpPressed) m_JumpPressed = engine().service<Input>().buttonDown("Jump");
 

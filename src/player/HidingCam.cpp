@@ -1,6 +1,8 @@
 #include "player/HidingCam.h"
 
+#include "menu/ComfortOptions.h"
 #include "menu/SettingsKeys.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/FieldTable.h"
 #include "platform/Input.h"
@@ -34,11 +36,18 @@ void HidingCam::update() {
                                                      : input.touchAxis("Horizontal1") * m_Sensitivity / 20.0f;
     m_ViewRotation = m_ViewRotation * YawRotation(yaw);
     hideCameraObject->transform().setLocalRotation(m_ViewRotation);
+    followFieldOfView();
+}
+
+void HidingCam::followFieldOfView() {
+    if (auto* camera = hideCameraObject ? hideCameraObject->getComponent<Camera>() : nullptr)
+        camera->fieldOfView = ReadFieldOfView(engine().service<SettingsStore>());
 }
 
 void HidingCam::ActivateHideCamera() {
     if (!hideCameraObject) return;
     hideCameraObject->setActive(true);
+    followFieldOfView();
     m_Sensitivity = engine().service<SettingsStore>().getFloat(SettingsKeys::Sensitivity);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A hiding place (a bed): its first child is the hiding view's camera object, off until the
-// player hides. The view turns left and right with the horizontal look input.
+// player hides. The view turns left and right with the horizontal look input and has the
+// player's chosen field of view.
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -21,6 +22,9 @@ public:
     float sensitivity() const { return m_Sensitivity; }
 
 private:
+    // The player's field of view (the comfort option), the same as the walking view's.
+    void followFieldOfView();
+
     Quaternion m_ViewRotation = kIdentityRotation;
     // 0 until the first hiding of the scene, then the stored look sensitivity.
     float m_Sensitivity = 0.0f;

@@ -2,6 +2,7 @@
 #include "flow/UIController.h"
 #include "menu/SettingsKeys.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/SettingsStore.h"
 #include "player/FirstPersonController.h"
 
@@ -13,6 +14,8 @@ constexpr float kGameOverDelay = 3.5f;  // seconds from the catch to the game-ov
 constexpr float kWinDelay = 5.0f;       // seconds from the win to the win window
 constexpr float kFinalWinDelay = 19.0f;  // the same on level 12, whose ending runs longer
 constexpr int kLongEndingLevel = 12;
+// The catch shakes a game controller hard (both motors, fractions of full strength).
+constexpr float kCaughtRumbleLow = 1.0f, kCaughtRumbleHigh = 0.8f, kCaughtRumbleSeconds = 0.8f;
 
 }  // namespace
 
@@ -26,6 +29,7 @@ Routine FirstPersonController::CaughtSequence() {
             SetShown(*control, false);
     if (m_IsHolding) SetShown(m_HeldItem, false);
     if (m_Audio && m_CaughtSound) m_Audio->playOneShot(m_CaughtSound);
+    engine().service<Input>().rumble(kCaughtRumbleLow, kCaughtRumbleHigh, kCaughtRumbleSeconds);
     co_await Seconds(kGameOverDelay);
     if (UIController* ui = m_Interface.get()) SetShown(ui->gameOverWindow, true);
 }

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "menu/ComfortOptions.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -27,13 +28,28 @@ const LevelLibrary* GameLevels() {
     return library ? &*library : nullptr;
 }
 
+namespace {
+
+// Every game scene starts the engine-wide comfort options (brightness, game controller, 3D
+// sound) on its way in, so they hold from the first scene on.
+template <class Build>
+auto WithComfortDevices(Build build) {
+    return [build](Scene& scene) {
+        scene.engine().service<ComfortDevices>();
+        build(scene);
+    };
+}
+
+}  // namespace
+
 void RegisterGameScenes() {
-    Engine::registerSceneBuilder("Splash", BuildSplashScene);
-    Engine::registerSceneBuilder("MainMenu", BuildMainMenuScene);
-    Engine::registerSceneBuilder("Loading", BuildLoadingScene);
-    Engine::registerSceneBuilder("SchoolSceneMenu", BuildSchoolMenuScene);
+    Engine::registerSceneBuilder("Splash", WithComfortDevices(BuildSplashScene));
+    Engine::registerSceneBuilder("MainMenu", WithComfortDevices(BuildMainMenuScene));
+    Engine::registerSceneBuilder("Loading", WithComfortDevices(BuildLoadingScene));
+    Engine::registerSceneBuilder("SchoolSceneMenu", WithComfortDevices(BuildSchoolMenuScene));
     for (int n = 1; n <= 15; ++n)
         Engine::registerSceneBuilder(std::to_string(n), [n](Scene& scene) {
+            scene.engine().service<ComfortDevices>();
             const LevelLibrary* lib = GameLevels();
             const LevelDescription* level = lib ? lib->level(n) : nullptr;
             if (!level) {

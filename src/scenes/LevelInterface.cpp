@@ -125,6 +125,12 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     foodText.text = "0";
     foodText.fontSize = 40;
 
+    // The start notice, under the windows: a window opened in the day's first seconds covers it.
+    GameObject& notice = MakePanel(scene, "StartNotice", canvasObject, kTop, {0, 250}, {1200, 230}, {0, 0, 0, 0.7f});
+    notice.getComponent<Widget>()->raycastTarget = false;
+    MakeLabel(scene, "Title", notice, "ui.start_notice", kTop, {0, 50}, {1140, 70}, 44);
+    MakeLabel(scene, "Task", notice, taskKey, kTop, {0, 150}, {1140, 110}, 34);
+
     // Windows.
     PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 1060});
     GameObject& oc = *optionsWin.card;
@@ -151,6 +157,8 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     comfort.fovValueSize = {130, 80};
     comfort.fovSlider = {810, 870};
     comfort.fovSliderSize = {640, 70};
+    comfort.moreButton = {990, 985};
+    comfort.moreButtonSize = {340, 130};
     MakeComfortOptions(scene, oc, comfort);
     ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
     PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
@@ -159,10 +167,6 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     PopupParts tasksWin = MakeWindow(scene, "TasksWindow", canvasObject, "ui.tasks", {1300, 700});
     MakeLabel(scene, "Text", *tasksWin.card, taskKey, kCentre, {0, -20}, {1180, 340}, 42);
     ButtonParts tasksClose = MakeButton(scene, "CloseButton", *tasksWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
-    GameObject& notice = MakePanel(scene, "StartNotice", canvasObject, kTop, {0, 250}, {1200, 230}, {0, 0, 0, 0.7f});
-    notice.getComponent<Widget>()->raycastTarget = false;
-    MakeLabel(scene, "Title", notice, "ui.start_notice", kTop, {0, 50}, {1140, 70}, 44);
-    MakeLabel(scene, "Task", notice, taskKey, kTop, {0, 150}, {1140, 110}, 34);
     PopupParts winWin = MakeWindow(scene, "WinWindow", canvasObject, "ui.day_survived", {1300, 640});
     ButtonParts cont = MakeButton(scene, "ContinueButton", *winWin.card, "ui.continue", kCentre, {-410, 60}, {360, 150});
     ButtonParts winRestart = MakeButton(scene, "RestartButton", *winWin.card, "ui.restart", kCentre, {0, 60}, {360, 150});
@@ -226,6 +230,12 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     BindButton(*loseExit.button, ui, "ExitToMenu");
     BindButton(*rate.button, ui, "RateAppLink");
     AddComponent(canvasObject, "KeyboardButtons");
+    // The player's size for the touch controls and the floating move stick.
+    AddComponent(canvasObject, "OnScreenControls",
+                 {{"controls", ObjectListValue({&move, &lookStick, run.object, jump.object, pick.object, drop.object,
+                                                &throwPower.gameObject(), door.object, lock.object, eat.object,
+                                                activate.object, deactivate.object, hide.object, unHide.object})},
+                  {"moveStick", ObjectValue(&move)}});
 
     // The start state of the level (the interface and the player hide these again at start).
     for (GameObject* hidden : {optionsWin.object, helpWin.object, tasksWin.object, winWin.object, loseWin.object,

@@ -145,6 +145,8 @@ void BuildMainMenuScene(Scene& scene) {
     comfort.labelFont = 34.0f;
     comfort.fovLabelFont = 30.0f;
     comfort.valueFont = 36.0f;
+    comfort.moreButton = {1190, 330};
+    comfort.moreButtonSize = {420, 130};
     MakeComfortOptions(scene, optionsWindow, comfort);
     optionsWindow.setActive(false);
 

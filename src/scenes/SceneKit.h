@@ -75,12 +75,16 @@ Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 a
 // A square on/off box (130 reference px) whose first child is the check mark, shown while on.
 Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position);
 
-// The comfort options (inverted look, head bob, field of view) on an options card, with the
-// ComfortOptions component that stores them; each window lays them out its own way.
+// The comfort options (inverted look, head bob, field of view, and a page of further ones) on
+// an options card, with the ComfortOptions component that stores them; each window lays them
+// out its own way.
 struct ComfortLayout {
     Vector2 invertToggle, invertLabel, headBobToggle, headBobLabel, fovLabel, fovValue, fovSlider;
     Vector2 toggleLabelSize, fovLabelSize, fovValueSize, fovSliderSize;
     float labelFont = 36.0f, fovLabelFont = 36.0f, valueFont = 40.0f;
+    // The button that opens the page of further options (brightness, control size, floating
+    // stick, 3D sound, game controller); the page covers the whole card.
+    Vector2 moreButton{0.0f, 0.0f}, moreButtonSize{320.0f, 130.0f};
 };
 void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& layout);
 

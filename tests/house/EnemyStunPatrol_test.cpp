@@ -2,6 +2,7 @@
 
 #include "menu/SettingsKeys.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/SettingsStore.h"
 #include "support/HouseFixture.h"
 
@@ -45,6 +46,23 @@ TEST_F(EnemyStunTest, AThrownItemStunsAPursuingEnemyAndThePursuitResumesAfterwar
     EXPECT_FLOAT_EQ(agent->speed, 5.0f);
     runSeconds(0.5);
     EXPECT_GT(glm::length(enemyAt() - standing), 1.0f);
+}
+
+TEST_F(EnemyStunTest, AStunShakesTheGameControllerOnce) {
+    HouseOptions o;
+    o.playerAt = {0, 0, -18};
+    buildHouse(o);
+    const Input& input = engine->service<Input>();
+    runSeconds(0.2);
+    EXPECT_EQ(input.lastRumble().requests, 0);
+    throwAtEnemy(8.0f);
+    ASSERT_TRUE(runUntil([&] { return flag("isDizzy"); }, 0.5));
+    EXPECT_EQ(input.lastRumble().requests, 1);
+    EXPECT_GT(input.lastRumble().high, 0.0f);
+    EXPECT_GT(input.lastRumble().seconds, 0.0f);
+    EXPECT_LT(input.lastRumble().low, 1.0f) << "lighter than the catch";
+    runSeconds(1.0);
+    EXPECT_EQ(input.lastRumble().requests, 1) << "once a stun, not every frame of it";
 }
 
 TEST_F(EnemyStunTest, ASlowHeldOrBodilessItemDoesNotStun) {

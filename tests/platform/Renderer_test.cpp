@@ -14,6 +14,7 @@
 #include "platform/Renderer.h"
 #include "platform/TestRoom.h"
 #include "platform/Texture.h"
+#include "platform/Ui.h"
 #include "platform/TextureLoad.h"
 #include "platform/WindowEvents.h"
 #include "support/Display.h"
@@ -434,4 +435,43 @@ TEST(AppScreenshot, UnknownSceneIsRefusedBeforeAnyWindowOpens) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+}  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+// A scene whose camera clears to a flat grey of `level` (0..255). (The interface drawn through
+// the same curve is checked on the game's own options page, which needs a windowed engine.)
+void BuildGreyScene(Scene& s, int level) {
+    const float g = static_cast<float>(level) / 255.0f;
+    AddCamera(s, "Camera", "MainCamera", {g, g, g, 1.0f});
+}
+
+struct GammaCase {
+    float gamma;
+    float expected;  // 255 * (64/255)^(1/gamma)
+};
+
+TEST_F(RendererTest, BrightnessBendsTheFrameThroughItsGammaCurve) {
+    loadScene([](Scene& s) { BuildGreyScene(s, 64); });
+    const GammaCase cases[] = {{1.0f, 64.0f}, {2.0f, 127.75f}, {0.5f, 16.06f}, {1.5f, 101.44f}};
+    for (const GammaCase& c : cases) {
+        renderer->setGamma(c.gamma);
+        const Rgb grey = Patch(drawFrame(), kWidth / 2, kHeight / 2, 4);
+        EXPECT_NEAR(grey.g, c.expected, 1.5f) << "gamma " << c.gamma;
+    }
+    renderer->setGamma(1.0f);
+    EXPECT_NEAR(Patch(drawFrame(), kWidth / 2, kHeight / 2, 4).g, 64.0f, 0.5f) << "back to the picture as drawn";
+}
+
+TEST_F(RendererTest, GammaIsHeldToItsRange) {
+    renderer->setGamma(5.0f);
+    EXPECT_FLOAT_EQ(renderer->gamma(), Renderer::kMaxGamma);
+    renderer->setGamma(0.1f);
+    EXPECT_FLOAT_EQ(renderer->gamma(), Renderer::kMinGamma);
+    renderer->setGamma(std::nanf(""));
+    EXPECT_FLOAT_EQ(renderer->gamma(), 1.0f);
+}
+
+}  // namespace
 }  // namespace hh::test
