@@ -35,8 +35,6 @@ constexpr float kStuckDistance = 0.25f;    // metres within the window
 constexpr float kDoorAhead = 1.7f;         // metres: a door leaf this near in front is opened
 constexpr double kDoorCooldown = 1.5;      // game seconds between door presses
 constexpr float kThrowRange = 8.0f;        // metres to the enemy for a throw
-constexpr float kThrowReach = 5.0f;        // metres: the best throw leaves the hand about here
-constexpr double kChargeTime = 0.25;       // game seconds the throw button is held
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
 constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
 constexpr float kPatrolSpeed = 2.0f;       // m/s, the enemy walking its rounds
@@ -316,8 +314,19 @@ void LevelPlayer::updateDistances() {
         enemyDist_ = graph_.distancesFrom(*enemyAt_);
         enemyDistFrom_ = *enemyAt_;
     }
+    // Padlocked doors: the bot cannot pass them (the enemy can) until their lock is off.
+    std::vector<Vector3> locks;
+    for (GameObject* lock : scene_.findAllWithTag("Lock"))
+        if (lock->activeInHierarchy()) locks.push_back(lock->transform().position());
+    if (locks != locks_) {
+        locks_ = locks;
+        graph_.reopenAll();
+        for (const Vector3& at : locks_) graph_.close(at, 0.8f);
+        myDist_.clear();
+        path_.clear();
+    }
     if (glm::distance(feet(), myDistFrom_) > 0.3f || myDist_.empty()) {
-        myDist_ = graph_.distancesFrom(feet());
+        myDist_ = graph_.distancesFrom(feet(), true);
         myDistFrom_ = feet();
     }
 }
@@ -402,14 +411,34 @@ bool LevelPlayer::hideAt(GameObject* bed) {
     return false;
 }
 
+float LevelPlayer::throwPowerFor(float distance, float rise) const {
+    // The throw leaves the hand about 1.4 m up and half a metre ahead at 10 m/s and 5 m/s upwards
+    // for each unit of power, looking level; the power whose arc meets the enemy's middle, allowing
+    // for the enemy running on while the item flies.
+    float best = 0.6f, bestMiss = 1e9f;
+    for (float p = 0.3f; p <= 2.3f; p += 0.05f) {
+        const float t = std::max(distance - 0.55f, 0.1f) / (10.0f * p + (chase_ ? kEnemyChaseSpeed : 0.0f));
+        const float height = 1.4f + 5.0f * p * t - 4.9f * t * t;
+        const float miss = std::abs(height - 1.0f - rise);
+        if (miss < bestMiss) bestMiss = miss, best = p;
+    }
+    return best;
+}
+
 bool LevelPlayer::startThrow() {
-    // Something in hand, the enemy in view and near: face it and start the throw.
-    if (!holding() || !enemyVisible_ || !enemyAt_ || dizzySeen_ || now_ - thrownAt_ < 1.0) return false;
+    // Something in hand and the enemy near with nothing between: face it and start the throw.
+    if (!holding() || !enemyAt_ || !eye_ || now_ - thrownAt_ < 1.0) return false;
     if (level_ == 10 || level_ == 11) return false;  // the held item is the day's task
     const float far = Horizontal(*enemyAt_, feet());
-    if (far > kThrowRange || far < 1.0f || !ui_->dropButton->usable()) return false;
-    aim_ = *enemyAt_ + Vector3(0.0f, far > kThrowReach ? 1.6f : 0.9f, 0.0f);
-    lookAt(aim_);
+    if (far > kThrowRange || far < 2.0f || !ui_->dropButton->usable()) return false;
+    if (dizzySeen_ && now_ - thrownAt_ < 10.0) return false;
+    // A clear flight from the eye to its body.
+    const Vector3 eye = eye_->transform().position(), body = *enemyAt_ + Vector3(0.0f, 1.0f, 0.0f);
+    const float length = glm::distance(eye, body);
+    auto hit = scene_.system<PhysicsWorld>().raycast(eye, (body - eye) / length, length, Layers::kDefaultRaycast,
+                                                     QueryTriggers::Ignore);
+    if (hit && hit->gameObject && !OnOrUnder(hit->gameObject, enemy_)) return false;
+    turnTo(YawTowards(*enemyAt_ - feet()), 0.0f);
     ui_->dropButton->onPress.invoke();
     chargeSince_ = now_;
     forward_ = strafe_ = 0.0f;
@@ -417,10 +446,14 @@ bool LevelPlayer::startThrow() {
 }
 
 void LevelPlayer::finishThrow() {
-    if (enemyAt_) aim_ = *enemyAt_ + Vector3(0.0f, Horizontal(*enemyAt_, feet()) > kThrowReach ? 1.6f : 0.9f, 0.0f);
-    lookAt(aim_);
+    // Level, facing the enemy; let go once the power meter shows what the distance needs.
     forward_ = strafe_ = 0.0f;
-    if (now_ - chargeSince_ < kChargeTime) return;
+    if (!enemyAt_) return;
+    turnTo(YawTowards(*enemyAt_ - feet()), 0.0f);
+    const float want = throwPowerFor(Horizontal(*enemyAt_, feet()), enemyAt_->y - feet().y);
+    const float shown = ui_ && ui_->throwPowerSlider ? ui_->throwPowerSlider->value() : 0.0f;
+    const bool facing = std::abs(WrapDegrees(YawTowards(*enemyAt_ - feet()) - bodyYaw())) < 4.0f;
+    if (!(facing && shown >= want - 0.035f) && now_ - chargeSince_ < 1.5) return;
     if (ui_ && ui_->dropButton) ui_->dropButton->onRelease.invoke();
     chargeSince_ = -1.0;
     thrownAt_ = now_;
@@ -473,9 +506,10 @@ bool LevelPlayer::seekCover() {
     const auto& points = graph_.points();
     std::vector<std::pair<float, int>> order;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (myDist_[i] > 16.0f) continue;
+        if (myDist_[i] > 20.0f) continue;
         const float theirs = enemyDist_.empty() ? 100.0f : enemyDist_[i];
-        order.push_back({myDist_[i] + 6.0f * std::max(0.0f, 10.0f - theirs), static_cast<int>(i)});
+        // Worth walking a metre more for each half metre farther from the enemy, up to well past its sight.
+        order.push_back({myDist_[i] + 2.0f * std::max(0.0f, enemySight_ + 6.0f - theirs), static_cast<int>(i)});
     }
     std::sort(order.begin(), order.end());
     for (const auto& [score, i] : order) {
@@ -622,6 +656,12 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     }
     if (path_.empty() || now_ - pathAt_ > kRepathEvery || glm::distance(pathTarget_, target) > 0.3f) {
         path_ = scene_.system<NavMesh>().findPath(here, target);
+        // The mesh knows no locks: round a padlocked door over the bot's own map.
+        for (size_t i = 1; i < path_.size(); ++i)
+            if (graph_.crossesClosed(path_[i - 1], path_[i])) {
+                if (auto way = graph_.route(here, target, true); !way.empty()) path_ = std::move(way);
+                break;
+            }
         corner_ = 1;
         pathTarget_ = target;
         pathAt_ = now_;

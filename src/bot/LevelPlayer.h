@@ -67,6 +67,7 @@ private:
     void flee(Vector3 enemy);
     bool hideAt(GameObject* bed);
     GameObject* bedBefore(Vector3 enemy, float maxPath, float spare) const;
+    float throwPowerFor(float distance, float rise) const;
     bool startThrow();
     void finishThrow();
 
@@ -140,6 +141,7 @@ private:
     WalkGraph graph_;
     std::vector<float> enemyDist_, myDist_;
     Vector3 enemyDistFrom_{1e9f}, myDistFrom_{1e9f};
+    std::vector<Vector3> locks_;  // padlocks still on their doors
 
     // Cover: where the bot waits while the enemy passes, chosen again now and then.
     std::optional<Vector3> cover_;
@@ -155,7 +157,6 @@ private:
     // Throwing: charging since, and when the last throw left the hand.
     double chargeSince_ = -1.0;
     double thrownAt_ = -100.0;
-    Vector3 aim_{0.0f};
 
     bool caughtSeen_ = false;
     double tracedAt_ = -100.0;

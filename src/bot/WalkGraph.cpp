@@ -1,5 +1,6 @@
 #include "bot/WalkGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <queue>
 
@@ -10,6 +11,16 @@ namespace hh {
 namespace {
 constexpr float kSpacing = 1.5f;  // metres between samples
 constexpr float kSame = 0.6f;     // samples nearer than this are one point
+
+// Horizontal distance from `c` to the segment a-b, or a large number when c is on another floor.
+float SegmentDistance(Vector3 a, Vector3 b, Vector3 c) {
+    if (std::abs(c.y - std::min(a.y, b.y)) > 1.5f) return 1e9f;
+    const Vector2 p(a.x, a.z), q(b.x, b.z), r(c.x, c.z);
+    const Vector2 d = q - p;
+    const float l2 = glm::dot(d, d);
+    const float t = l2 > 1e-6f ? std::clamp(glm::dot(r - p, d) / l2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(p + d * t - r);
+}
 }  // namespace
 
 void WalkGraph::build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector<float>& heights) {
@@ -40,8 +51,8 @@ void WalkGraph::build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector
             float length = 0.0f;
             for (size_t k = 1; k < path.size(); ++k) length += glm::distance(path[k - 1], path[k]);
             if (length > glm::length(d) * 1.3f + 0.2f) continue;
-            links_[i].push_back({static_cast<int>(j), length});
-            links_[j].push_back({static_cast<int>(i), length});
+            links_[i].push_back({static_cast<int>(j), length, false});
+            links_[j].push_back({static_cast<int>(i), length, false});
         }
 }
 
@@ -57,8 +68,9 @@ int WalkGraph::nearest(Vector3 p) const {
     return best;
 }
 
-std::vector<float> WalkGraph::distancesFrom(Vector3 from) const {
+std::vector<float> WalkGraph::distancesFrom(Vector3 from, bool keepOut, std::vector<int>* previous) const {
     std::vector<float> dist(points_.size(), kFar);
+    if (previous) previous->assign(points_.size(), -1);
     const int start = nearest(from);
     if (start < 0) return dist;
     using Entry = std::pair<float, int>;
@@ -70,12 +82,44 @@ std::vector<float> WalkGraph::distancesFrom(Vector3 from) const {
         open.pop();
         if (d > dist[i]) continue;
         for (const Link& l : links_[i])
-            if (d + l.length < dist[l.to]) {
+            if (!(keepOut && l.closed) && d + l.length < dist[l.to]) {
                 dist[l.to] = d + l.length;
+                if (previous) (*previous)[l.to] = i;
                 open.push({dist[l.to], l.to});
             }
     }
     return dist;
+}
+
+std::vector<Vector3> WalkGraph::route(Vector3 from, Vector3 to, bool keepOut) const {
+    std::vector<int> previous;
+    const auto dist = distancesFrom(from, keepOut, &previous);
+    const int end = nearest(to);
+    if (end < 0 || dist[end] >= kFar) return {};
+    std::vector<Vector3> way{to};
+    for (int i = end; i >= 0; i = previous[i]) way.push_back(points_[i]);
+    way.push_back(from);
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+void WalkGraph::close(Vector3 centre, float radius) {
+    closures_.push_back({centre, radius});
+    for (size_t i = 0; i < links_.size(); ++i)
+        for (Link& l : links_[i])
+            if (SegmentDistance(points_[i], points_[l.to], centre) < radius) l.closed = true;
+}
+
+void WalkGraph::reopenAll() {
+    closures_.clear();
+    for (auto& links : links_)
+        for (Link& l : links) l.closed = false;
+}
+
+bool WalkGraph::crossesClosed(Vector3 a, Vector3 b) const {
+    for (const Closure& c : closures_)
+        if (SegmentDistance(a, b, c.centre) < c.radius) return true;
+    return false;
 }
 
 }  // namespace hh

@@ -21,8 +21,16 @@ public:
     // The point nearest to `p` (-1 when there is none within 2 m).
     int nearest(Vector3 p) const;
     // Walking distance from `from` to every point (a large number where it cannot be walked),
-    // counting the way to the nearest point.
-    std::vector<float> distancesFrom(Vector3 from) const;
+    // counting the way to the nearest point. With `keepOut`, links closed by close() are not
+    // walked; `previous`, when given, gets each point's predecessor on its shortest way (-1).
+    std::vector<float> distancesFrom(Vector3 from, bool keepOut = false, std::vector<int>* previous = nullptr) const;
+    // The points of the shortest way from `from` to `to`, `to` itself last; empty when none.
+    std::vector<Vector3> route(Vector3 from, Vector3 to, bool keepOut) const;
+
+    // Closes the links that pass within `radius` of `centre` (a shut door the bot cannot open).
+    void close(Vector3 centre, float radius);
+    void reopenAll();
+    bool crossesClosed(Vector3 a, Vector3 b) const;
 
     static constexpr float kFar = 1e9f;
 
@@ -30,8 +38,14 @@ private:
     struct Link {
         int to;
         float length;
+        bool closed = false;
+    };
+    struct Closure {
+        Vector3 centre;
+        float radius;
     };
     std::vector<Vector3> points_;
+    std::vector<Closure> closures_;
     std::vector<std::vector<Link>> links_;
 };
 
