@@ -38,6 +38,7 @@ constexpr float kThrowRange = 8.0f;        // metres to the enemy for a throw
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
 constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
 constexpr float kPatrolSpeed = 2.0f;       // m/s, the enemy walking its rounds
+constexpr float kWalkSpeed = 4.2f;         // m/s, the bot walking
 constexpr float kEnemyChaseSpeed = 5.0f;   // m/s, the enemy pursuing
 constexpr float kOwnRunSpeed = 6.0f;       // m/s, running with some stamina spent on the way
 constexpr float kCatchReach = 3.1f;        // metres at which the enemy's hands reach
@@ -500,7 +501,6 @@ bool LevelPlayer::seekCover() {
         path_.clear();
         return true;
     }
-    const auto soon = enemyReach(1.0f);
     const bool seenNow = enemyAt_ && inLine(*enemyAt_, here);
     // Nearest first; the enemy's nearness weighs against a place.
     const auto& points = graph_.points();
@@ -515,8 +515,7 @@ bool LevelPlayer::seekCover() {
     for (const auto& [score, i] : order) {
         const Vector3 p = points[i];
         if (exposed(p, later)) continue;
-        // The way there must not cross its sight either.
-        if (auto mid = pointAlongPath(p, myDist_[i] * 0.5f); mid && myDist_[i] > 2.0f && exposed(*mid, soon)) continue;
+        if (!wayStaysHidden(p)) continue;
         cover_ = p;
         break;
     }
@@ -526,6 +525,23 @@ bool LevelPlayer::seekCover() {
     if (!cover_) return false;
     holdRun(seenNow || Horizontal(*cover_, here) > 5.0f);
     walkTo(*cover_, 0.4f);
+    return true;
+}
+
+bool LevelPlayer::wayStaysHidden(Vector3 to) const {
+    // Every couple of metres of the way, out of where the enemy may be by the time the bot is there.
+    const auto way = graph_.route(feet(), to, true);
+    if (way.empty()) return false;
+    std::vector<std::vector<Vector3>> reachBy;  // by whole half seconds of walking
+    float walked = 0.0f, checkedAt = 0.0f;
+    for (size_t i = 1; i < way.size(); ++i) {
+        walked += glm::distance(way[i - 1], way[i]);
+        if (walked - checkedAt < 1.5f && i + 1 < way.size()) continue;
+        checkedAt = walked;
+        const size_t slot = std::min<size_t>(static_cast<size_t>(walked / kWalkSpeed / 0.5f) + 1, 6);
+        while (reachBy.size() <= slot) reachBy.push_back(enemyReach(0.5f * static_cast<float>(reachBy.size())));
+        if (exposed(way[i], reachBy[slot])) return false;
+    }
     return true;
 }
 

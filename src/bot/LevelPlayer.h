@@ -62,6 +62,7 @@ private:
     void pursueGoal();
     void sneak();
     bool seekCover();
+    bool wayStaysHidden(Vector3 to) const;
     void whileHidden();
     void whilePursued();
     void flee(Vector3 enemy);
