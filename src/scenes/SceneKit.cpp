@@ -260,6 +260,7 @@ GameObject& MakeCaptionsBand(Scene& scene, GameObject& parent, const CaptionsBan
         auto& label = text.addComponent<Text>();
         label.fontSize = l.fontSize;
         label.wrap = false;
+        label.text = GameTexts().text("ui.captions", 0);  // hidden until a sound gives it its own
         line.setActive(false);
         lines.push_back(&line);
     }
