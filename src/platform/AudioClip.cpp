@@ -33,6 +33,11 @@ AudioClipPtr AudioClip::fromPcm16(std::string name, int channels, int sampleRate
     return clip;
 }
 
+void AudioClip::setCaptions(std::string caption, std::string endCaption) {
+    caption_ = std::move(caption);
+    endCaption_ = std::move(endCaption);
+}
+
 float AudioClip::rms() const {
     if (samples_.empty()) return 0.0f;
     double sum = 0.0;

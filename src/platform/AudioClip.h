@@ -32,6 +32,14 @@ public:
     // Root mean square of all samples, 0..1 (for checks and tools).
     float rms() const;
 
+    // Captions for players who read what they cannot hear: text keys of the game's localisation
+    // table, shown when the clip starts and, for a clip that plays on until stopped (a chase
+    // loop), when it stops or gives way to another clip on its source. Empty: no caption.
+    // Set where the clip is made, before any source plays it.
+    const std::string& caption() const { return caption_; }
+    const std::string& endCaption() const { return endCaption_; }
+    void setCaptions(std::string caption, std::string endCaption = {});
+
     // The audio system's copy on the device (opaque; empty headless or before first use).
     mutable std::shared_ptr<void> deviceBuffer;
 
@@ -40,6 +48,7 @@ private:
     int channels_ = 1;
     int sampleRate_ = 22050;
     std::vector<std::int16_t> samples_;
+    std::string caption_, endCaption_;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

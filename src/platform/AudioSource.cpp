@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/AudioSystem.h"
 #include "platform/Engine.h"
@@ -25,13 +26,21 @@ HH_REGISTER_COMPONENT(AudioSource, [](auto& t) {
 
 AudioSystem* AudioSource::system() const { return engine().findService<AudioSystem>(); }
 
+void AudioSource::tell(bool started, const AudioClipPtr& clip) {
+    if (!clip || (started ? clip->caption() : clip->endCaption()).empty()) return;
+    const auto kind = started ? SoundEvent::Kind::Started : SoundEvent::Kind::Ended;
+    if (auto* s = system()) s->notify(SoundEvent{kind, *clip, *this});
+}
+
 void AudioSource::setClip(AudioClipPtr clip) {
     if (clip == clip_) return;
+    const bool wasPlaying = isPlaying();
     if (playing_) {
         playing_ = false;
         release(main_);
     }
-    clip_ = std::move(clip);
+    AudioClipPtr old = std::exchange(clip_, std::move(clip));
+    if (wasPlaying) tell(false, old);
 }
 
 void AudioSource::play() {
@@ -45,18 +54,22 @@ void AudioSource::play() {
     if (!isActiveAndEnabled()) return;  // a switched-off source is silent, as its device voice is gone
     main_ = Voice{clip_, time().time(), 1.0f};
     playing_ = true;
+    tell(true, clip_);
 }
 
 void AudioSource::stop() {
+    const bool wasPlaying = isPlaying();
     playing_ = false;
     release(main_);
     for (Voice& v : oneShots_) release(v);
     oneShots_.clear();
+    if (wasPlaying) tell(false, clip_);
 }
 
 void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
     if (!clip || !isActiveAndEnabled()) return;
-    oneShots_.push_back(Voice{std::move(clip), time().time(), std::max(0.0f, volumeScale)});
+    oneShots_.push_back(Voice{clip, time().time(), std::max(0.0f, volumeScale)});
+    tell(true, clip);
 }
 
 bool AudioSource::voiceSounding(const Voice& v) const {
@@ -84,6 +97,7 @@ void AudioSource::collectFinished() {
     if (playing_ && !isPlaying()) {
         playing_ = false;
         release(main_);
+        tell(false, main_.clip);
     }
     auto ended = std::remove_if(oneShots_.begin(), oneShots_.end(), [this](Voice& v) {
         if (voiceSounding(v)) return false;

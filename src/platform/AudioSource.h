@@ -31,7 +31,8 @@ public:
     // clip stops the one playing, so isPlaying() is false right after.
     void setClip(AudioClipPtr clip);
 
-    // Starts the clip from its beginning (restarts it when playing).
+    // Starts the clip from its beginning (restarts it when playing). Clips with captions are
+    // told to the audio system's sound listeners as they start and end (AudioSystem.h).
     void play();
     // Stops the clip and every one-shot.
     void stop();
@@ -64,6 +65,8 @@ public:
 
 private:
     bool voiceSounding(const Voice& v) const;
+    // Tells the sound listeners that `clip` started (or ended) here, when it has that caption.
+    void tell(bool started, const AudioClipPtr& clip);
     void release(Voice& v);
     AudioSystem* system() const;
 

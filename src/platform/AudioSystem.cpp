@@ -120,6 +120,29 @@ AudioSystem::HrtfStatus AudioSystem::hrtfStatus() const {
     }
 }
 
+int AudioSystem::addSoundListener(SoundListener listener) {
+    const int id = nextSoundListener_++;
+    soundListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void AudioSystem::removeSoundListener(int id) {
+    std::erase_if(soundListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void AudioSystem::notify(const SoundEvent& event) {
+    // By id, so that a listener may add or remove listeners while it is called: one removed
+    // meanwhile is not called, one added meanwhile hears the next event.
+    std::vector<int> ids;
+    for (const auto& entry : soundListeners_) ids.push_back(entry.first);
+    for (int id : ids) {
+        auto it = std::find_if(soundListeners_.begin(), soundListeners_.end(), [id](const auto& e) { return e.first == id; });
+        if (it == soundListeners_.end() || !it->second) continue;
+        SoundListener listener = it->second;  // the call may erase the entry
+        listener(event);
+    }
+}
+
 void AudioSystem::add(AudioSource& source) {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }

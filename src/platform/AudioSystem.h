@@ -4,6 +4,7 @@
 // Windowed runs open the default OpenAL device; headless runs, and runs where no device opens,
 // keep every source's state without sound (the log says so once). The listener follows the
 // first active object tagged "MainCamera" of the active scene.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,14 @@
 #include "platform/Math.h"
 
 namespace hh {
+
+// A captioned clip (AudioClip::caption / endCaption) starting or ending on a source.
+struct SoundEvent {
+    enum class Kind { Started, Ended };
+    Kind kind = Kind::Started;
+    const AudioClip& clip;
+    AudioSource& source;  // its transform says where the sound is; `spatial` whether it is placed
+};
 
 class AudioSystem : public Service {
 public:
@@ -49,7 +58,17 @@ public:
     Vector3 listenerPosition() const { return listenerPosition_; }
     Quaternion listenerRotation() const { return listenerRotation_; }
 
+    // Listeners hear every captioned clip that starts (main clip or one-shot) and every main
+    // clip with an end caption that stops, is replaced or runs out, whether or not a device is
+    // open. A listener is called inside the call that played or stopped the clip; it may add or
+    // remove listeners but must not play or stop sounds. Remove it before it dies.
+    using SoundListener = std::function<void(const SoundEvent&)>;
+    int addSoundListener(SoundListener listener);
+    void removeSoundListener(int id);
+    std::size_t soundListenerCount() const { return soundListeners_.size(); }
+
     // For AudioSource.
+    void notify(const SoundEvent& event);
     void add(AudioSource& source);
     void remove(AudioSource& source);
     void releaseVoice(AudioSource::Voice& voice);
@@ -66,6 +85,8 @@ private:
     Vector3 listenerPosition_{0.0f};
     Quaternion listenerRotation_ = kIdentityRotation;
     bool muted_ = false;
+    std::vector<std::pair<int, SoundListener>> soundListeners_;
+    int nextSoundListener_ = 1;
 };
 
 }  // namespace hh

@@ -333,6 +333,13 @@ SynthSounds ClipSynth::makeAll() const {
     s.chaseMusic = chaseMusic();
     s.menuMusic = menuMusic();
     s.loadingMusic = loadingMusic();
+    // What a player must hear, as captions (text keys of data/localisation.tsv).
+    s.enemyStep->setCaptions("caption.enemy_steps");
+    s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
+    s.doorOpen->setCaptions("caption.door_creaks");
+    s.doorClose->setCaptions("caption.door_shuts");
+    s.glassBreak->setCaptions("caption.glass_breaks");
+    s.caught->setCaptions("caption.caught");
     return s;
 }
 

@@ -131,6 +131,14 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     MakeLabel(scene, "Title", notice, "ui.start_notice", kTop, {0, 50}, {1140, 70}, 44);
     MakeLabel(scene, "Task", notice, taskKey, kTop, {0, 150}, {1140, 110}, 34);
 
+    // Captions of what the player must hear, under the windows and above the hide button, left of
+    // the look stick and right of the move stick, clear of every button.
+    CaptionsBandLayout captionsBand;
+    captionsBand.anchor = kBottom;
+    captionsBand.position = {-110, -235};
+    captionsBand.width = 740;
+    MakeCaptionsBand(scene, canvasObject, captionsBand);
+
     // Windows.
     PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 1060});
     GameObject& oc = *optionsWin.card;
@@ -160,6 +168,12 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     comfort.moreButton = {990, 985};
     comfort.moreButtonSize = {340, 130};
     MakeComfortOptions(scene, oc, comfort);
+    // Captions, right of the close button.
+    CaptionsOptionLayout captionsOption;
+    captionsOption.toggle = {850, 985};
+    captionsOption.label = {1035, 985};
+    captionsOption.labelSize = {250, 80};
+    MakeCaptionsOption(scene, oc, captionsOption);
     ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
     PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
     MakeLabel(scene, "Text", *helpWin.card, "ui.help_text", kCentre, {0, -20}, {1280, 440}, 38);

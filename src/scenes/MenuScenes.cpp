@@ -148,6 +148,13 @@ void BuildMainMenuScene(Scene& scene) {
     comfort.moreButton = {1190, 330};
     comfort.moreButtonSize = {420, 130};
     MakeComfortOptions(scene, optionsWindow, comfort);
+    // Captions, right of the music-off toggle.
+    CaptionsOptionLayout captionsOption;
+    captionsOption.toggle = {900, 330};
+    captionsOption.label = {1120, 330};
+    captionsOption.labelSize = {280, 80};
+    captionsOption.labelFont = 40.0f;
+    MakeCaptionsOption(scene, optionsWindow, captionsOption);
     optionsWindow.setActive(false);
 
     if (menu)

@@ -1,5 +1,6 @@
 #include "scenes/SceneKit.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "flow/Captions.h"
 #include "platform/Log.h"
 #include "scenes/LevelLibrary.h"
 #include "scenes/LocalisationTable.h"
@@ -328,6 +330,56 @@ void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l) 
     // Brightness, control size, floating stick, 3D sound and the game controller, on a page of
     // their own.
     if (comfort) MakeMoreComfortOptions(scene, card, l, *comfort);
+}
+
+void MakeCaptionsOption(Scene& scene, GameObject& card, const CaptionsOptionLayout& l) {
+    const Vector2 topLeft{0.0f, 0.0f};
+    Toggle& captions = MakeToggle(scene, "CaptionsToggle", card, topLeft, l.toggle);
+    MakeLabel(scene, "CaptionsLabel", card, "ui.captions", topLeft, l.label, l.labelSize, l.labelFont);
+    AddComponent(card, "CaptionsOption", {{"captionsToggle", ObjectValue(&captions.gameObject())}});
+}
+
+namespace {
+// Every "caption." text of the game's table, made once for every day.
+std::shared_ptr<CaptionTexts> GameCaptionTexts() {
+    static const std::shared_ptr<CaptionTexts> texts = [] {
+        auto t = std::make_shared<CaptionTexts>();
+        t->setAssetName("captions");
+        for (const std::string& key : GameTexts().keys())
+            if (key.starts_with("caption.")) {
+                auto all = GameTexts().textsFor(key);
+                std::copy_n(all.begin(), std::min<size_t>(all.size(), CaptionTexts::kLanguages), t->rows[key].begin());
+            }
+        return t;
+    }();
+    return texts;
+}
+}  // namespace
+
+GameObject& MakeCaptionsBand(Scene& scene, GameObject& parent, const CaptionsBandLayout& l) {
+    const float bandHeight = static_cast<float>(l.lineCount) * (l.lineHeight + l.gap) - l.gap;
+    GameObject& band = scene.createObject("Captions", &parent);
+    AddWidget(band, l.anchor, l.position, {l.width, bandHeight}, {0.5f, 1.0f}).raycastTarget = false;
+    std::vector<GameObject*> lines;
+    for (int i = 0; i < l.lineCount; ++i) {
+        const float y = static_cast<float>(i) * (l.lineHeight + l.gap) + l.lineHeight * 0.5f;
+        GameObject& line = MakePanel(scene, "Line" + std::to_string(i + 1), band, {0.5f, 0.0f}, {0.0f, y},
+                                     {l.width, l.lineHeight}, {0.0f, 0.0f, 0.0f, 0.72f});
+        line.getComponent<Widget>()->raycastTarget = false;
+        GameObject& text = scene.createObject("Text", &line);
+        text.addComponent<Widget>().stretch().raycastTarget = false;
+        auto& label = text.addComponent<Text>();
+        label.fontSize = l.fontSize;
+        label.wrap = false;
+        label.text = GameTexts().text("ui.captions", 0);  // hidden until a sound gives it its own
+        line.setActive(false);
+        lines.push_back(&line);
+    }
+    AddComponent(band, "Captions",
+                 {{"lines", ObjectListValue(lines)},
+                  {"texts", FieldValue(AssetPtr(GameCaptionTexts()))},
+                  {"maxLineWidth", FieldValue(l.width)}});
+    return band;
 }
 
 namespace {

@@ -88,6 +88,25 @@ struct ComfortLayout {
 };
 void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& layout);
 
+// The captions toggle and its label on an options card, with the CaptionsOption component that
+// stores it; positions from the card's top-left corner.
+struct CaptionsOptionLayout {
+    Vector2 toggle, label, labelSize;
+    float labelFont = 36.0f;
+};
+void MakeCaptionsOption(Scene& scene, GameObject& card, const CaptionsOptionLayout& layout);
+
+// The captions band of a day: `lineCount` lines, each a dark backing with its text, stacked
+// upwards from the band's bottom centre at `position` from `anchor` of `parent`, and the
+// Captions component that fills them (on the band object, "Captions"). Each line is
+// `lineHeight` high and at most `width` wide.
+struct CaptionsBandLayout {
+    Vector2 anchor, position;
+    float width = 740.0f, lineHeight = 56.0f, gap = 6.0f, fontSize = 34.0f;
+    int lineCount = 3;
+};
+GameObject& MakeCaptionsBand(Scene& scene, GameObject& parent, const CaptionsBandLayout& layout);
+
 // Binds a click (or press / release) of `button` to the handler of `target`; logged once and
 // skipped when the target is missing or has no such handler.
 enum class ButtonEvent { Click, Press, Release };

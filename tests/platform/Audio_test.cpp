@@ -85,6 +85,99 @@ TEST_F(AudioTest, AssigningTheHeldClipChangesNothingAndAnotherClipStopsTheOld) {
     EXPECT_NEAR(source->playbackTime(), 0.0f, 1e-6f);
 }
 
+// What the sound listeners heard, as "started NAME" / "ended NAME".
+struct HeardSounds {
+    std::vector<std::string> events;
+    int id = 0;
+    AudioSystem* system = nullptr;
+    explicit HeardSounds(AudioSystem& audio) : system(&audio) {
+        id = audio.addSoundListener([this](const SoundEvent& e) {
+            events.push_back((e.kind == SoundEvent::Kind::Started ? "started " : "ended ") + e.clip.assetName());
+        });
+    }
+    ~HeardSounds() { system->removeSoundListener(id); }
+};
+
+AudioClipPtr Captioned(float seconds, std::string name, bool withEnd) {
+    auto clip = Tone(seconds, name);
+    clip->setCaptions("caption." + name, withEnd ? "caption." + name + "_end" : "");
+    return clip;
+}
+
+TEST_F(AudioTest, ListenersHearCaptionedClipsStartAndEndWithoutADevice) {
+    HeardSounds heard(engine->service<AudioSystem>());
+    auto chase = Captioned(2.0f, "chase", true);
+    auto step = Captioned(0.3f, "step", false);
+    auto music = Tone(2.0f, "music");
+    source->loop = true;
+    source->setClip(music);
+    source->play();        // no caption: not told
+    source->setClip(chase);  // the music gives way; it had no end caption
+    source->play();
+    source->setClip(chase);  // the held clip: nothing changes
+    runSeconds(3.0);         // a loop does not run out
+    source->setClip(music);
+    source->playOneShot(step);
+    source->play();
+    source->stop();  // music has no end caption
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"started chase", "ended chase", "started step"}));
+}
+
+TEST_F(AudioTest, AnEndCaptionIsToldWhenTheClipStopsOrRunsOut) {
+    HeardSounds heard(engine->service<AudioSystem>());
+    auto sting = Captioned(0.5f, "sting", true);
+    source->setClip(sting);
+    source->play();
+    source->stop();
+    source->play();
+    runSeconds(0.4);
+    EXPECT_EQ(heard.events.size(), 3u) << "still sounding";
+    runSeconds(0.2);
+    source->stop();  // already over: told once, not twice
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"started sting", "ended sting", "started sting", "ended sting"}));
+}
+
+TEST_F(AudioTest, SwitchingASourceOffEndsItsCaptionedClip) {
+    HeardSounds heard(engine->service<AudioSystem>());
+    source->loop = true;
+    source->setClip(Captioned(1.0f, "chase", true));
+    source->play();
+    speaker->setActive(false);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"started chase", "ended chase"}));
+    source->play();  // a switched-off source stays silent
+    EXPECT_EQ(heard.events.size(), 2u);
+}
+
+TEST_F(AudioTest, ARemovedListenerHearsNothingAndOthersStillDo) {
+    AudioSystem& audio = engine->service<AudioSystem>();
+    HeardSounds kept(audio);
+    int calls = 0;
+    int remover = 0, later = 0;
+    remover = audio.addSoundListener([&](const SoundEvent&) {
+        ++calls;
+        audio.removeSoundListener(remover);
+        audio.removeSoundListener(later);  // removed while the event is told: not called for it
+    });
+    later = audio.addSoundListener([&](const SoundEvent&) { ++calls; });
+    const std::size_t before = audio.soundListenerCount();
+    source->playOneShot(Captioned(0.2f, "a", false));
+    EXPECT_EQ(calls, 1);
+    source->playOneShot(Captioned(0.2f, "b", false));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(audio.soundListenerCount(), before - 2);
+    EXPECT_EQ(kept.events, (std::vector<std::string>{"started a", "started b"}));
+}
+
+TEST(GameSoundsTest, TheSoundsAPlayerMustHearCarryCaptionsAndNoOtherDoes) {
+    const SynthSounds& s = GameSounds();
+    std::set<std::string> captioned;
+    for (const AudioClipPtr& clip : s.all())
+        if (!clip->caption().empty()) captioned.insert(clip->assetName());
+    EXPECT_EQ(captioned, (std::set<std::string>{"enemyStep", "chaseMusic", "doorOpen", "doorClose", "glassBreak", "caught"}));
+    EXPECT_FALSE(s.chaseMusic->endCaption().empty()) << "the chase's end is captioned too";
+    EXPECT_TRUE(s.enemyStep->endCaption().empty());
+}
+
 TEST_F(AudioTest, ALoopedSourcePlaysUntilStopped) {
     source->loop = true;
     source->setClip(Tone(0.3f));

@@ -1,0 +1,34 @@
+#pragma once
+// The captions option: short texts on screen for the sounds a player must hear (the enemy's
+// steps and their side, the chase music, doors, glass, the catch). Stored under a key of its own;
+// absent reads off, so a store from before the option plays as before.
+//
+// CaptionsOption sits on an options window beside the comfort options: it shows the stored value
+// on its toggle when the window first shows and writes each change at once. The day's captions
+// (flow/Captions.h) read the key every frame, so a change shows while the window is still open.
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace hh {
+
+class SettingsStore;
+
+namespace CaptionKeys {
+// int: non-zero shows captions during a day. Absent reads 0.
+inline constexpr std::string_view Captions = "Captions";
+}  // namespace CaptionKeys
+
+bool CaptionsOn(const SettingsStore& store);
+
+class CaptionsOption : public Component {
+    HH_COMPONENT(CaptionsOption)
+public:
+    Ref<Toggle> captionsToggle;
+
+    // On the window's first showing, before a finger can reach the toggle.
+    void awake() override;
+};
+
+}  // namespace hh
