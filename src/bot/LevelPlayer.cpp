@@ -694,6 +694,13 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     if (now_ - progressAt_ > kStuckWindow) {
         if (Horizontal(here, progressFrom_) < kStuckDistance && forward_ > 0.0f) {
             ++stuckCount_;
+            if (Tracing()) {
+                const Vector3 n = path_.size() > corner_ ? path_[corner_] : target;
+                LogInfo("AUTOPLAY: {:.1f} s: stuck {} at ({:.1f} {:.1f} {:.1f}) heading ({:.1f} {:.1f} {:.1f}) door button {} "
+                        "shut door ahead {}",
+                        now_, stuckCount_, here.x, here.y, here.z, n.x, n.y, n.z, ui_ && Shown(ui_->doorButtonObject),
+                        closedDoorAhead() != nullptr);
+            }
             if (ui_ && Shown(ui_->doorButtonObject) && closedDoorAhead() && clickShown(ui_->doorButtonObject))
                 doorClickedAt_ = now_;
             else {
@@ -707,7 +714,20 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
         progressFrom_ = here;
         progressAt_ = now_;
     }
-    if (now_ < unstickUntil_) strafe_ = (stuckCount_ % 2) ? 1.0f : -1.0f;
+    if (now_ < unstickUntil_) {
+        // Aside, and every third time back a step as well, then on over the bot's own map,
+        // whose corners lie elsewhere than the mesh's.
+        strafe_ = (stuckCount_ % 2) ? 1.0f : -1.0f;
+        if (stuckCount_ % 3 == 0) forward_ = -1.0f;
+        if (stuckCount_ >= 2) {
+            if (auto way = graph_.route(here, target, true); way.size() > 2) {
+                path_ = std::move(way);
+                corner_ = 1;
+                pathTarget_ = target;
+                pathAt_ = now_ + 1.0;  // kept a while before the mesh is asked again
+            }
+        }
+    }
     openDoorAhead();
     return false;
 }
