@@ -396,6 +396,20 @@ GameObject* LevelPlayer::bedBefore(Vector3 enemy, float maxPath, float spare) co
     return best;
 }
 
+GameObject* LevelPlayer::bedUnseen(float maxPath) const {
+    // The nearest bed whose way stays out of the enemy's sight, or one right here.
+    GameObject* best = nullptr;
+    float bestLength = maxPath;
+    for (const auto& o : scene_.objects()) {
+        if (o->name() != "Bed" || !o->activeInHierarchy()) continue;
+        const Vector3 at = o->transform().position();
+        const float mine = pathLength(feet(), at);
+        if (mine >= bestLength || (mine > 2.5f && !wayStaysHidden(at))) continue;
+        bestLength = mine, best = o.get();
+    }
+    return best;
+}
+
 bool LevelPlayer::hideAt(GameObject* bed) {
     // Walks to the bed and presses hide once the button shows; true once hidden.
     if (ui_ && Shown(ui_->hideButtonObject) && clickShown(ui_->hideButtonObject)) {
@@ -565,9 +579,11 @@ void LevelPlayer::sneak() {
     if (!clear) safeSince_ = now_;
     if (mode_ == Mode::Cover && now_ - safeSince_ < kSafeBeforeLeaving) {
         if (!seekCover()) {
-            // Nowhere out of its sight: under a bed if one is near, else away from it.
-            if (!bed_) bed_ = Ref<GameObject>(bedBefore(*enemyAt_, 8.0f, 0.5f));
+            // Nowhere out of its sight: under a bed reached unseen, else still while it does not
+            // see the bot yet, else away from it.
+            if (!bed_) bed_ = Ref<GameObject>(bedUnseen(10.0f));
             if (bed_) hideAt(bed_.get());
+            else if (!inLine(*enemyAt_, feet())) holdRun(false);
             else flee(*enemyAt_);
         }
         return;

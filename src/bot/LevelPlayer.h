@@ -67,6 +67,7 @@ private:
     void whilePursued();
     void flee(Vector3 enemy);
     bool hideAt(GameObject* bed);
+    GameObject* bedUnseen(float maxPath) const;
     GameObject* bedBefore(Vector3 enemy, float maxPath, float spare) const;
     float throwPowerFor(float distance, float rise) const;
     bool startThrow();
