@@ -164,6 +164,9 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
         r.drawCallsMax = static_cast<int>(Percentile(drawCalls, 1.0));
         r.uiDrawCallsMedian = static_cast<int>(Percentile(uiDrawCalls, 0.5));
         r.uiDrawCallsMax = static_cast<int>(Percentile(uiDrawCalls, 1.0));
+        r.cameras = renderer->stats().cameras;
+        r.staticBatches = renderer->stats().staticBatches;
+        r.dynamicDraws = renderer->stats().dynamicDraws;
     }
     return r;
 }
@@ -185,8 +188,10 @@ void PrintFrameBench(const FrameBenchResult& r, std::ostream& out) {
     if (r.windowed) {
         cost("render_cpu", r.renderCpu);
         cost("end_frame", r.endFrame);
-        out << fmt::format("draw_calls median={} max={} ui_median={} ui_max={}\n", r.drawCallsMedian, r.drawCallsMax,
-                           r.uiDrawCallsMedian, r.uiDrawCallsMax);
+        out << fmt::format("draw_calls median={} max={} ui_median={} ui_max={} cameras={} static_batches={} "
+                           "dynamic_draws={}\n",
+                           r.drawCallsMedian, r.drawCallsMax, r.uiDrawCallsMedian, r.uiDrawCallsMax, r.cameras,
+                           r.staticBatches, r.dynamicDraws);
     }
 }
 

@@ -46,6 +46,9 @@ struct FrameBenchResult {
     FrameCost endFrame;       // the services' end of frame: drawing and showing it
     int drawCallsMedian = 0, drawCallsMax = 0;      // scene geometry
     int uiDrawCallsMedian = 0, uiDrawCallsMax = 0;  // the interface overlay
+    // Of the last frame: cameras drawn (the view and the map), merged static buffers and
+    // renderers drawn one by one, over all cameras.
+    int cameras = 0, staticBatches = 0, dynamicDraws = 0;
 };
 
 // Plays `options.level` on `engine` (a fresh engine with game scenes registered; a window open

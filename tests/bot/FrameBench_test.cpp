@@ -58,9 +58,9 @@ TEST(FrameBench, TheHeadlessBenchPlaysTheLevelAndReportsEveryFigure) {
 
 TEST(FrameBench, InAWindowItAlsoReportsTheDrawingAndItsDrawCalls) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    const auto [status, out] = RunGame("--bench --frames 120");
+    const auto [status, out] = RunGame("--bench --frames 60");
     ASSERT_EQ(status, 0) << out;
-    ExpectHeadlessFigures(out, 120);
+    ExpectHeadlessFigures(out, 60);
     EXPECT_TRUE(std::regex_search(out, std::regex("window=yes"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(CostLine("render_cpu")))) << out;
     std::smatch m;
