@@ -98,6 +98,7 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
         v->reserve(static_cast<std::size_t>(options.frames));
 
     bool restartPressed = false;
+    Ref<GameObject> canvas(engine.activeScene().find("Canvas"));
     int frames = 0;
     // A guard against a level that never stops reloading.
     for (int guard = 0; frames < options.frames && guard < options.frames * 4 && !engine.quitRequested(); ++guard) {
@@ -116,11 +117,13 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
                 return std::nullopt;
             }
         }
-        const Scene* before = &engine.activeScene();
         engine.runFrame();
-        if (&engine.activeScene() != before) {
+        // A new scene may take the old one's address: the old scene's canvas going tells.
+        if (!canvas) {
+            canvas = Ref<GameObject>(engine.activeScene().find("Canvas"));
             // Rebuilt: a new attempt with a fresh bot; the build frame is not a played frame.
             ++r.rebuilds;
+            r.rebuildMs = std::max(r.rebuildMs, timings.sceneChangesMs);
             restartPressed = false;
             row = AutoplayRow{options.level};
             player = std::make_unique<LevelPlayer>(engine, options.level, botOptions, row);
@@ -183,7 +186,7 @@ void PrintFrameBench(const FrameBenchResult& r, std::ostream& out) {
     cost("other", r.other);
     cost("frame", r.total);
     cost("bot", r.bot);
-    out << fmt::format("build_ms={:.1f}\n", r.buildMs);
+    out << fmt::format("build_ms={:.1f} rebuild_ms={:.1f}\n", r.buildMs, r.rebuildMs);
     out << fmt::format("peak_memory_mb={:.1f}\n", r.peakMemoryMb);
     if (r.windowed) {
         cost("render_cpu", r.renderCpu);

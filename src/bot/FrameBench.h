@@ -39,6 +39,7 @@ struct FrameBenchResult {
     FrameCost bot;            // the bot's own looking and deciding (not part of the frame)
     double buildMs = 0.0;     // the level's first build, navigation mesh included
     int rebuilds = 0;         // restarts after a win or a catch
+    double rebuildMs = 0.0;   // the slowest of them (0 without one)
     int wins = 0, catches = 0;
     double peakMemoryMb = 0.0;
     // With a window.
