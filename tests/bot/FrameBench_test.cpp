@@ -18,8 +18,9 @@
 namespace hh::test {
 namespace {
 
-std::pair<int, std::string> RunGame(const std::string& args) {
-    const std::string command = std::string("'") + HH_HUSHHOUSE_EXE + "' " + args + " 2>/dev/null";
+// `env` goes before the command (variables for the child).
+std::pair<int, std::string> RunGame(const std::string& args, const std::string& env = "") {
+    const std::string command = env + " '" + HH_HUSHHOUSE_EXE + "' " + args + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -58,7 +59,9 @@ TEST(FrameBench, TheHeadlessBenchPlaysTheLevelAndReportsEveryFigure) {
 
 TEST(FrameBench, InAWindowItAlsoReportsTheDrawingAndItsDrawCalls) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    const auto [status, out] = RunGame("--bench --frames 60");
+    // The GL driver's own allocations would fail a sanitizer build's exit: the figures are what
+    // this checks.
+    const auto [status, out] = RunGame("--bench --frames 60", "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
     ASSERT_EQ(status, 0) << out;
     ExpectHeadlessFigures(out, 60);
     EXPECT_TRUE(std::regex_search(out, std::regex("window=yes"))) << out;
