@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bot/Autoplay.h"
+#include "bot/FrameBench.h"
 #include "flow/FocusPause.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
@@ -160,6 +161,30 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     return 0;
 }
 
+// `--bench`: a fresh engine whose settings stay in memory (unless --data-dir names a place), so
+// that the bot's wins do not open levels in the player's own store.
+int RunFrameBenchCommand(const AppOptions& options, int level) {
+    EngineOptions engineOptions;
+    engineOptions.headless = options.headless || !HasDisplay();
+    engineOptions.seed = options.seed;
+    if (!options.dataDir.empty()) engineOptions.dataDir = ResolveDataDir(options.dataDir);
+    Engine engine(engineOptions);
+    engine.service<SettingsStore>();
+    if (!engineOptions.headless && !OpenWindow(engine)) return 2;
+    FrameBenchOptions benchOptions;
+    benchOptions.level = level;
+    benchOptions.frames = static_cast<int>(options.frames.value_or(6000));
+    std::string error;
+    const auto result = RunFrameBench(engine, benchOptions, error);
+    engine.shutdown();
+    if (!result) {
+        std::cerr << "hushhouse: --bench: " << error << '\n';
+        return 1;
+    }
+    PrintFrameBench(*result, std::cout);
+    return 0;
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -189,6 +214,12 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--bench-scene", benchScene, "Run the benchmark scene FILE (JSON) headless and print its cost a frame")
         ->check(CLI::ExistingFile);
     cli.add_flag("--empty", benchEmpty, "With --bench-scene: the same frames on an empty scene");
+    bool bench = false;
+    int benchLevel = 1;
+    cli.add_flag("--bench", bench,
+                 "Let the bot play a level for --frames frames (6000) and print the cost of a frame; in a window "
+                 "unless --headless or there is no display");
+    cli.add_option("--level", benchLevel, "With --bench: the level to play (1..15)")->check(CLI::Range(1, 15));
     AppConfigOptions configOptions;
     configOptions.addTo(cli);
     try {
@@ -209,6 +240,7 @@ int RunApp(int argc, char** argv) {
         }
         return CheckGameData(*dir, std::cout, std::cerr);
     }
+    if (bench) return RunFrameBenchCommand(options, benchLevel);
     if (!options.script.empty() || !autoplay.empty()) options.headless = true;
     if (!options.headless && !HasDisplay()) {
         std::cerr << "hushhouse: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"

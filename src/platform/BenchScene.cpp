@@ -116,14 +116,27 @@ public:
                 error = fmt::format("navmesh: polygon {} has {} vertices (3..{} allowed)", p, idx.size(), nvp);
                 return false;
             }
+            // Detour walks a polygon's edges with its inside on the right seen from above: a
+            // negative shoelace area over (x, z). The file's polygons are taken in that order
+            // whichever way it winds them (backwards, the path corners zigzag across the mesh).
+            const std::size_t count = idx.size();
+            double area = 0.0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const auto i = static_cast<std::size_t>(idx[k].number(-1)), j = static_cast<std::size_t>(idx[(k + 1) % count].number(-1));
+                if (i >= verts.size() || j >= verts.size()) continue;
+                const Vector3 a = Vec(verts[i]), b = Vec(verts[j]);
+                area += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
+            }
+            const bool reverse = area > 0.0;
+            auto vertexAt = [&](std::size_t k) { return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1)); };
             for (std::size_t k = 0; k < idx.size(); ++k) {
-                const int a = static_cast<int>(idx[k].number(-1));
+                const int a = vertexAt(k);
                 if (a < 0 || a >= static_cast<int>(verts.size())) {
                     error = fmt::format("navmesh: polygon {} names vertex {} of {}", p, a, verts.size());
                     return false;
                 }
                 qp[static_cast<std::size_t>(p * nvp * 2) + k] = static_cast<unsigned short>(a);
-                const int b = static_cast<int>(idx[(k + 1) % idx.size()].number(-1));
+                const int b = vertexAt((k + 1) % count);
                 edges[{std::min(a, b), std::max(a, b)}].emplace_back(p, static_cast<int>(k));
             }
         }
@@ -292,6 +305,9 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
         o.addComponent<BoxCollider>().size = Vec(box["size"]);
         return o;
     };
+    // The file's masks: the walkers are stopped by the world, the doors and the items, not by
+    // each other.
+    const LayerMask walkerMask = (1u << worldLayer) | (1u << doorLayer) | (1u << itemLayer);
     auto addWalker = [&](Scene& scene, const char* name, const Json& entry, int layer, Walker& w) {
         GameObject& o = scene.createObject(name);
         o.setLayer(layer);
@@ -301,6 +317,7 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
         c.slopeLimit = static_cast<float>(entry["max_floor_angle_deg"].number(45));
         c.stepOffset = static_cast<float>(d["navmesh"]["step"].number(0.35));
         c.center = Vector3(0.0f, c.height * 0.5f, 0.0f);
+        c.collideWith = walkerMask;
         o.transform().setPosition(Vec(entry["start_feet"]));
         w.capsule = &c;
         w.halfHeight = c.height * 0.5f;

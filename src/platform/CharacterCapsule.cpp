@@ -29,7 +29,11 @@ bool Blocks(const btCollisionObject* o, const btCollisionObject* self) {
     // must not push it.
     const Collider* mine = ColliderOf(self);
     const Collider* theirs = ColliderOf(o);
-    return !(mine && theirs && theirs->transform().isChildOf(mine->transform()));
+    if (!theirs) return true;
+    if (mine && theirs->transform().isChildOf(mine->transform())) return false;
+    const auto* capsule = static_cast<const CharacterCapsule*>(mine);
+    const int layer = theirs->gameObject().layer();
+    return !capsule || layer < 0 || layer >= 32 || (capsule->collideWith & (1u << layer)) != 0;
 }
 
 // Nearest blocking surface that faces against the motion; surfaces the capsule only grazes or
@@ -171,6 +175,7 @@ void CharacterCapsule::place(Vector3 pos) {
     t.setPosition(pos - t.rotation() * center);
     handle_->position = t.position();
     handle_->rotation = t.rotation();
+    handle_->settled = false;
     handle_->object->setWorldTransform(ToBt(handle_->position, handle_->rotation) * handle_->offset);
     world_->impl().world.updateSingleAabb(handle_->object.get());
 }
@@ -263,8 +268,20 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
 
     const bool tryStep = grounded_ && stepOffset > 0.0f && glm::length(horizontal) > 1e-6f;
     Result result = attempt(tryStep ? stepOffset : 0.0f);
-    // A step that lands nowhere walkable (the foot of a steep slope, a ledge too high) is not taken.
-    if (tryStep && !result.onWalkable) result = attempt(0.0f);
+    if (tryStep) {
+        // A step that lands nowhere walkable (the foot of a steep slope, a ledge too high) is not
+        // taken. Nor is one that something stops: lifted by the step, the capsule's top can
+        // catch on what it fits under when walking flat (a door's lintel), so the flat walk is
+        // tried too and the one that gets farther is kept.
+        const bool stopped = HasFlag(result.flags, CollisionFlags::Sides) || HasFlag(result.flags, CollisionFlags::Above);
+        if (!result.onWalkable) {
+            result = attempt(0.0f);
+        } else if (stopped) {
+            auto progress = [&](const Result& r) { return glm::dot(r.pos - origin, ahead); };
+            Result flat = attempt(0.0f);
+            if (progress(flat) > progress(result) + 1e-4f) result = std::move(flat);
+        }
+    }
 
     place(result.pos);
     flags_ = result.flags;
@@ -292,6 +309,8 @@ HH_REGISTER_COMPONENT(CharacterCapsule, [](auto& t) {
     t.field("stepOffset", &CharacterCapsule::stepOffset);
     t.field("slopeLimit", &CharacterCapsule::slopeLimit);
     t.field("skinWidth", &CharacterCapsule::skinWidth);
+    // The mask's bits as the field table's int (signed and unsigned views of one object may alias).
+    t.field("collideWith", [](CharacterCapsule& c) -> int& { return reinterpret_cast<int&>(c.collideWith); });
 })
 
 }  // namespace hh

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Collider.h"
+#include "platform/Layers.h"
 
 namespace hh {
 
@@ -42,6 +43,9 @@ public:
     float stepOffset = 0.3f;
     float slopeLimit = 45.0f;
     float skinWidth = 0.02f;  // gap kept to surfaces
+    // Layers whose colliders stop the capsule (two walkers that must not hold each other up in
+    // a doorway leave each other's layer out). Ray casts and triggers see it regardless.
+    LayerMask collideWith = Layers::kAll;
 
     // Moves by `displacement` (world metres) as far as the house allows and says what it touched.
     CollisionFlags move(Vector3 displacement);

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "platform/Log.h"
@@ -129,21 +130,89 @@ void Engine::addService(std::type_index type, std::unique_ptr<Service> service) 
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
 }
 
+void FrameTimings::clear() {
+    beginFrameMs = fixedUpdateMs = updateMs = routinesMs = lateUpdateMs = sceneChangesMs = endFrameMs = totalMs = 0.0;
+    physicsSteps = 0;
+    for (auto& s : systems) s.physicsStepMs = s.afterRoutinesMs = 0.0;
+}
+
+FrameTimings::SystemCost& FrameTimings::system(std::type_index type) {
+    for (auto& s : systems)
+        if (s.type == type) return s;
+    systems.push_back({type});
+    return systems.back();
+}
+
+namespace {
+
+// Laps of the frame's points; does nothing (not even read the clock) without timings.
+class FrameClock {
+public:
+    explicit FrameClock(FrameTimings* t) : t_(t) {
+        if (t_) {
+            t_->clear();
+            start_ = last_ = Now();
+        }
+    }
+    bool on() const { return t_ != nullptr; }
+    // Adds the time since the previous lap to `into`.
+    void lap(double FrameTimings::*into) {
+        if (!t_) return;
+        const auto now = Now();
+        t_->*into += Ms(now - last_);
+        last_ = now;
+    }
+    void lapSystem(std::type_index type, double FrameTimings::SystemCost::*into) {
+        const auto now = Now();
+        t_->system(type).*into += Ms(now - last_);
+        last_ = now;
+    }
+    void finish() {
+        if (t_) t_->totalMs = Ms(Now() - start_);
+    }
+    FrameTimings& timings() { return *t_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point Now() { return Clock::now(); }
+    static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+    FrameTimings* t_;
+    Clock::time_point start_{}, last_{};
+};
+
+}  // namespace
+
 void Engine::runFrame(std::optional<float> realDelta) {
     inFrame_ = true;
+    FrameClock clock(timings_);
     time_.beginFrame(realDelta.value_or(options_.fixedFrameTime));
     // Services may add services while they run: index, do not iterate.
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->beginFrame();
+    clock.lap(&FrameTimings::beginFrameMs);
 
     while (time_.takeFixedStep()) {
         ++physicsSteps_;
+        if (clock.on()) ++clock.timings().physicsSteps;
         time_.setInFixedStep(true);
         for (Scene* s : liveScenes()) {
             s->startPending();
             s->runFixedUpdate();
         }
         scheduler_.resumePhysicsStepWaits(physicsSteps_);
-        for (Scene* s : liveScenes()) s->runSystemsPhysicsStep(Time::kFixedDeltaTime);
+        clock.lap(&FrameTimings::fixedUpdateMs);
+        for (Scene* s : liveScenes()) {
+            if (!clock.on()) {
+                s->runSystemsPhysicsStep(Time::kFixedDeltaTime);
+                continue;
+            }
+            // The same calls as runSystemsPhysicsStep, one system at a time.
+            const auto& systems = s->systems();
+            for (size_t i = 0; i < systems.size(); ++i) {
+                SceneSystem& system = *systems[i];
+                system.physicsStep(Time::kFixedDeltaTime);
+                clock.lapSystem(typeid(system), &FrameTimings::SystemCost::physicsStepMs);
+            }
+        }
         time_.setInFixedStep(false);
     }
 
@@ -151,16 +220,33 @@ void Engine::runFrame(std::optional<float> realDelta) {
         s->startPending();
         s->runUpdate();
     }
+    clock.lap(&FrameTimings::updateMs);
     scheduler_.resumeFrameWaits();
-    for (Scene* s : liveScenes()) s->runSystemsAfterRoutines(time_.deltaTime());
+    clock.lap(&FrameTimings::routinesMs);
+    for (Scene* s : liveScenes()) {
+        if (!clock.on()) {
+            s->runSystemsAfterRoutines(time_.deltaTime());
+            continue;
+        }
+        const auto& systems = s->systems();
+        for (size_t i = 0; i < systems.size(); ++i) {
+            SceneSystem& system = *systems[i];
+            system.afterRoutines(time_.deltaTime());
+            clock.lapSystem(typeid(system), &FrameTimings::SystemCost::afterRoutinesMs);
+        }
+    }
     for (Scene* s : liveScenes()) s->runLateUpdate();
+    clock.lap(&FrameTimings::lateUpdateMs);
     for (Scene* s : liveScenes()) s->collectDestroyed(time_.time());
     if (pendingScene_) {
         std::string name = std::move(*pendingScene_);
         pendingScene_.reset();
         performSceneLoad(name);
     }
+    clock.lap(&FrameTimings::sceneChangesMs);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
+    clock.lap(&FrameTimings::endFrameMs);
+    clock.finish();
     inFrame_ = false;
 }
 

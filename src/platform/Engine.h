@@ -53,6 +53,36 @@ struct EngineOptions {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+// Where one frame's time went (milliseconds), filled by runFrame when given with
+// setFrameTimings. Each figure sums that point over the frame's physics steps and both scenes.
+struct FrameTimings {
+    struct SystemCost {
+        std::type_index type = typeid(void);  // the scene system's own class
+        double physicsStepMs = 0.0;
+        double afterRoutinesMs = 0.0;
+    };
+    double beginFrameMs = 0.0;     // services: input, sound
+    double fixedUpdateMs = 0.0;    // components' fixedUpdate and the routines waiting for the step
+    double updateMs = 0.0;
+    double routinesMs = 0.0;       // routines and delayed calls resumed after update
+    double lateUpdateMs = 0.0;
+    double sceneChangesMs = 0.0;   // due destructions and a pending scene load
+    double endFrameMs = 0.0;       // services: drawing, sound
+    double totalMs = 0.0;          // the whole frame
+    int physicsSteps = 0;
+    std::vector<SystemCost> systems;  // one entry a system class, in the order first met
+
+    // The time spent in systems of class T (both frame points).
+    template <class T>
+    double systemMs() const {
+        for (const auto& s : systems)
+            if (s.type == typeid(T)) return s.physicsStepMs + s.afterRoutinesMs;
+        return 0.0;
+    }
+    void clear();
+    SystemCost& system(std::type_index type);
+};
+
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -92,6 +122,9 @@ public:
     // One frame of the loop; headless runs pass nothing and get the fixed frame time.
     void runFrame(std::optional<float> realDelta = std::nullopt);
     bool inFrame() const { return inFrame_; }
+    // From the next frame on, each frame's timings are written into `timings` (cleared first);
+    // null stops it. The caller keeps it alive meanwhile.
+    void setFrameTimings(FrameTimings* timings) { timings_ = timings; }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -136,6 +169,7 @@ private:
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> serviceIndex_;
     std::int64_t physicsSteps_ = 0;
+    FrameTimings* timings_ = nullptr;
     bool inFrame_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;

@@ -80,6 +80,21 @@ void BuildShape(ColliderHandle& h, Vector3 scale) {
     }
 }
 
+// Static scenery that has never moved: trigger volumes do not report it.
+bool IsFixedScenery(const btCollisionObject* o) {
+    if (o->getUserIndex() != static_cast<int>(OwnerKind::Collider)) return false;
+    const auto* h = static_cast<const ColliderHandle*>(o->getUserPointer());
+    return h->group == groups::kStatic && !h->moved;
+}
+
+// Whether an object has kept its pose since the last step's overlaps were taken.
+bool IsSettled(const btCollisionObject* o) {
+    if (o->getUserIndex() == static_cast<int>(OwnerKind::Collider))
+        return static_cast<const ColliderHandle*>(o->getUserPointer())->settled;
+    const auto* b = static_cast<const BodyHandle*>(o->getUserPointer());
+    return b->settled && !(b->dynamic && b->rigid->isActive());
+}
+
 // Filters shared by every query: layers, triggers, and objects to leave out.
 struct QueryFilter {
     LayerMask mask = Layers::kAll;
@@ -87,11 +102,20 @@ struct QueryFilter {
     const btCollisionObject* skip = nullptr;
     const std::set<const btCollisionObject*>* skipSet = nullptr;
     bool staticAndKinematicOnly = false;
+    // Trigger volumes do not report scenery that has never moved: leave it out before the
+    // narrow phase rather than after it.
+    bool skipStillScenery = false;
+    // Only trigger volumes that kept their pose since the last step.
+    bool onlySettledTriggers = false;
 
     bool accepts(const btCollisionObject* o) const {
         if (o == skip) return false;
         if (skipSet && skipSet->count(o)) return false;
         if (!o->getUserPointer()) return false;
+        if (skipStillScenery && IsFixedScenery(o)) return false;
+        if (onlySettledTriggers &&
+            (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) || !IsSettled(o)))
+            return false;
         const bool trigger = (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
         if (trigger && !hitTriggers) return false;
         if (staticAndKinematicOnly && !o->isStaticOrKinematicObject()) return false;
@@ -169,6 +193,7 @@ struct Touching : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
     float slop = 0.0f;
     std::vector<std::pair<const btCollisionObject*, int>> found;
+    std::vector<int> ownChildren;  // beside found: the child of `self` that touched (compounds)
     bool needsCollision(btBroadphaseProxy* p) const override {
         return filter.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
     }
@@ -179,9 +204,11 @@ struct Touching : btCollisionWorld::ContactResultCallback {
         const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
         const int index = selfIsA ? indexB : indexA;
         const int child = other->getCollisionShape()->isCompound() ? index : -1;
-        for (auto& f : found)
-            if (f.first == other && f.second == child) return 0;
+        const int ownChild = self->getCollisionShape()->isCompound() ? (selfIsA ? indexA : indexB) : -1;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (found[i].first == other && found[i].second == child && ownChildren[i] == ownChild) return 0;
         found.emplace_back(other, child);
+        ownChildren.push_back(ownChild);
         return 0;
     }
 };
@@ -241,6 +268,7 @@ int MaskFor(int group) {
 }
 
 void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
+    h.settled = false;
     h.position = p;
     h.rotation = q;
     h.object->setWorldTransform(ToBt(p, q) * h.offset);
@@ -316,6 +344,7 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     if (wasIn) w.world.removeRigidBody(b.rigid.get());
     b.rigid->setCollisionShape(compound.get());
     b.compound = std::move(compound);
+    b.settled = false;
     b.mass = -1.0f;  // inertia follows the new shape
     b.inWorld = false;
     (void)wasIn;
@@ -327,6 +356,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     const bool dynamic = rb.isDynamic();
     if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
         if (b.inWorld) w.removeRigidBody(b.rigid.get());
+        b.settled = false;
         const bool becameDynamic = dynamic && !b.dynamic;
         if (dynamic) {
             btVector3 inertia(0, 0, 0);
@@ -519,6 +549,7 @@ void PhysicsWorld::syncBody(BodyHandle& b) {
     if (SamePose(p, q, b.position, b.rotation)) return;
     b.position = p;
     b.rotation = q;
+    b.settled = false;
     b.rigid->setWorldTransform(ToBt(p, q));
     if (b.dynamic) {
         // Placed from outside: jump there, keep the velocity.
@@ -531,7 +562,11 @@ void PhysicsWorld::syncBody(BodyHandle& b) {
 void PhysicsWorld::physicsStep(float step) {
     Impl& m = *impl_;
     syncTransforms();
-    for (auto& b : m.bodies) b->previous = b->rigid->getWorldTransform();
+    for (auto& b : m.bodies) {
+        b->previous = b->rigid->getWorldTransform();
+        // A body that was awake may move in the step even if it falls asleep at its end.
+        if (b->dynamic && b->rigid->isActive()) b->settled = false;
+    }
 
     m.world.stepSimulation(step, 0);
 
@@ -555,7 +590,9 @@ void PhysicsWorld::physicsStep(float step) {
         m.world.updateSingleAabb(h.object.get());
     }
 
-    // Overlaps of this step.
+    // Overlaps of this step. A pair whose two sides kept their poses since the last step keeps
+    // what it was; the others are tested again, from the volumes that moved and from the
+    // objects that moved (a few capsules and bodies, not every volume against everything).
     std::map<Impl::PairKey, Impl::Pair> now;
     auto note = [&](Collider* trigger, Collider* other) {
         if (!trigger || !other || trigger == other) return;
@@ -565,21 +602,43 @@ void PhysicsWorld::physicsStep(float step) {
         now.emplace(key, Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
                                     Ref<Collider>(const_cast<Collider*>(key.second))});
     };
+    auto colliderSettled = [](const Collider& c) {
+        const ColliderHandle* h = c.handle_;
+        if (!h) return false;
+        if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
+        return h->object && h->settled;
+    };
+    for (const auto& [key, pair] : m.pairs)
+        if (pair.trigger && pair.other && colliderSettled(*pair.trigger) && colliderSettled(*pair.other))
+            now.emplace(key, pair);
     for (auto& hp : m.colliders) {
         ColliderHandle& h = *hp;
-        if (!h.object || h.group != groups::kTrigger) continue;
+        if (!h.object || h.group != groups::kTrigger || h.settled) continue;
         Touching cb;
         cb.self = h.object.get();
         cb.filter.skip = h.object.get();
+        cb.filter.skipStillScenery = true;
         m.world.contactTest(h.object.get(), cb);
-        for (auto& [o, child] : cb.found) {
-            if (o->getUserIndex() == static_cast<int>(OwnerKind::Collider)) {
-                auto* other = static_cast<const ColliderHandle*>(o->getUserPointer());
-                if (other->group == groups::kStatic && !other->moved) continue;
-            }
-            note(h.collider, ColliderOf(o, child));
-        }
+        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
     }
+    auto touchSettledVolumes = [&](btCollisionObject* mover) {
+        Touching cb;
+        cb.self = mover;
+        cb.filter.skip = mover;
+        cb.filter.onlySettledTriggers = true;
+        m.world.contactTest(mover, cb);
+        for (std::size_t i = 0; i < cb.found.size(); ++i)
+            note(ColliderOf(cb.found[i].first, cb.found[i].second), ColliderOf(mover, cb.ownChildren[i]));
+    };
+    for (auto& hp : m.colliders) {
+        ColliderHandle& h = *hp;
+        if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
+        touchSettledVolumes(h.object.get());
+    }
+    for (auto& bp : m.bodies)
+        if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
+    for (auto& hp : m.colliders) hp->settled = true;
+    for (auto& bp : m.bodies) bp->settled = true;
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;

@@ -46,6 +46,8 @@ struct ColliderHandle {
     // A static collider that has followed its transform somewhere (an object walked by an agent):
     // from then on trigger volumes report it. Scenery that never moves is not reported.
     bool moved = false;
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    bool settled = false;
     // The object's pose and scale that the Bullet object was last put at.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
@@ -65,6 +67,8 @@ struct BodyHandle {
     float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f;
     bool useGravity = true;
     bool inWorld = false;
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    bool settled = false;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;

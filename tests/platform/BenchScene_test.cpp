@@ -58,6 +58,22 @@ TEST(BenchScene, TheCommandRunsTheSharedHouseAndPrintsItsLineWithDoorsAndTrigger
     EXPECT_GT(std::stod(m[5].str()), 0.0) << out;
 }
 
+// The house's route for the player runs through doorways under lintels and past the enemy's
+// patrol; the enemy walks corners of the file's polygons. Over 30 s both keep going: the
+// player gives up on no waypoint (the file says a sound run never does) and the enemy reaches
+// patrol points (at 2 m/s, the first is 3.2 m away).
+TEST(BenchScene, ThePlayerAndTheEnemyFollowTheirRoutesThroughTheHouse) {
+    const auto house = SharedBenchHouse();
+    if (!house) GTEST_SKIP() << "no shared bench house beside the repository";
+    std::string error;
+    const auto r = RunBenchScene({*house, 1800, false}, error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->waypointsSkipped, 0);
+    EXPECT_GE(r->patrolPointsReached, 2);
+    EXPECT_GT(r->triggersFired, 0);
+    EXPECT_GT(r->rayHitsOnPlayer, 0) << "the enemy's rays find the player somewhere on the way";
+}
+
 TEST(BenchScene, AFileThatIsNotABenchHouseIsRefusedWithItsNameAndTheReason) {
     test::TempDir dir;
     struct Case {

@@ -234,3 +234,63 @@ TEST_F(CapsuleTest, IsStoppedByAKinematicBodyItDoesNotCarry) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+// A wall across x = 0 (0.2 m thick, 2.8 m high) with a doorway 1.2 m wide (z -0.6..0.6) under a
+// lintel 2.0 m up. The capsule (1.8 m, plus its 0.02 m skin) fits under the lintel walking flat;
+// lifted by its 0.3 m step it would not, so the step must not hold it at the door frame.
+TEST_F(CapsuleTest, WalksThroughADoorwayItFitsUnderOnlyWithoutLiftingItsStep) {
+    auto house = [](Scene& s) {
+        AddBox(s, "WallNorth", {0, 1.4f, -5.3f}, {0.2f, 2.8f, 9.4f});
+        AddBox(s, "WallSouth", {0, 1.4f, 5.3f}, {0.2f, 2.8f, 9.4f});
+        AddBox(s, "Lintel", {0, 2.4f, 0}, {0.2f, 0.8f, 1.2f});
+    };
+    struct Case {
+        const char* how;
+        Vector3 start;      // feet
+        Vector3 direction;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"straight at the doorway", {1.5f, 0, 0}, {-1, 0, 0}, 1.0f},
+        // Pressed against the wall at 45 degrees, it slides along it into the doorway's corner
+        // and on through the gap.
+        {"sliding along the wall into it", {0.1f + kRadius + 0.05f, 0, -3.0f}, {-1, 0, 1}, 2.5f},
+    };
+    for (const Case& c : cases) {
+        build(house, c.start);
+        walk(c.direction, c.seconds);
+        const Vector3 p = capsule->transform().position();
+        EXPECT_LT(p.x, -0.1f - kRadius) << c.how << ": through the wall's far face, at " << p.x << ", " << p.z;
+        EXPECT_LT(p.y - kHeight / 2, 0.1f) << c.how << ": on the floor";
+    }
+}
+
+// Two walkers that leave each other's layer out of what stops them pass through each other
+// (neither holds the other up in a doorway); with the default mask the other one stops it.
+TEST_F(CapsuleTest, IsStoppedOnlyByTheLayersItCollidesWith) {
+    const int walkers = Layers::declare("CapsuleTestWalkers");
+    ASSERT_GE(walkers, 0);
+    struct Case {
+        LayerMask collideWith;
+        bool passes;
+    };
+    for (const Case c : {Case{Layers::kAll, false}, Case{Layers::kAll & ~(1u << walkers), true}}) {
+        build([&](Scene& s) {
+            GameObject& other = s.createObject("Other");
+            other.setLayer(walkers);
+            other.transform().setPosition({2.0f, kHeight / 2 + 0.02f, 0});
+            auto& body = other.addComponent<CharacterCapsule>();
+            body.radius = kRadius;
+            body.height = kHeight;
+        });
+        capsule->collideWith = c.collideWith;
+        walk({1, 0, 0}, 1.0f);
+        const float x = capsule->transform().position().x;
+        if (c.passes) EXPECT_NEAR(x, kSpeed, 0.05f) << "walked through the other walker";
+        else EXPECT_NEAR(x, 2.0f - 2 * kRadius, 0.05f) << "stopped against the other walker";
+    }
+}
+
+}  // namespace hh::test

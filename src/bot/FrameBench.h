@@ -1,0 +1,65 @@
+#pragma once
+// The frame benchmark: one level built through its scene builder and played by the bot for a
+// number of frames at the fixed frame time, with the cost of each frame split into game logic,
+// physics, navigation and the rest; the level's build time (navigation mesh included) and the
+// process's peak memory; with a window, the renderer's CPU time and draw calls a frame.
+//
+// A day the bot wins or loses is started again with the window's restart button, so every
+// frame is a frame of the level being played. Frames in which the level was rebuilt are left
+// out of the per-frame figures and counted as rebuilds.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace hh {
+
+class Engine;
+
+struct FrameBenchOptions {
+    int level = 1;
+    int frames = 6000;
+};
+
+// Median and 99th percentile of one cost over the measured frames (milliseconds).
+struct FrameCost {
+    double median = 0.0;
+    double p99 = 0.0;
+};
+
+struct FrameBenchResult {
+    int level = 0;
+    int frames = 0;           // frames measured
+    bool windowed = false;
+    FrameCost logic;          // components' handlers, routines, interface and animation systems
+    FrameCost physics;        // the physics world's steps
+    FrameCost navigation;     // the navigation mesh's agents
+    FrameCost other;          // services (input, sound), destructions
+    FrameCost total;          // the whole frame, drawing included when windowed
+    FrameCost bot;            // the bot's own looking and deciding (not part of the frame)
+    double buildMs = 0.0;     // the level's first build, navigation mesh included
+    int rebuilds = 0;         // restarts after a win or a catch
+    double rebuildMs = 0.0;   // the slowest of them (0 without one)
+    int wins = 0, catches = 0;
+    double peakMemoryMb = 0.0;
+    // With a window.
+    FrameCost renderCpu;      // submitting the frame's draws, without the swap
+    FrameCost endFrame;       // the services' end of frame: drawing and showing it
+    int drawCallsMedian = 0, drawCallsMax = 0;      // scene geometry
+    int uiDrawCallsMedian = 0, uiDrawCallsMax = 0;  // the interface overlay
+    // Of the last frame: cameras drawn (the view and the map), merged static buffers and
+    // renderers drawn one by one, over all cameras.
+    int cameras = 0, staticBatches = 0, dynamicDraws = 0;
+};
+
+// Plays `options.level` on `engine` (a fresh engine with game scenes registered; a window open
+// when it is not headless). Nothing and `error` when the level cannot be built or played.
+std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOptions& options, std::string& error);
+
+// The report: one figure (or median and p99 pair) a line, key=value.
+void PrintFrameBench(const FrameBenchResult& result, std::ostream& out);
+
+// Peak resident memory of this process so far (megabytes).
+double PeakMemoryMb();
+
+}  // namespace hh
