@@ -21,7 +21,7 @@ std::string_view AutoplayResultWord(AutoplayResult r);
 struct AutoplayRow {
     int level = 0;
     AutoplayResult result = AutoplayResult::NotPlayed;
-    double gameSeconds = 0.0;  // of the last attempt, from the level's load to its ending
+    double gameSeconds = 0.0;  // of every attempt together, from each load to its ending
     int attempts = 0;
     int sightings = 0;  // times the enemy came into view
     int pursuits = 0;   // times the chase music started
@@ -33,7 +33,7 @@ struct AutoplayOptions {
     std::vector<int> levels;         // in the order to play them
     bool stand = false;              // stand still in each level until the enemy comes (caught runs)
     double levelTimeLimit = 600.0;   // game seconds an attempt may last
-    int attemptsPerLevel = 3;        // a caught attempt is retried with the restart button
+    int attemptsPerLevel = 6;        // a caught attempt is retried with the restart button
     double wallLimitSeconds = 0.0;   // 0: none
     // Glances behind and aside, and keeps away from an enemy seen near before it pursues
     // (throwing or hiding first). Slower; better on some levels, worse on others for now.

@@ -34,7 +34,7 @@ constexpr double kStuckWindow = 0.8;       // game seconds without progress
 constexpr float kStuckDistance = 0.25f;    // metres within the window
 constexpr float kDoorAhead = 1.7f;         // metres: a door leaf this near in front is opened
 constexpr double kDoorCooldown = 1.5;      // game seconds between door presses
-constexpr float kThrowRange = 8.0f;        // metres to the enemy for a throw
+constexpr float kThrowRange = 6.0f;        // metres to the enemy for a throw quick enough to land
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
 constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
 constexpr float kPatrolSpeed = 2.0f;       // m/s, the enemy walking its rounds
@@ -623,7 +623,7 @@ void LevelPlayer::whileHidden() {
 }
 
 void LevelPlayer::whilePursued() {
-    if (startThrow()) return;
+    // A bed reached first is sure; a throw, only when it is near enough to be quick; else away.
     const Vector3 here = feet();
     const Vector3 enemy = enemyAt_.value_or(here);
     // Stunned: time enough for a farther bed.
@@ -634,6 +634,7 @@ void LevelPlayer::whilePursued() {
         holdRun(true);
         return;
     }
+    if (startThrow()) return;
     flee(enemy);
 }
 
