@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The long soak: the play-through bot through every level several times, each run with its own
-# seed, in the AddressSanitizer + UndefinedBehaviorSanitizer build. Any sanitizer report or a
-# failed run fails the script. Not part of CI (CI runs the sanitizer suite and short fuzzing).
-#   scripts/soak.sh [RUNS] [FIRST_SEED]     (default 6 runs of levels 1-15, seeds 1..6)
+# The long soak: the play-through bot through every day several times, each run with its own
+# seed, in the AddressSanitizer + UndefinedBehaviorSanitizer build, from a store with every day
+# open so that a lost day does not end the run. A day lost is no fault here; a crash, a hang past
+# the limit, or any sanitizer report is. Prints the game time played, which should pass 30 minutes.
+# CI runs the shorter form: the sanitizer suite, whose fresh-install case plays all fifteen days.
+#   scripts/soak.sh [RUNS] [FIRST_SEED]     (default 8 runs of days 1-15, seeds 1..8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-6}
+runs=${1:-8}
 first=${2:-1}
 jobs=${JOBS:-$(nproc)}
 
@@ -17,21 +19,30 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build/soak
 failed=0
+total=0
 for ((i = 0; i < runs; ++i)); do
   seed=$((first + i))
   data=$(mktemp -d)
   log=build/soak/seed-$seed.log
-  echo "soak: levels 1-15, seed $seed"
-  if ! build/asan/hushhouse --headless --autoplay 1-15 --seed "$seed" --data-dir "$data" >"$log" 2>&1; then
-    echo "soak: seed $seed FAILED (log $log)" >&2
+  printf 'scene MainMenu\nset CompletedLevels int 15\nframes 2\n' >"$data/open.hhs"
+  build/asan/hushhouse --headless --script "$data/open.hhs" --data-dir "$data" >/dev/null 2>&1
+  echo "soak: days 1-15, seed $seed"
+  status=0
+  timeout 3600 build/asan/hushhouse --headless --autoplay 1-15 --seed "$seed" --data-dir "$data" >"$log" 2>&1 || status=$?
+  # 0: every day won; 1: some day lost. Anything else is a crash, an abort or the time limit.
+  if ((status > 1)); then
+    echo "soak: seed $seed FAILED with status $status (log $log)" >&2
     tail -20 "$log" >&2
     failed=1
   elif grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log"; then
     echo "soak: seed $seed: sanitizer report (log $log)" >&2
     failed=1
   else
-    tail -18 "$log"
+    grep -E '^ *(level|[0-9]+) ' "$log" || true
   fi
+  seconds=$(awk '/^ *[0-9]+ +(won|caught|timed out|not played) /{ for (i = 2; i <= NF; ++i) if ($i ~ /^[0-9]+\.[0-9]+$/) { s += $i; break } } END { printf "%d", s }' "$log")
+  total=$((total + seconds))
   rm -rf "$data"
 done
+echo "soak: $runs runs, $((total / 60)) min of game time played"
 exit $failed

@@ -64,6 +64,8 @@ std::string MenuOpensUpTo(int open) {
 
 // Game seconds a won level may take, retries included.
 constexpr double kLevelTimeBound = 180.0;
+// The same over a whole fresh run, where a day may take a few careful attempts.
+constexpr double kFreshRunBound = 600.0;
 
 struct Group {
     const char* levels;
@@ -117,10 +119,7 @@ TEST_P(AutoplayGroup, TheBotWinsEachLevelFromTheMenuAndEveryWinIsRecorded) {
     EXPECT_EQ(RunScript(dir.path(), "menu", MenuOpensUpTo(std::min(15, g.completedAfter + 1))), 0);
 }
 
-// The levels the bot wins with seed 1 against an enemy that sees across rooms. Not yet won:
-// 1-5, 8, 12-14 caught (the enemy meets the bot near the start or on its route and reaches it
-// within a second or two of the chase music); 6, 7, 9, 11 and 15 timed out (9 and 15 with no
-// pursuit at all: the bot makes no headway on its route; 6, 7 and 11 stalled until the limit).
+// A group from a store that already opens the days before it: the record is raised from there.
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9, 10}),
                          [](const auto& info) {
                              std::string n = info.param.levels;
@@ -128,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9,
                                  if (ch == '-') ch = '_';
                              return "Levels_" + n;
                          });
+
+// A fresh install, as a player meets it: the splash, the menu with only day 1 open, and every day
+// won in turn, each one opening the next (so each win raised the record), retries included
+// within the bound; a new process then opens its menu with every day open.
+TEST(Autoplay, AFreshInstallIsWonThroughAllFifteenDaysInOneRun) {
+    TempDir dir;
+    const auto [code, out] = RunGame("--headless --autoplay 1-15 --seed 2 --data-dir '" + dir.path().string() + "'");
+    const auto rows = ParseTable(out);
+    ASSERT_EQ(rows.size(), 15u) << out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].level, static_cast<int>(i) + 1) << out;
+        EXPECT_EQ(rows[i].result, "won") << "level " << rows[i].level << "\n" << out;
+        EXPECT_LT(rows[i].seconds, kFreshRunBound) << "level " << rows[i].level << "\n" << out;
+    }
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(RunScript(dir.path(), "record", "scene MainMenu\nexpect setting CompletedLevels == 15\n"), 0);
+    EXPECT_EQ(RunScript(dir.path(), "menu", MenuOpensUpTo(15)), 0);
+}
 
 TEST(Autoplay, TheSameSeedGivesTheSameTable) {
     TempDir a, b;

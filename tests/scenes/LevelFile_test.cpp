@@ -90,7 +90,8 @@ TEST(LevelFileTest, ALevelPlacesItsObjectsFromOverlayAndLines) {
     ASSERT_TRUE(plan) << error.describe();
     const std::string text = std::string(kLevel) +
                              "enemy 2 2 3\npatrol 2 3 4\nloot 2 2 5 kind=silver colour=#ff8000 size=0.5,0.2,0.4\n"
-                             "beds all\nlight 1 5 3 range=4.5 intensity=2\nthrowable 1 2 4 lift=0.9 facing=90\n";
+                             "beds all\nlight 1 5 3 range=4.5 intensity=2\nthrowable 1 2 4 lift=0.9 facing=90\n"
+                             "enemy-sight 12.5\n";
     PlanLookup lookup = [&](std::string_view name) { return name == "tiny" ? &*plan : nullptr; };
     auto level = ReadLevel(text, "6.level", lookup, error);
     ASSERT_TRUE(level) << error.describe();
@@ -101,6 +102,7 @@ TEST(LevelFileTest, ALevelPlacesItsObjectsFromOverlayAndLines) {
     EXPECT_EQ(level->playerStart.line, 8);
     EXPECT_EQ(level->playerStart.column, 4);
     EXPECT_EQ(level->enemyStart.cell, (CellPos{1, 2, 3})) << "lines write the floor 1-based";
+    EXPECT_FLOAT_EQ(level->enemySight, 12.5f);
     ASSERT_EQ(level->patrolPoints.size(), 2u);
     EXPECT_EQ(level->patrolPoints[0].cell, (CellPos{0, 5, 6})) << "overlay points come first";
     EXPECT_EQ(level->patrolPoints[1].cell, (CellPos{1, 3, 4}));
@@ -191,6 +193,9 @@ TEST(LevelFileTest, FaultyLevelsAreRefusedWithLineColumnAndReason) {
     const LevelFault faults[] = {
         {"missing player start", head + "enemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nloot 2 2 5\nhome 1 2 8\n",
          10, 1, "missing player start"},
+        {"enemy sight too short", head + "enemy-sight 2\n" + good, 4, 13, "enemy-sight must lie from 4 to 60"},
+        {"enemy sight not a number", head + "enemy-sight far\n" + good, 4, 13, "bad number 'far' for enemy-sight"},
+        {"enemy sight without a value", head + "enemy-sight\n" + good, 4, 1, "expected 'enemy-sight <metres>'"},
         {"loot level without loot", head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nhome 1 2 8\n",
          3, 6, "task 'loot-home' needs the loot"},
         {"loot level without the way home",
