@@ -73,6 +73,13 @@ bool OnOrUnder(GameObject* hit, const Ref<GameObject>& body) {
     return false;
 }
 
+// A place between two floors: the stairs, the enemy's way from one floor to the other.
+bool OnStairs(Vector3 p) {
+    constexpr float kFloorHeight = 3.0f;
+    const float above = p.y - kFloorHeight * std::round(p.y / kFloorHeight);
+    return std::abs(above) > 0.35f;
+}
+
 // HH_BOT_TRACE=1 prints what the bot is doing about once a second.
 bool Tracing() {
     static const bool on = [] {
@@ -323,6 +330,7 @@ void LevelPlayer::updateDistances() {
         locks_ = locks;
         graph_.reopenAll();
         for (const Vector3& at : locks_) graph_.close(at, 0.8f);
+        for (const Vector3& at : blocked_) graph_.close(at, 0.6f);
         myDist_.clear();
         path_.clear();
     }
@@ -427,17 +435,9 @@ bool LevelPlayer::hideAt(GameObject* bed) {
 }
 
 float LevelPlayer::throwPowerFor(float distance, float rise) const {
-    // The throw leaves the hand about 1.4 m up and half a metre ahead at 10 m/s and 5 m/s upwards
-    // for each unit of power, looking level; the power whose arc meets the enemy's middle, allowing
-    // for the enemy running on while the item flies.
-    float best = 0.6f, bestMiss = 1e9f;
-    for (float p = 0.3f; p <= 2.3f; p += 0.05f) {
-        const float t = std::max(distance - 0.55f, 0.1f) / (10.0f * p + (chase_ ? kEnemyChaseSpeed : 0.0f));
-        const float height = 1.4f + 5.0f * p * t - 4.9f * t * t;
-        const float miss = std::abs(height - 1.0f - rise);
-        if (miss < bestMiss) bestMiss = miss, best = p;
-    }
-    return best;
+    // Measured on the game itself, the enemy coming on: from 4.5 and 6.5 m a throw of power 0.42
+    // to 0.7 stuns it; below 0.3 the item falls short, above 1 it flies over its head.
+    return std::clamp(0.45f + 0.07f * (distance - 4.0f) + 0.1f * std::max(rise, 0.0f), 0.42f, 0.8f);
 }
 
 bool LevelPlayer::startThrow() {
@@ -486,8 +486,11 @@ void LevelPlayer::flee(Vector3 enemy) {
         float bestScore = -1e9f;
         Vector3 best = feet();
         for (size_t i = 0; i < points.size(); ++i) {
-            const float mine = myDist_[i], theirs = enemyDist_[i];
-            if (mine < 2.0f || mine > 14.0f || theirs >= WalkGraph::kFar) continue;
+            const float mine = myDist_[i];
+            const float theirs = i < enemyDist_.size() && enemyDist_[i] < WalkGraph::kFar
+                                     ? enemyDist_[i]
+                                     : glm::distance(points[i], enemy) * 1.3f;
+            if (mine < 2.0f || mine > 14.0f) continue;
             const float score = theirs - mine * (kEnemyChaseSpeed / kOwnRunSpeed) + 0.15f * mine;
             if (score + 4.0f <= bestScore) continue;
             const float bonus = inLine(enemy, points[i], false) ? 0.0f : 4.0f;
@@ -520,7 +523,7 @@ bool LevelPlayer::seekCover() {
     const auto& points = graph_.points();
     std::vector<std::pair<float, int>> order;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (myDist_[i] > 20.0f) continue;
+        if (myDist_[i] > 20.0f || OnStairs(points[i])) continue;
         const float theirs = enemyDist_.empty() ? 100.0f : enemyDist_[i];
         // Worth walking a metre more for each half metre farther from the enemy, up to well past its sight.
         order.push_back({myDist_[i] + 2.0f * std::max(0.0f, enemySight_ + 6.0f - theirs), static_cast<int>(i)});
@@ -711,6 +714,15 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     if (now_ - progressAt_ > kStuckWindow) {
         if (Horizontal(here, progressFrom_) < kStuckDistance && forward_ > 0.0f) {
             ++stuckCount_;
+            if (stuckCount_ == 4) {
+                // Something the map does not show stands there: walk round it from now on.
+                const Vector3 ahead = corner_ < path_.size() ? path_[corner_] : target;
+                const Vector3 d = ahead - here;
+                const Vector3 at = Horizontal(ahead, here) > 0.8f ? here + glm::normalize(Vector3(d.x, 0, d.z)) * 0.8f : ahead;
+                blocked_.push_back(at);
+                graph_.close(at, 0.6f);
+                myDist_.clear();
+            }
             if (Tracing()) {
                 const Vector3 n = path_.size() > corner_ ? path_[corner_] : target;
                 LogInfo("AUTOPLAY: {:.1f} s: stuck {} at ({:.1f} {:.1f} {:.1f}) heading ({:.1f} {:.1f} {:.1f}) door button {} "

@@ -143,7 +143,8 @@ private:
     WalkGraph graph_;
     std::vector<float> enemyDist_, myDist_;
     Vector3 enemyDistFrom_{1e9f}, myDistFrom_{1e9f};
-    std::vector<Vector3> locks_;  // padlocks still on their doors
+    std::vector<Vector3> locks_;    // padlocks still on their doors
+    std::vector<Vector3> blocked_;  // places where the bot got stuck again and again
 
     // Cover: where the bot waits while the enemy passes, chosen again now and then.
     std::optional<Vector3> cover_;
