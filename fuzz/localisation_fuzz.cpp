@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int index = -1; index <= hh::LocalisationTable::kMaxLanguages; ++index) (void)table->text(key, index);
         (void)table->textsFor(key);
     }
-    Require(table->text("no such key \x01", 0) == "no such key \x01", "an unknown key shows itself");
+    // The fuzzer can spell out the probe itself as a key: only a key the table lacks must show itself.
+    const std::string probe = "no such key \x01";
+    if (!table->has(probe)) Require(table->text(probe, 0) == probe, "an unknown key shows itself");
     return 0;
 }
