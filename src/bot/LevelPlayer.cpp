@@ -315,7 +315,17 @@ std::optional<Vector3> LevelPlayer::pointAlongPath(Vector3 to, float metres) con
 void LevelPlayer::updateDistances() {
     // Walking distances over the house from the enemy and from the bot, kept a little while.
     if (graph_.empty()) {
-        graph_.build(scene_.system<NavMesh>(), Vector2(-1.0f), Vector2(33.0f, 20.0f), {0.0f, 1.5f, 3.0f, 4.5f, 6.0f});
+        // Each doorway and a step either side of it, which the grid's samples may fall beside.
+        std::vector<Vector3> doorways;
+        for (const auto& o : scene_.objects()) {
+            if (!o->getComponent<DoorContrScript>() || !o->transform().parent()) continue;
+            const Vector3 c = o->transform().parent()->position();
+            for (const Vector3 d : {Vector3(0.0f), Vector3(0.8f, 0, 0), Vector3(-0.8f, 0, 0), Vector3(0, 0, 0.8f),
+                                    Vector3(0, 0, -0.8f)})
+                doorways.push_back(c + d);
+        }
+        graph_.build(scene_.system<NavMesh>(), Vector2(-1.0f), Vector2(33.0f, 20.0f), {0.0f, 1.5f, 3.0f, 4.5f, 6.0f},
+                     doorways);
         LogInfo("AUTOPLAY: {} places on the bot's map of the house", graph_.points().size());
     }
     if (enemyAt_ && (glm::distance(*enemyAt_, enemyDistFrom_) > 0.3f || enemyDist_.empty())) {
@@ -324,13 +334,25 @@ void LevelPlayer::updateDistances() {
     }
     // Padlocked doors: the bot cannot pass them (the enemy can) until their lock is off.
     std::vector<Vector3> locks;
-    for (GameObject* lock : scene_.findAllWithTag("Lock"))
-        if (lock->activeInHierarchy()) locks.push_back(lock->transform().position());
+    for (GameObject* lock : scene_.findAllWithTag("Lock")) {
+        if (!lock->activeInHierarchy()) continue;
+        // The doorway it holds, not the padlock itself, which swings with the leaf when the
+        // enemy opens the door.
+        Transform* at = &lock->transform();
+        for (Transform* t = at; t; t = t->parent())
+            if (t->gameObject().getComponent<DoorContrScript>()) {
+                at = t->parent() ? t->parent() : t;
+                break;
+            }
+        locks.push_back(at->position());
+    }
     if (locks != locks_) {
         locks_ = locks;
         graph_.reopenAll();
-        for (const Vector3& at : locks_) graph_.close(at, 0.8f);
+        for (const Vector3& at : locks_) graph_.close(at, 0.7f);
         for (const Vector3& at : blocked_) graph_.close(at, 0.6f);
+        if (Tracing())
+            for (const Vector3& at : locks_) LogInfo("AUTOPLAY: {:.1f} s: padlock at ({:.1f} {:.1f} {:.1f})", now_, at.x, at.y, at.z);
         myDist_.clear();
         path_.clear();
     }
@@ -695,7 +717,11 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
         // The mesh knows no locks: round a padlocked door over the bot's own map.
         for (size_t i = 1; i < path_.size(); ++i)
             if (graph_.crossesClosed(path_[i - 1], path_[i])) {
-                if (auto way = graph_.route(here, target, true); !way.empty()) path_ = std::move(way);
+                auto way = graph_.route(here, target, true);
+                if (Tracing())
+                    LogInfo("AUTOPLAY: {:.1f} s: the mesh's way crosses a padlocked door; {} places round it", now_,
+                            way.size());
+                if (!way.empty()) path_ = std::move(way);
                 break;
             }
         corner_ = 1;

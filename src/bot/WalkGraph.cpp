@@ -23,9 +23,16 @@ float SegmentDistance(Vector3 a, Vector3 b, Vector3 c) {
 }
 }  // namespace
 
-void WalkGraph::build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector<float>& heights) {
+void WalkGraph::build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector<float>& heights,
+                      const std::vector<Vector3>& extra) {
     points_.clear();
     links_.clear();
+    for (const Vector3& e : extra)
+        if (auto p = mesh.nearestPoint(e, 0.5f); p && std::abs(p->y - e.y) < 0.8f) {
+            bool known = false;
+            for (const Vector3& q : points_) known = known || glm::distance(q, *p) < 0.4f;
+            if (!known) points_.push_back(*p);
+        }
     for (float y : heights)
         for (float z = min.y; z <= max.y; z += kSpacing)
             for (float x = min.x; x <= max.x; x += kSpacing) {
@@ -56,13 +63,17 @@ void WalkGraph::build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector
         }
 }
 
-int WalkGraph::nearest(Vector3 p) const {
+int WalkGraph::nearest(Vector3 p, bool keepOut) const {
     int best = -1;
     float bestD = 2.0f * 2.0f;
     for (size_t i = 0; i < points_.size(); ++i) {
+        // Not through a closed doorway to reach it.
+        if (keepOut && crossesClosed(p, points_[i])) continue;
         const Vector3 d = points_[i] - p;
-        // A floor above or below counts as far: heights weigh three times.
-        const float dist = d.x * d.x + d.z * d.z + 9.0f * d.y * d.y;
+        // A floor above or below counts as far: heights past a metre (a thing on a table is
+        // still on its floor) weigh three times.
+        const float up = std::max(std::abs(d.y) - 1.0f, 0.0f);
+        const float dist = d.x * d.x + d.z * d.z + 9.0f * up * up;
         if (dist < bestD) bestD = dist, best = static_cast<int>(i);
     }
     return best;
@@ -71,7 +82,7 @@ int WalkGraph::nearest(Vector3 p) const {
 std::vector<float> WalkGraph::distancesFrom(Vector3 from, bool keepOut, std::vector<int>* previous) const {
     std::vector<float> dist(points_.size(), kFar);
     if (previous) previous->assign(points_.size(), -1);
-    const int start = nearest(from);
+    const int start = nearest(from, keepOut);
     if (start < 0) return dist;
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
@@ -94,7 +105,7 @@ std::vector<float> WalkGraph::distancesFrom(Vector3 from, bool keepOut, std::vec
 std::vector<Vector3> WalkGraph::route(Vector3 from, Vector3 to, bool keepOut) const {
     std::vector<int> previous;
     const auto dist = distancesFrom(from, keepOut, &previous);
-    const int end = nearest(to);
+    const int end = nearest(to, keepOut);
     if (end < 0 || dist[end] >= kFar) return {};
     std::vector<Vector3> way{to};
     for (int i = end; i >= 0; i = previous[i]) way.push_back(points_[i]);

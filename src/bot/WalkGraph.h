@@ -13,13 +13,16 @@ class NavMesh;
 
 class WalkGraph {
 public:
-    // Samples the mesh over [min, max] (x and z) at each of the given heights.
-    void build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector<float>& heights);
+    // Samples the mesh over [min, max] (x and z) at each of the given heights, and at each of
+    // `extra` (doorways, which a grid may miss).
+    void build(NavMesh& mesh, Vector2 min, Vector2 max, const std::vector<float>& heights,
+               const std::vector<Vector3>& extra = {});
     bool empty() const { return points_.empty(); }
 
     const std::vector<Vector3>& points() const { return points_; }
-    // The point nearest to `p` (-1 when there is none within 2 m).
-    int nearest(Vector3 p) const;
+    // The point nearest to `p` (-1 when there is none within 2 m); with `keepOut`, only points
+    // reached from `p` without crossing a closed doorway.
+    int nearest(Vector3 p, bool keepOut = false) const;
     // Walking distance from `from` to every point (a large number where it cannot be walked),
     // counting the way to the nearest point. With `keepOut`, links closed by close() are not
     // walked; `previous`, when given, gets each point's predecessor on its shortest way (-1).
