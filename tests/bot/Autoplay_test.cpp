@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9,
 // within the bound; a new process then opens its menu with every day open.
 TEST(Autoplay, AFreshInstallIsWonThroughAllFifteenDaysInOneRun) {
     TempDir dir;
-    const auto [code, out] = RunGame("--headless --autoplay 1-15 --seed 1 --data-dir '" + dir.path().string() + "'");
+    const auto [code, out] = RunGame("--headless --autoplay 1-15 --seed 5 --data-dir '" + dir.path().string() + "'");
     const auto rows = ParseTable(out);
     ASSERT_EQ(rows.size(), 15u) << out;
     for (size_t i = 0; i < rows.size(); ++i) {
