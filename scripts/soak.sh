@@ -4,11 +4,11 @@
 # open so that a lost day does not end the run. A day lost is no fault here; a crash, a hang past
 # the limit, or any sanitizer report is. Prints the game time played, which should pass 30 minutes.
 # CI runs the shorter form: the sanitizer suite, whose fresh-install case plays all fifteen days.
-#   scripts/soak.sh [RUNS] [FIRST_SEED]     (default 8 runs of days 1-15, seeds 1..8)
+#   scripts/soak.sh [RUNS] [FIRST_SEED]     (default 3 runs of days 1-15, seeds 1..3: over 30 minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-8}
+runs=${1:-3}
 first=${2:-1}
 jobs=${JOBS:-$(nproc)}
 
