@@ -19,6 +19,7 @@
 #include "flow/FocusPause.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
+#include "platform/ClipSynth.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -232,6 +233,7 @@ int RunApp(int argc, char** argv) {
         return RunBenchSceneCommand({benchScene, static_cast<int>(options.frames.value_or(0)), benchEmpty}, std::cout,
                                     std::cerr);
     RegisterGameScenes();
+    PrepareGameSounds();  // while the engine, the window and the first scenes start
     if (checkData) {
         const auto dir = FindDataDir();
         if (!dir) {

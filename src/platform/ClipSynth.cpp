@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
 
 namespace hh {
@@ -316,8 +317,18 @@ AudioClipPtr ClipSynth::loadingMusic() const {
     return t.finish("loadingMusic", 0.5f, 0.08f);
 }
 
-SynthSounds ClipSynth::makeAll() const {
+SynthSounds ClipSynth::makeAll(bool concurrently) const {
     SynthSounds s;
+    // The four loops take nine tenths of the work; each is made on a thread of its own while
+    // this one makes the short sounds. Every clip has its own generator, so the samples are
+    // the same either way.
+    auto loop = [&](AudioClipPtr (ClipSynth::*make)() const) {
+        return std::async(concurrently ? std::launch::async : std::launch::deferred, make, this);
+    };
+    auto music = loop(&ClipSynth::music);
+    auto chase = loop(&ClipSynth::chaseMusic);
+    auto menu = loop(&ClipSynth::menuMusic);
+    auto loading = loop(&ClipSynth::loadingMusic);
     for (int v = 0; v < kFootstepVariants; ++v) s.footsteps.push_back(footstep(v));
     s.jump = jump();
     s.land = land();
@@ -329,10 +340,10 @@ SynthSounds ClipSynth::makeAll() const {
     s.glassBreak = glassBreak();
     s.caught = caught();
     s.enemyStep = enemyStep();
-    s.music = music();
-    s.chaseMusic = chaseMusic();
-    s.menuMusic = menuMusic();
-    s.loadingMusic = loadingMusic();
+    s.music = music.get();
+    s.chaseMusic = chase.get();
+    s.menuMusic = menu.get();
+    s.loadingMusic = loading.get();
     // What a player must hear, as captions (text keys of data/localisation.tsv).
     s.enemyStep->setCaptions("caption.enemy_steps");
     s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
@@ -357,9 +368,19 @@ AudioClipPtr SynthSounds::find(std::string_view name) const {
     return nullptr;
 }
 
-const SynthSounds& GameSounds() {
-    static const SynthSounds sounds = ClipSynth(1).makeAll();
+namespace {
+
+// Made once, on a worker, from the first call of either function below.
+const std::shared_future<SynthSounds>& GameSoundsFuture() {
+    static const std::shared_future<SynthSounds> sounds =
+        std::async(std::launch::async, [] { return ClipSynth(1).makeAll(true); }).share();
     return sounds;
 }
+
+}  // namespace
+
+void PrepareGameSounds() { GameSoundsFuture(); }
+
+const SynthSounds& GameSounds() { return GameSoundsFuture().get(); }
 
 }  // namespace hh
