@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <thread>
-#include <vector>
 
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -184,12 +184,10 @@ TEST(GameSoundsTest, SoundsMadeEarlyOnWorkersAreTheSoundsMadeLateOnOneThread) {
     PrepareGameSounds();
     PrepareGameSounds();  // a second start is nothing
     // Asked for from several threads at once: one set of sounds for all.
-    std::vector<const SynthSounds*> seen(4, nullptr);
-    {
-        std::vector<std::thread> askers;
-        for (auto& slot : seen) askers.emplace_back([&slot] { slot = &GameSounds(); });
-        for (auto& t : askers) t.join();
-    }
+    std::array<const SynthSounds*, 4> seen{};
+    std::array<std::thread, 4> askers;
+    for (size_t i = 0; i < askers.size(); ++i) askers[i] = std::thread([&seen, i] { seen[i] = &GameSounds(); });
+    for (auto& t : askers) t.join();
     for (const SynthSounds* s : seen) EXPECT_EQ(s, &GameSounds());
 
     const SynthSounds& early = GameSounds();
