@@ -232,8 +232,8 @@ int RunApp(int argc, char** argv) {
     if (!benchScene.empty())
         return RunBenchSceneCommand({benchScene, static_cast<int>(options.frames.value_or(0)), benchEmpty}, std::cout,
                                     std::cerr);
-    RegisterGameScenes();
     PrepareGameSounds();  // while the engine, the window and the first scenes start
+    RegisterGameScenes();
     if (checkData) {
         const auto dir = FindDataDir();
         if (!dir) {
