@@ -19,6 +19,7 @@
 #include "flow/FocusPause.h"
 #include "platform/AppConfig.h"
 #include "platform/BenchScene.h"
+#include "platform/ClipSynth.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -231,6 +232,7 @@ int RunApp(int argc, char** argv) {
     if (!benchScene.empty())
         return RunBenchSceneCommand({benchScene, static_cast<int>(options.frames.value_or(0)), benchEmpty}, std::cout,
                                     std::cerr);
+    PrepareGameSounds();  // while the engine, the window and the first scenes start
     RegisterGameScenes();
     if (checkData) {
         const auto dir = FindDataDir();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
 
 namespace hh {
@@ -33,10 +34,29 @@ private:
 class Track {
 public:
     Track(float seconds, bool wraps = false)
-        : samples_(static_cast<std::size_t>(std::lround(seconds * kRate))), wraps_(wraps) {}
+        : samples_(static_cast<std::size_t>(std::lround(seconds * kRate))), wraps_(wraps), hi_(samples_.size()) {}
 
     std::size_t size() const { return samples_.size(); }
     float seconds() const { return static_cast<float>(size()) / kRate; }
+
+    // Makes only samples [lo, hi): every voice still runs its whole course (phases, filters,
+    // random draws), so those samples come out as they would in the whole track.
+    void keepOnly(std::size_t lo, std::size_t hi) {
+        lo_ = lo;
+        hi_ = hi;
+    }
+    // Samples [lo, hi) from `other`, a track of the same length.
+    void copyFrom(const Track& other, std::size_t lo, std::size_t hi) {
+        std::copy(other.samples_.begin() + static_cast<std::ptrdiff_t>(lo),
+                  other.samples_.begin() + static_cast<std::ptrdiff_t>(hi), samples_.begin() + static_cast<std::ptrdiff_t>(lo));
+    }
+    bool kept(std::size_t i) const {
+        if (i >= size()) {
+            if (!wraps_) return false;
+            i %= size();
+        }
+        return i >= lo_ && i < hi_;
+    }
 
     void add(std::size_t i, float v) {
         if (i < size()) samples_[i] += v;
@@ -49,10 +69,12 @@ public:
         if (length < 0.0f) length = attack + decay * 6.0f;
         const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
         double phase = 0.0;  // in cycles, kept in 0..1 so that long drones stay in tune
+        // A steady pitch skips the glide's exponential: f1 + 0 * x is f1 exactly.
+        const bool glides = f0 != f1;
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
-            const float f = f1 + (f0 - f1) * std::exp(-t / std::max(0.001f, length * 0.25f));
-            add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
+            const float f = glides ? f1 + (f0 - f1) * std::exp(-t / std::max(0.001f, length * 0.25f)) : f1;
+            if (kept(s0 + i)) add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
             phase += static_cast<double>(f) / kRate;
             phase -= std::floor(phase);
         }
@@ -70,7 +92,7 @@ public:
             const float t = static_cast<float>(i) / kRate;
             lp += a * (rng.next() - lp);
             hp += b * (lp - hp);
-            add(s0 + i, (lp - hp) * amp * envelope(t, attack, decay));
+            if (kept(s0 + i)) add(s0 + i, (lp - hp) * amp * envelope(t, attack, decay));
         }
     }
 
@@ -87,13 +109,13 @@ public:
             phase += static_cast<double>(f) / kRate;
             phase -= std::floor(phase);
             lp += a * ((2.0f * static_cast<float>(phase) - 1.0f) - lp);
-            add(s0 + i, lp * amp * envelope(t, attack, decay));
+            if (kept(s0 + i)) add(s0 + i, lp * amp * envelope(t, attack, decay));
         }
     }
 
     // Multiplies a stretch by a pulsing gain (0..1) of `rate` pulses a second.
     void pulse(float rate, float depth) {
-        for (std::size_t i = 0; i < size(); ++i) {
+        for (std::size_t i = lo_; i < hi_; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float p = 0.5f + 0.5f * std::cos(kTwoPi * rate * t);
             samples_[i] *= 1.0f - depth * (1.0f - p * p);
@@ -127,7 +149,27 @@ private:
     }
     std::vector<float> samples_;
     bool wraps_;
+    std::size_t lo_ = 0, hi_;
 };
+
+// A loop of `seconds` made by `compose(Track&)` on two threads, each making half of the
+// samples: the same samples as one thread makes, in about half the time.
+template <class Compose>
+Track MakeLoopInHalves(float seconds, const Compose& compose) {
+    Track whole(seconds, true);
+    const std::size_t half = whole.size() / 2, end = whole.size();
+    auto later = std::async(std::launch::async, [&] {
+        Track t(seconds, true);
+        t.keepOnly(half, end);
+        compose(t);
+        return t;
+    });
+    whole.keepOnly(0, half);
+    compose(whole);
+    whole.copyFrom(later.get(), half, end);
+    whole.keepOnly(0, end);
+    return whole;
+}
 
 // Equal-tempered pitch, semitones from A4.
 float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
@@ -252,15 +294,16 @@ AudioClipPtr ClipSynth::enemyStep() const {
 AudioClipPtr ClipSynth::music() const {
     // Background of a level: a low, slowly breathing drone and a few far-off bell notes. 8 s.
     constexpr float kLoop = 8.0f;
-    Track t(kLoop, true);
-    for (auto [freq, amp] : {std::pair{55.0f, 0.5f}, {55.4f, 0.35f}, {82.4f, 0.25f}, {110.0f, 0.1f}})
-        t.tone(0.0f, FitLoop(freq, kLoop), FitLoop(freq, kLoop), 0.0f, 1e6f, amp, kLoop);
-    t.pulse(1.0f / kLoop, 0.5f);
-    const std::pair<float, int> bells[] = {{0.5f, 0}, {3.0f, 3}, {5.5f, -1}, {7.0f, 1}};
-    for (auto [at, semis] : bells) {
-        t.tone(at, Note(semis), Note(semis), 0.005f, 0.9f, 0.12f);
-        t.tone(at, Note(semis) * 2.76f, Note(semis) * 2.76f, 0.005f, 0.4f, 0.05f);
-    }
+    Track t = MakeLoopInHalves(kLoop, [](Track& t) {
+        for (auto [freq, amp] : {std::pair{55.0f, 0.5f}, {55.4f, 0.35f}, {82.4f, 0.25f}, {110.0f, 0.1f}})
+            t.tone(0.0f, FitLoop(freq, kLoop), FitLoop(freq, kLoop), 0.0f, 1e6f, amp, kLoop);
+        t.pulse(1.0f / kLoop, 0.5f);
+        const std::pair<float, int> bells[] = {{0.5f, 0}, {3.0f, 3}, {5.5f, -1}, {7.0f, 1}};
+        for (auto [at, semis] : bells) {
+            t.tone(at, Note(semis), Note(semis), 0.005f, 0.9f, 0.12f);
+            t.tone(at, Note(semis) * 2.76f, Note(semis) * 2.76f, 0.005f, 0.4f, 0.05f);
+        }
+    });
     return t.finish("music", 0.35f, 0.05f);
 }
 
@@ -293,15 +336,17 @@ AudioClipPtr ClipSynth::chaseMusic() const {
 AudioClipPtr ClipSynth::menuMusic() const {
     // A slow music-box arpeggio in A minor over a soft pad. 8 s.
     constexpr float kLoop = 8.0f;
-    Track t(kLoop, true);
-    const int arpeggio[] = {0, 3, 7, 12, 7, 3, 0, -2, -5, 0, 3, 7, 5, 3, 2, -2};
-    for (int i = 0; i < 16; ++i) {
-        const float f = Note(arpeggio[i]);
-        const float at = static_cast<float>(i) * 0.5f;
-        t.tone(at, f, f, 0.003f, 0.5f, 0.25f);
-        t.tone(at, f * 3.0f, f * 3.0f, 0.002f, 0.15f, 0.06f);
-    }
-    for (int semis : {-24, -17, -12}) t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.06f, kLoop);
+    Track t = MakeLoopInHalves(kLoop, [](Track& t) {
+        const int arpeggio[] = {0, 3, 7, 12, 7, 3, 0, -2, -5, 0, 3, 7, 5, 3, 2, -2};
+        for (int i = 0; i < 16; ++i) {
+            const float f = Note(arpeggio[i]);
+            const float at = static_cast<float>(i) * 0.5f;
+            t.tone(at, f, f, 0.003f, 0.5f, 0.25f);
+            t.tone(at, f * 3.0f, f * 3.0f, 0.002f, 0.15f, 0.06f);
+        }
+        for (int semis : {-24, -17, -12})
+            t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.06f, kLoop);
+    });
     return t.finish("menuMusic", 0.6f, 0.1f);
 }
 
@@ -316,8 +361,18 @@ AudioClipPtr ClipSynth::loadingMusic() const {
     return t.finish("loadingMusic", 0.5f, 0.08f);
 }
 
-SynthSounds ClipSynth::makeAll() const {
+SynthSounds ClipSynth::makeAll(bool concurrently) const {
     SynthSounds s;
+    // The four loops take nine tenths of the work; each is made on a thread of its own while
+    // this one makes the short sounds. Every clip has its own generator, so the samples are
+    // the same either way.
+    auto loop = [&](AudioClipPtr (ClipSynth::*make)() const) {
+        return std::async(concurrently ? std::launch::async : std::launch::deferred, make, this);
+    };
+    auto music = loop(&ClipSynth::music);
+    auto chase = loop(&ClipSynth::chaseMusic);
+    auto menu = loop(&ClipSynth::menuMusic);
+    auto loading = loop(&ClipSynth::loadingMusic);
     for (int v = 0; v < kFootstepVariants; ++v) s.footsteps.push_back(footstep(v));
     s.jump = jump();
     s.land = land();
@@ -329,10 +384,10 @@ SynthSounds ClipSynth::makeAll() const {
     s.glassBreak = glassBreak();
     s.caught = caught();
     s.enemyStep = enemyStep();
-    s.music = music();
-    s.chaseMusic = chaseMusic();
-    s.menuMusic = menuMusic();
-    s.loadingMusic = loadingMusic();
+    s.music = music.get();
+    s.chaseMusic = chase.get();
+    s.menuMusic = menu.get();
+    s.loadingMusic = loading.get();
     // What a player must hear, as captions (text keys of data/localisation.tsv).
     s.enemyStep->setCaptions("caption.enemy_steps");
     s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
@@ -357,9 +412,19 @@ AudioClipPtr SynthSounds::find(std::string_view name) const {
     return nullptr;
 }
 
-const SynthSounds& GameSounds() {
-    static const SynthSounds sounds = ClipSynth(1).makeAll();
+namespace {
+
+// Made once, on a worker, from the first call of either function below.
+const std::shared_future<SynthSounds>& GameSoundsFuture() {
+    static const std::shared_future<SynthSounds> sounds =
+        std::async(std::launch::async, [] { return ClipSynth(1).makeAll(true); }).share();
     return sounds;
 }
+
+}  // namespace
+
+void PrepareGameSounds() { GameSoundsFuture(); }
+
+const SynthSounds& GameSounds() { return GameSoundsFuture().get(); }
 
 }  // namespace hh

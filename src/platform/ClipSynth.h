@@ -50,13 +50,18 @@ public:
     AudioClipPtr menuMusic() const;
     AudioClipPtr loadingMusic() const;
 
-    SynthSounds makeAll() const;
+    // Every sound; `concurrently` makes the long loops on threads of their own (same samples).
+    SynthSounds makeAll(bool concurrently = false) const;
 
 private:
     std::uint32_t seed_;
 };
 
-// The run's sounds, made on first use with seed 1 and shared by every scene.
+// Starts making the run's sounds (seed 1) on worker threads and returns at once, so that the
+// first scene that needs them waits for less. Call it at start-up; again does nothing.
+void PrepareGameSounds();
+// The run's sounds, shared by every scene: waits for them when PrepareGameSounds started them,
+// else makes them now. Safe from any thread.
 const SynthSounds& GameSounds();
 
 }  // namespace hh

@@ -57,8 +57,15 @@ struct GpuVertex {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
+    // The box round the vertices, in the space they were given in.
+    Vector3 boundsMin{0.0f}, boundsMax{0.0f};
 
     void upload(const std::vector<GpuVertex>& vertices, const std::vector<std::uint32_t>& indices) {
+        boundsMin = boundsMax = vertices.empty() ? Vector3(0.0f) : vertices.front().position;
+        for (const auto& v : vertices) {
+            boundsMin = glm::min(boundsMin, v.position);
+            boundsMax = glm::max(boundsMax, v.position);
+        }
         if (!vao) {
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &vbo);
@@ -148,6 +155,47 @@ GLuint Link(const char* vertexBody, const char* fragmentBody) {
         return 0;
     }
     return program;
+}
+
+// The six planes of what a view-projection matrix keeps (GL clip space), each (n, d) with
+// n . p + d >= 0 inside. Not normalised: only signs are compared.
+struct Frustum {
+    Vector4 planes[6];
+
+    explicit Frustum(const Matrix4& m) {
+        const glm::mat4 t = glm::transpose(m);  // rows of m as columns
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = t[3] + t[axis];
+            planes[axis * 2 + 1] = t[3] - t[axis];
+        }
+    }
+
+    // False only when the box (local corners lo..hi placed by `model`) lies wholly outside
+    // one plane: what it leaves out could never show.
+    bool mayShow(const Matrix4& model, Vector3 lo, Vector3 hi) const {
+        const Vector3 localCentre = (lo + hi) * 0.5f, localHalf = (hi - lo) * 0.5f;
+        const Vector3 centre(model * Vector4(localCentre, 1.0f));
+        const glm::mat3 basis(model);
+        const Vector3 half = glm::abs(basis[0]) * localHalf.x + glm::abs(basis[1]) * localHalf.y +
+                             glm::abs(basis[2]) * localHalf.z;
+        for (const Vector4& p : planes) {
+            const Vector3 n(p);
+            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), half) < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+// True when `over` hides all of `under`: both draw on the screen, `over` after it, clearing
+// colour over a rectangle that holds all of `under`'s.
+bool Covers(const Camera& over, const Camera& under) {
+    if (over.targetTexture || under.targetTexture || over.clearFlags != CameraClear::Color) return false;
+    const Vector4 a = over.pixelRect(), b = under.pixelRect();
+    const auto x0 = [](const Vector4& r) { return static_cast<GLint>(r.x); };
+    const auto y0 = [](const Vector4& r) { return static_cast<GLint>(r.y); };
+    const auto x1 = [](const Vector4& r) { return static_cast<GLint>(r.x) + static_cast<GLsizei>(r.z); };
+    const auto y1 = [](const Vector4& r) { return static_cast<GLint>(r.y) + static_cast<GLsizei>(r.w); };
+    return x0(a) <= x0(b) && y0(a) <= y0(b) && x1(a) >= x1(b) && y1(a) >= y1(b);
 }
 
 Vector4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -575,7 +623,15 @@ void Renderer::render() {
     glDisable(GL_BLEND);
 
     bool screenCleared = false;
-    for (Camera* camera : cameras) {
+    for (size_t index = 0; index < cameras.size(); ++index) {
+        Camera* camera = cameras[index];
+        // A view that a later one paints over wholly (the hiding view over the player's) would
+        // only be overwritten.
+        if (culling_ && std::any_of(cameras.begin() + static_cast<std::ptrdiff_t>(index) + 1, cameras.end(),
+                        [&](const Camera* over) { return Covers(*over, *camera); })) {
+            ++stats_.coveredCameras;
+            continue;
+        }
         Vector4 rect = camera->pixelRect();
         if (camera->targetTexture) {
             auto* entry = d.textureEntry(camera->targetTexture);
@@ -601,6 +657,12 @@ void Renderer::render() {
         ++stats_.cameras;
 
         const Vector3 eye = camera->transform().position();
+        const Frustum frustum(camera->projectionMatrix() * camera->viewMatrix());
+        auto outOfView = [&](const Matrix4& model, const GpuMesh& mesh) {
+            if (!culling_ || frustum.mayShow(model, mesh.boundsMin, mesh.boundsMax)) return false;
+            ++stats_.culled;
+            return true;
+        };
         // Pictures are stored top row first like every other texture, so the interface shows
         // them the same way: draw them upside down, which turns the winding round too.
         Matrix4 projection = camera->projectionMatrix();
@@ -640,6 +702,7 @@ void Renderer::render() {
         glUniform4f(d.uniform("u_tint"), 1, 1, 1, 1);
         glUniform1f(d.uniform("u_uvScale"), 1.0f);
         for (auto& b : d.batches) {
+            if (outOfView(identity, b.mesh)) continue;
             auto* tex = d.textureEntry(b.texture);
             glBindTexture(GL_TEXTURE_2D, tex && tex->texture ? tex->texture : d.whiteTexture);
             glUniform1i(d.uniform("u_emissive"), b.emissive ? 1 : 0);
@@ -656,6 +719,7 @@ void Renderer::render() {
             // A picture never samples itself while being drawn.
             if (r->texture && r->texture == camera->targetTexture) continue;
             const Matrix4 model = r->transform().localToWorld();
+            if (outOfView(model, *mesh)) continue;
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
             glUniformMatrix4fv(d.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
             glUniformMatrix3fv(d.uniform("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));

@@ -35,6 +35,8 @@ struct RenderStats {
     int staticBatches = 0;  // merged static geometry buffers drawn, over all cameras
     int dynamicDraws = 0;   // renderers drawn one by one, over all cameras
     int cameras = 0;
+    int culled = 0;          // buffers and renderers left out as wholly outside a camera's view
+    int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
     int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
 };
@@ -63,6 +65,12 @@ public:
     // Waits until the GPU has drawn everything submitted (for timing).
     void finish() const;
 
+    // Each camera leaves out what lies wholly outside its view, and a screen camera that a
+    // later one paints over wholly is left out: neither changes a pixel. Off draws everything,
+    // for checks that compare the two.
+    void setCulling(bool on) { culling_ = on; }
+    bool culling() const { return culling_; }
+
     // Brightness of the final image, interface included: each channel c (0..1) shows as
     // c^(1/gamma). 1 leaves the picture untouched and costs nothing; above 1 lifts the dark
     // greys, below 1 deepens them. Held to kMinGamma..kMaxGamma.
@@ -85,6 +93,7 @@ private:
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
     float gamma_ = 1.0f;
+    bool culling_ = true;
     PixelImage captured_;
     bool captureNext_ = false;
     std::optional<std::filesystem::path> captureFile_;

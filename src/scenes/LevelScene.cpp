@@ -275,7 +275,7 @@ private:
         AddBoxCollider(window, flat(cell_, 0.5f), Vector3(0.0f), true);
         GameObject& glass = MakeObject(scene_, "Glass", &window);
         glass.setLayer(Layers::kIgnoreRaycast);
-        AddBoxLook(glass, flat(cell_, 0.03f), {0.55f, 0.7f, 0.8f, 0.35f}, false);
+        AddBoxLook(glass, flat(cell_, 0.03f), {0.55f, 0.7f, 0.8f, 0.35f}, true);
         AddBoxCollider(glass, flat(cell_, 0.05f));
         GameObject& shards = MakeObject(scene_, "Shards", &window);
         for (int i = 0; i < 5; ++i) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -176,6 +178,33 @@ TEST(GameSoundsTest, TheSoundsAPlayerMustHearCarryCaptionsAndNoOtherDoes) {
     EXPECT_EQ(captioned, (std::set<std::string>{"enemyStep", "chaseMusic", "doorOpen", "doorClose", "glassBreak", "caught"}));
     EXPECT_FALSE(s.chaseMusic->endCaption().empty()) << "the chase's end is captioned too";
     EXPECT_TRUE(s.enemyStep->endCaption().empty());
+}
+
+TEST(GameSoundsTest, SoundsMadeEarlyOnWorkersAreTheSoundsMadeLateOnOneThread) {
+    PrepareGameSounds();
+    PrepareGameSounds();  // a second start is nothing
+    // Asked for from several threads at once: one set of sounds for all.
+    std::array<const SynthSounds*, 4> seen{};
+    std::array<std::thread, 4> askers;
+    for (size_t i = 0; i < askers.size(); ++i) askers[i] = std::thread([&seen, i] { seen[i] = &GameSounds(); });
+    for (auto& t : askers) t.join();
+    for (const SynthSounds* s : seen) EXPECT_EQ(s, &GameSounds());
+
+    const SynthSounds& early = GameSounds();
+    const SynthSounds late = ClipSynth(1).makeAll();
+    const auto a = early.all(), b = late.all();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(a[i] && b[i]);
+        SCOPED_TRACE(b[i]->assetName());
+        EXPECT_EQ(a[i]->assetName(), b[i]->assetName());
+        EXPECT_EQ(a[i]->channels(), b[i]->channels());
+        EXPECT_EQ(a[i]->sampleRate(), b[i]->sampleRate());
+        EXPECT_EQ(a[i]->caption(), b[i]->caption());
+        EXPECT_EQ(a[i]->endCaption(), b[i]->endCaption());
+        EXPECT_TRUE(a[i]->samples() == b[i]->samples()) << "every sample the same";
+        EXPECT_GT(b[i]->frameCount(), 0u);
+    }
 }
 
 TEST_F(AudioTest, ALoopedSourcePlaysUntilStopped) {

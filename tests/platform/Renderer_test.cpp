@@ -164,9 +164,79 @@ TEST_F(RendererTest, MovingBoxesAreDrawnOneByOne) {
         BuildBoxHouse(s, 300);
         for (auto* r : s.findComponents<MeshRenderer>()) r->isStatic = false;
     });
+    renderer->setCulling(false);
     drawFrame();
     EXPECT_EQ(renderer->stats().staticBatches, 0);
     EXPECT_EQ(renderer->stats().drawCalls, 301);  // the boxes and the floor
+    // The outer columns lie beside the view: left out, each on its own.
+    renderer->setCulling(true);
+    drawFrame();
+    EXPECT_EQ(renderer->stats().staticBatches, 0);
+    EXPECT_EQ(renderer->stats().dynamicDraws, renderer->stats().drawCalls);
+    EXPECT_GT(renderer->stats().culled, 0);
+    EXPECT_EQ(renderer->stats().drawCalls + renderer->stats().culled, 301);
+}
+
+TEST_F(RendererTest, CullingLeavesOutOnlyWhatTheCameraCannotSee) {
+    // The camera stands at z = 5 looking down -z with a 60-degree view 16:9 wide: at 5 units
+    // the view is 5.8 units high and 10.3 wide.
+    loadScene([](Scene& s) {
+        AddCamera(s, "cam", "MainCamera", {0, 0, 0, 1});
+        AddBox(s, {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 1}, false, true);     // straight ahead
+        AddBox(s, {0, 0, 10}, {1, 1, 1}, {0, 1, 0, 1}, false, true);    // behind
+        AddBox(s, {40, 0, 0}, {1, 1, 1}, {0, 1, 0, 1}, false, true);    // far to the right
+        AddBox(s, {0, 0, -300}, {1, 1, 1}, {0, 1, 0, 1}, false, true);  // past the far clip (200)
+        // Centred behind the camera but reaching 3 units in front of it, to the right.
+        AddBox(s, {1.5f, 0, 8}, {0.5f, 0.5f, 12}, {0, 0, 1, 1}, false, true);
+    });
+    const PixelImage culled = drawFrame();
+    EXPECT_EQ(renderer->stats().culled, 3);
+    EXPECT_EQ(renderer->stats().dynamicDraws, 2);
+    const Rgb centre = Patch(culled, kWidth / 2, kHeight / 2, 2);
+    EXPECT_GT(centre.r, 250.0f);
+    EXPECT_LT(centre.g, 5.0f);
+    // The long box's front end, 1.5 to 3 units ahead, shows right of the centre (the view is
+    // 3.1 units to each side at 3 units): some of the picture is blue.
+    int blue = 0;
+    for (size_t i = 0; i < culled.rgba.size(); i += 4) blue += culled.rgba[i + 2] > 200 && culled.rgba[i] < 50;
+    EXPECT_GT(blue, 100);
+
+    renderer->setCulling(false);
+    const PixelImage everything = drawFrame();
+    EXPECT_EQ(renderer->stats().culled, 0);
+    EXPECT_EQ(renderer->stats().dynamicDraws, 5);
+    EXPECT_EQ(everything.rgba, culled.rgba) << "what was left out could not show";
+}
+
+TEST_F(RendererTest, ViewPaintedOverWhollyIsLeftOut) {
+    Camera* over = nullptr;
+    loadScene([&](Scene& s) {
+        AddCamera(s, "main", "MainCamera", {1, 0, 0, 1});
+        over = &AddCamera(s, "over", "Untagged", {0, 0, 1, 1});
+        over->depth = 1.0f;
+        AddBox(s, {0, 0, 0}, {1, 1, 1}, {0, 1, 0, 1}, false, true);
+    });
+    struct Case {
+        Vector2 position, size;
+        int cameras, covered;
+        float leftRed;  // red of the picture's left edge, 0..255
+    };
+    const Case cases[] = {
+        {{0, 0}, {1, 1}, 1, 1, 0.0f},           // over all of it: the main view is left out
+        {{0.5f, 0}, {0.5f, 1}, 2, 0, 255.0f},   // over its right half: both are drawn
+    };
+    for (const Case& c : cases) {
+        over->viewportPosition = c.position;
+        over->viewportSize = c.size;
+        renderer->setCulling(true);
+        const PixelImage shown = drawFrame();
+        EXPECT_EQ(renderer->stats().cameras, c.cameras);
+        EXPECT_EQ(renderer->stats().coveredCameras, c.covered);
+        EXPECT_NEAR(Patch(shown, 3, kHeight / 2, 2).r, c.leftRed, 1.0f);
+        renderer->setCulling(false);
+        EXPECT_EQ(drawFrame().rgba, shown.rgba);
+        EXPECT_EQ(renderer->stats().cameras, 2);
+    }
 }
 
 TEST_F(RendererTest, HidingAStaticBoxTakesItOutOfTheMergedBuffer) {

@@ -1,0 +1,172 @@
+// Level 1 as the renderer draws it: what is left out of a camera's view, and the house's panes
+// merged with the other still geometry, change nothing a player sees. Needs a display; skips
+// without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Renderer.h"
+#include "platform/Texture.h"
+#include "platform/Window.h"
+#include "scenes/GameScenes.h"
+#include "support/Display.h"
+#include "support/EngineFixture.h"
+
+namespace hh::test {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
+int DifferentPixels(const PixelImage& a, const PixelImage& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+const std::uint8_t* Pixel(const PixelImage& image, int x, int y) {
+    return &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+}
+
+class LevelPictureTest : public EngineFixture {
+protected:
+    // The GL driver's own allocations cannot be traced by the leak checker (see the renderer's
+    // tests).
+    LevelPictureTest() {
+        if (__lsan_disable) __lsan_disable();
+        RegisterGameScenes();
+    }
+    ~LevelPictureTest() override {
+        engine.reset();
+        if (__lsan_enable) __lsan_enable();
+    }
+
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.vsync = false;
+        window = &engine->installService(std::make_unique<Window>(*engine, options));
+        if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
+        renderer = &engine->service<Renderer>();
+        ASSERT_TRUE(renderer->ready());
+        engine->loadSceneNow("1");
+        runFrames(3);
+    }
+
+    // The scene as it stands drawn again, without running a frame: the window's picture.
+    PixelImage draw() {
+        renderer->render();
+        return renderer->readBackBuffer();
+    }
+
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(LevelPictureTest, CullingChangesNeitherTheViewNorTheMapAndTheMapShowsTheEnemy) {
+    Scene& s = scene();
+    GameObject* enemy = s.find("Enemy");
+    GameObject* mapCamera = s.find("MapCamera");
+    GameObject* spot = s.find("PatrolPoints/PatrolPoint1");
+    ASSERT_TRUE(enemy && mapCamera && spot);
+    const auto& picture = mapCamera->getComponent<Camera>()->targetTexture;
+    ASSERT_NE(picture, nullptr);
+    // The enemy on its first patrol point (open floor), facing north: its arrow, 1 m across
+    // and 1.4 m long, lies flat under it. The map above it as it would be above a player
+    // there (the player's pivot stands 2 cm above the floor, the map 5 m above the pivot).
+    enemy->transform().setPosition(spot->transform().position());
+    enemy->transform().setRotation(kIdentityRotation);
+    mapCamera->transform().setPosition(spot->transform().position() + Vector3{0.0f, 5.02f, 0.0f});
+
+    const PixelImage view = draw();
+    const PixelImage map = renderer->readTexture(*picture);
+    const RenderStats culled = renderer->stats();
+    renderer->setCulling(false);
+    const PixelImage fullView = draw();
+    const PixelImage fullMap = renderer->readTexture(*picture);
+    const RenderStats full = renderer->stats();
+    renderer->setCulling(true);
+
+    EXPECT_GT(culled.culled, 0);
+    EXPECT_EQ(full.culled, 0);
+    EXPECT_LT(culled.drawCalls, full.drawCalls);
+    EXPECT_EQ(culled.drawCalls + culled.culled, full.drawCalls);
+    ASSERT_EQ(view.width, kWidth);
+    EXPECT_EQ(view.rgba, fullView.rgba);
+    ASSERT_EQ(map.width, picture->width);
+    EXPECT_EQ(map.rgba, fullMap.rgba);
+
+    // The map: 18 m high (orthographic size 9) over its pixels, north at the top, centred on
+    // its camera above the player. The arrow's end 0.55 m south of the enemy is clear of its
+    // body (0.28 m round) and its limbs (on its east-west line).
+    const Vector3 offset = enemy->transform().position() + Vector3{0.0f, 0.0f, 0.55f} - mapCamera->transform().position();
+    const float perMetre = static_cast<float>(map.width) / 18.0f;
+    const int x = map.width / 2 + static_cast<int>(offset.x * perMetre);
+    const int y = map.height / 2 + static_cast<int>(offset.z * perMetre);
+    const std::uint8_t* arrow = Pixel(map, x, y);
+    EXPECT_GT(arrow[0], 150) << "the enemy's red arrow";
+    EXPECT_GT(arrow[0], 3 * arrow[1]);
+    EXPECT_GT(arrow[0], 3 * arrow[2]);
+}
+
+TEST_F(LevelPictureTest, PanesMergedWithTheHouseDrawAsTheyDidOneByOne) {
+    Scene& s = scene();
+    // A pane of the house, seen from 1.5 m in front in its own light (the player's torch out).
+    MeshRenderer* pane = nullptr;
+    for (auto* r : s.findComponents<MeshRenderer>())
+        if (r->gameObject().name() == "Glass") {
+            pane = r;
+            break;
+        }
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isStatic) << "panes never move: they go with the house's merged geometry";
+    s.find("Player/MainCamera")->getComponent<Light>()->setEnabled(false);
+    // The pane is thin across its normal (3 cm against a cell's width).
+    const Vector3 size = pane->size;
+    const Vector3 normal = size.x < size.z ? Vector3{1, 0, 0} : Vector3{0, 0, 1};
+    const Vector3 centre = pane->transform().position();
+    GameObject& eye = s.createObject("PaneCamera");
+    eye.transform().setPosition(centre + normal * 1.5f);
+    eye.transform().setRotation(LookRotation(-normal));
+    auto& camera = eye.addComponent<Camera>();
+    camera.depth = 5.0f;  // over the player's view
+    camera.nearClip = 0.05f;
+    auto& torch = eye.addComponent<Light>();
+    torch.kind = LightType::Spot;
+    torch.spotAngle = 90.0f;
+    torch.range = 10.0f;
+    torch.intensity = 0.5f;
+
+    const PixelImage merged = draw();
+    const int mergedBuffers = renderer->stats().staticBatches;
+    const int mergedOneByOne = renderer->stats().dynamicDraws;
+    for (auto* r : s.findComponents<MeshRenderer>())
+        if (r->gameObject().name() == "Glass") r->isStatic = false;
+    const PixelImage oneByOne = draw();
+    EXPECT_EQ(renderer->stats().staticBatches, mergedBuffers);
+    EXPECT_GT(renderer->stats().dynamicDraws, mergedOneByOne) << "the pane in view is drawn on its own";
+    pane->gameObject().setActive(false);
+    const PixelImage none = draw();
+
+    // Merged vertices are placed on the processor, single ones on the GPU: edges may differ by
+    // a rounding, nothing more.
+    EXPECT_LT(DifferentPixels(merged, oneByOne, 2), kWidth * kHeight / 200);
+    // The pane fills the middle of the view and shows bluish in the light.
+    const std::uint8_t* middle = Pixel(merged, kWidth / 2, kHeight / 2);
+    EXPECT_GT(middle[2], middle[0]);
+    EXPECT_GT(DifferentPixels(merged, none, 8), kWidth * kHeight / 8) << "without the pane the view is another";
+}
+
+}  // namespace
+}  // namespace hh::test
