@@ -14,21 +14,12 @@
 
 #include "bot/Autoplay.h"
 #include "support/EngineFixture.h"
+#include "support/GameProcess.h"
 
 namespace hh::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::pair<int, std::string> RunGame(const std::string& args) {
-    const std::string command = std::string("'") + HH_HUSHHOUSE_EXE + "' " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 // Runs a scenario script against the store in `dir`; its exit status.
 int RunScript(const fs::path& dir, const std::string& name, const std::string& text) {

@@ -13,21 +13,11 @@
 #include "platform/Physics.h"
 #include "support/Display.h"
 #include "support/EngineFixture.h"
+#include "support/GameProcess.h"
 #include "support/PhysicsScene.h"
 
 namespace hh::test {
 namespace {
-
-// `env` goes before the command (variables for the child).
-std::pair<int, std::string> RunGame(const std::string& args, const std::string& env = "") {
-    const std::string command = env + " '" + HH_HUSHHOUSE_EXE + "' " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 const char* const kNumber = "([0-9]+(?:\\.[0-9]+)?)";
 
