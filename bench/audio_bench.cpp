@@ -1,7 +1,7 @@
 // Making every game sound at start.
 #include <benchmark/benchmark.h>
 
-#include "platform/ClipSynth.h"
+#include "platform/audio/ClipSynth.h"
 
 static void BM_SynthesiseAllSounds(benchmark::State& state) {
     for (auto _ : state) {

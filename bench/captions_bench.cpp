@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "menu/CaptionsOption.h"
-#include "platform/AudioSource.h"
-#include "platform/ClipSynth.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
-#include "platform/Ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipSynth.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Ui.h"
 #include "scenes/SceneKit.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Physics, capsule and navigation costs on house-sized scenes.
 #include <benchmark/benchmark.h>
 
-#include "platform/CharacterCapsule.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
 
 namespace hh {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Renderer.h"
-#include "platform/TestRoom.h"
-#include "platform/Window.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "scenario/TestRoom.h"
+#include "platform/render/Window.h"
 
 namespace {
 

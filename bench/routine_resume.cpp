@@ -2,9 +2,9 @@
 // runs out in the same frame.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Routine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Routine.h"
 
 namespace hh {
 

@@ -1,10 +1,10 @@
 // One frame of a scene with 1,000 objects, each with a per-frame handler.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Math.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 namespace hh {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/SettingsStore.h"
+#include "platform/store/SettingsStore.h"
 
 namespace {
 

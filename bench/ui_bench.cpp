@@ -2,10 +2,10 @@
 // draw-list build, for a level interface of 60 widgets (buttons with labels, meters, sticks).
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/UiSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 

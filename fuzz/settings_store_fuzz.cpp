@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 
 namespace fs = std::filesystem;
 

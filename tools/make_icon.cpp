@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Renderer.h"
+#include "platform/render/Renderer.h"
 #include "scenes/AppIcon.h"
 
 int main(int argc, char** argv) {

@@ -9,12 +9,12 @@
 
 #include "bot/LevelPlayer.h"
 #include "menu/MainMenuScript.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

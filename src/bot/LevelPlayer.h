@@ -12,8 +12,8 @@
 
 #include "bot/Autoplay.h"
 #include "bot/WalkGraph.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace hh {
 

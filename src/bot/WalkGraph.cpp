@@ -4,7 +4,7 @@
 #include <cmath>
 #include <queue>
 
-#include "platform/Navigation.h"
+#include "platform/nav/Navigation.h"
 
 namespace hh {
 

@@ -5,7 +5,7 @@
 // query per place.
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 

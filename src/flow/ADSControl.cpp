@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

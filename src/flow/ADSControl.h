@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/Advertising.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
-#include "platform/WebRequest.h"
+#include "platform/web/Advertising.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/web/WebRequest.h"
 
 namespace hh {
 

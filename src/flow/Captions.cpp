@@ -5,13 +5,13 @@
 
 #include "menu/CaptionsOption.h"
 #include "menu/SettingsKeys.h"
-#include "platform/AudioSystem.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/SettingsStore.h"
-#include "platform/Ui.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Asset.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Asset.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #include "flow/DayEnding.h"
 
-#include "platform/FieldTable.h"
-#include "platform/Scene.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {

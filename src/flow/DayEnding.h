@@ -1,7 +1,7 @@
 #pragma once
 // The longer ending of a day whose win window waits (the padlocked last night): once the player
 // has won, the scene's final object (dawn through the windows) is shown while the window waits.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

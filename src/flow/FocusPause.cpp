@@ -1,10 +1,10 @@
 #include "flow/FocusPause.h"
 
 #include "flow/UIController.h"
-#include "platform/AudioSystem.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Window.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Window.h"
 
 namespace hh {
 

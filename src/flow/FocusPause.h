@@ -3,7 +3,7 @@
 // sent to the background): the level's options window opens, which pauses the game as its
 // button does, and sound is muted until the focus comes back. The options window stays open
 // for the player to close. Nothing happens without a window (headless runs) or outside a level.
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace hh {
 

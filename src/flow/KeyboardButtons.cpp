@@ -1,10 +1,10 @@
 #include "flow/KeyboardButtons.h"
 
 #include "flow/UIController.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 
 namespace hh {
 

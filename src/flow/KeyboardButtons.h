@@ -7,8 +7,8 @@
 // while a window is open (and the game paused) only the closing keys act.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

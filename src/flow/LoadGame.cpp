@@ -5,10 +5,10 @@
 #include "flow/ADSControl.h"
 #include "menu/MainMenuScript.h"
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Random.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Random.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

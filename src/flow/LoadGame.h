@@ -4,10 +4,10 @@
 // full. Past 60 % it asks once for a simple advertisement.
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Routine.h"
-#include "platform/Ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

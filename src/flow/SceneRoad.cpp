@@ -1,8 +1,8 @@
 #include "flow/SceneRoad.h"
 
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/input/Input.h"
 
 namespace hh {
 

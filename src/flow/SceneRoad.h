@@ -4,8 +4,8 @@
 // back key of a secondary scene.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 namespace hh {
 

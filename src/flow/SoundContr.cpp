@@ -1,9 +1,9 @@
 #include "flow/SoundContr.h"
 
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The level's music: background music while the enemy patrols, the chase clip while it pursues.
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -4,10 +4,10 @@
 
 #include "flow/ADSControl.h"
 #include "menu/MainMenuScript.h"
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Scene.h"
+#include "app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {

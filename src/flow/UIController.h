@@ -1,9 +1,9 @@
 #pragma once
 // The level interface's switchboard on the object named "Canvas": the record of every window,
 // button, sign, slider and label, and the handlers the interface buttons are bound to.
-#include "platform/Component.h"
-#include "platform/Transform.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

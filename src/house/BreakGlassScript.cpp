@@ -1,12 +1,12 @@
 #include "house/BreakGlassScript.h"
 
 #include "menu/SettingsKeys.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
-#include "platform/SettingsStore.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/Scene.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

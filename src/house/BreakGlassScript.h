@@ -3,9 +3,9 @@
 // entering the pane's trigger volume breaks it once: child 0 (the whole pane) is hidden, child 1
 // (the shards) is shown and removed 8 s later, and the breaking clip plays at the stored
 // effects volume. The enemy does not hear it.
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A floor marker: a trigger volume that records its floor number as the player's or the enemy's
 // floor when either walks into it. Leaving changes nothing.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #include "house/DoorContrScript.h"
 
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
 
 namespace hh {
 

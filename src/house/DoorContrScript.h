@@ -1,7 +1,7 @@
 #pragma once
 // A door's open/closed state, shown through its animator's "OpenDoor" parameter.
-#include "platform/Animator.h"
-#include "platform/Component.h"
+#include "platform/render/Animator.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -2,14 +2,14 @@
 
 #include "flow/SoundContr.h"
 #include "menu/SettingsKeys.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
-#include "platform/SettingsStore.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/Scene.h"
+#include "platform/store/SettingsStore.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {

@@ -8,13 +8,13 @@
 // footsteps and a trigger volume around the body, and is tagged "Enemy".
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
-#include "platform/Navigation.h"
-#include "platform/Routine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/Layers.h"
+#include "platform/nav/Navigation.h"
+#include "platform/core/Routine.h"
 
 namespace hh {
 

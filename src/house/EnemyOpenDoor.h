@@ -1,6 +1,6 @@
 #pragma once
 // A trigger volume across a doorway: the enemy opens the door walking in and closes it leaving.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -1,8 +1,8 @@
 #include "house/LockControl.h"
 
 #include "house/DoorContrScript.h"
-#include "platform/FieldTable.h"
-#include "platform/Scene.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A padlock on a door: opened with the key, it frees its door, falls and is gone 4.7 s later.
-#include "platform/Component.h"
-#include "platform/RigidBody.h"
+#include "platform/core/Component.h"
+#include "platform/physics/RigidBody.h"
 
 namespace hh {
 

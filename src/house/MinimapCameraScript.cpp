@@ -1,7 +1,7 @@
 #include "house/MinimapCameraScript.h"
 
-#include "platform/FieldTable.h"
-#include "platform/Scene.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 
 namespace hh {
 

@@ -2,7 +2,7 @@
 // The overhead map camera: follows the player at a fixed height, after all other per-frame work,
 // and shows where the enemy is when it is on another floor: enemyAboveMarker or enemyBelowMarker
 // is placed on the enemy's map marker ("EnemyArrow").
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hh {
 

@@ -1,8 +1,8 @@
 #include "menu/CaptionsOption.h"
 
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

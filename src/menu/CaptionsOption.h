@@ -8,8 +8,8 @@
 // (flow/Captions.h) read the key every frame, so a change shows while the window is still open.
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

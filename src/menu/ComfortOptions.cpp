@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 
-#include "platform/AudioSystem.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Renderer.h"
-#include "platform/SettingsStore.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

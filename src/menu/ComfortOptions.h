@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

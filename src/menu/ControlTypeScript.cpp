@@ -1,10 +1,10 @@
 #include "menu/ControlTypeScript.h"
 
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/SettingsStore.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/core/Transform.h"
 
 namespace hh {
 

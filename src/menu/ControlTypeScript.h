@@ -1,9 +1,9 @@
 #pragma once
 // The in-level choice of control type (0 swipe, 1 joystick): the pair of buttons, the two sets
 // of on-screen controls, and the process-wide contrType that the look reads every frame.
-#include "platform/Component.h"
-#include "platform/Routine.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

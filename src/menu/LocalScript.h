@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

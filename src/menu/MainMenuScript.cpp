@@ -3,10 +3,10 @@
 #include "flow/ADSControl.h"
 #include "menu/ControlTypeScript.h"
 #include "menu/SettingsKeys.h"
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/SettingsStore.h"
+#include "app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

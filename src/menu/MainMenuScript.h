@@ -4,9 +4,9 @@
 // the store links, and the level start through selectedLevel and the loading screen.
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

@@ -1,10 +1,10 @@
 #include "menu/OnScreenControls.h"
 
 #include "menu/ComfortOptions.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/GameObject.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

@@ -8,8 +8,8 @@
 // floating-stick choice (ComfortKeys::FloatingStick) goes to the move stick the same way.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

@@ -1,6 +1,6 @@
 #include "menu/SettingsKeys.h"
 
-#include "platform/SettingsStore.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 

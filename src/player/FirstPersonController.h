@@ -10,13 +10,13 @@
 // (caught, win, "Home").
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/CharacterCapsule.h"
-#include "platform/Component.h"
-#include "platform/HeadBob.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/core/Component.h"
+#include "player/HeadBob.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 #include "player/MouseLook.h"
 
 namespace hh {

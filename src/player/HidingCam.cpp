@@ -2,12 +2,12 @@
 
 #include "menu/ComfortOptions.h"
 #include "menu/SettingsKeys.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/FieldTable.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 #include "player/MouseLook.h"
 
 namespace hh {

@@ -2,8 +2,8 @@
 // A hiding place (a bed): its first child is the hiding view's camera object, off until the
 // player hides. The view turns left and right with the horizontal look input and has the
 // player's chosen field of view.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "menu/ControlTypeScript.h"
-#include "platform/Input.h"
-#include "platform/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/core/Transform.h"
 
 namespace hh {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The player's look: turns the body left and right and tilts the camera up and down from the
 // look axes, with the camera's pitch held between two limits.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hh {
 

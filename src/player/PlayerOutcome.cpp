@@ -1,9 +1,9 @@
 // The two endings of a day: caught by the enemy, or the level's task done.
 #include "flow/UIController.h"
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/store/SettingsStore.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {

@@ -1,6 +1,6 @@
 #pragma once
 // The game's desktop icon, drawn in code: a dark house against a night sky with one lit window.
-#include "platform/Renderer.h"
+#include "platform/render/Renderer.h"
 
 namespace hh {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "menu/ComfortOptions.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Navigation.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/nav/Navigation.h"
 #include "scenes/LevelCheck.h"
 #include "scenes/LevelScene.h"
 

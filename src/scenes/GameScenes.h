@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 #include "scenes/LevelLibrary.h"
 
 namespace hh {

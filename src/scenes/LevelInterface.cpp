@@ -3,8 +3,8 @@
 // buttons just above them, the menu buttons and the map in the top corners.
 #include <string>
 
-#include "platform/Texture.h"
-#include "platform/Ui.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Ui.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneKit.h"
 

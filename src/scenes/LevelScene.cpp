@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/CharacterCapsule.h"
-#include "platform/ClipSynth.h"
-#include "platform/DoorSwing.h"
-#include "platform/EnemyPose.h"
-#include "platform/Layers.h"
-#include "platform/Light.h"
-#include "platform/Navigation.h"
-#include "platform/RenderSettings.h"
-#include "platform/RigidBody.h"
-#include "platform/Texture.h"
+#include "platform/render/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/audio/ClipSynth.h"
+#include "house/DoorSwing.h"
+#include "house/EnemyPose.h"
+#include "platform/core/Layers.h"
+#include "platform/render/Light.h"
+#include "platform/nav/Navigation.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Texture.h"
 #include "scenes/SceneKit.h"
 
 namespace hh {

@@ -2,9 +2,9 @@
 // secondary school menu.
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/ClipSynth.h"
-#include "platform/Ui.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipSynth.h"
+#include "platform/ui/Ui.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LocalisationTable.h"
 #include "scenes/SceneKit.h"

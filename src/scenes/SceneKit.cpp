@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "flow/Captions.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "scenes/LevelLibrary.h"
 #include "scenes/LocalisationTable.h"
 

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Fields.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
 
 namespace hh {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/FieldTable.h"
+#include "platform/core/FieldTable.h"
 #include "support/FlowScene.h"
 
 namespace hh {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "flow/FocusPause.h"
-#include "platform/AudioSystem.h"
-#include "platform/Window.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/render/Window.h"
 #include "scenes/GameScenes.h"
 #include "support/Display.h"
 #include "support/FlowScene.h"

@@ -4,8 +4,8 @@
 
 #include "flow/KeyboardButtons.h"
 #include "menu/ComfortOptions.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/input/Input.h"
 #include "scenes/GameScenes.h"
 #include "support/FlowScene.h"
 

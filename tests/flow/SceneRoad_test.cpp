@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/SceneRoad.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "support/FlowScene.h"
 
 namespace hh::test {

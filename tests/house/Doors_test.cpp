@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/DoorSwing.h"
+#include "house/DoorSwing.h"
 #include "support/HouseFixture.h"
 
 namespace hh::test {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "menu/SettingsKeys.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/store/SettingsStore.h"
 #include "support/HouseFixture.h"
 
 namespace hh::test {

@@ -4,9 +4,9 @@
 #include "house/CurFloorScript.h"
 #include "house/MinimapCameraScript.h"
 #include "menu/SettingsKeys.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "support/HouseFixture.h"
 #include "support/PhysicsScene.h"
 

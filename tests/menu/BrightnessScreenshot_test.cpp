@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Renderer.h"
-#include "platform/TextureLoad.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextureLoad.h"
 #include "support/Display.h"
 #include "support/EngineFixture.h"
 

@@ -6,9 +6,9 @@
 
 #include "menu/ComfortOptions.h"
 #include "menu/OnScreenControls.h"
-#include "platform/AudioSystem.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/input/Input.h"
 #include "player/HidingCam.h"
 #include "scenes/GameScenes.h"
 #include "support/FlowScene.h"

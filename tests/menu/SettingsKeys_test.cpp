@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/SettingsKeys.h"
-#include "platform/SettingsStore.h"
+#include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {

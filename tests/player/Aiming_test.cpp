@@ -2,8 +2,8 @@
 
 #include "house/DoorContrScript.h"
 #include "house/LockControl.h"
-#include "platform/Animator.h"
-#include "platform/Layers.h"
+#include "platform/render/Animator.h"
+#include "platform/core/Layers.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {

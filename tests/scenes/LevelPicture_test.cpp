@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Renderer.h"
-#include "platform/Texture.h"
-#include "platform/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
 #include "scenes/GameScenes.h"
 #include "support/Display.h"
 #include "support/EngineFixture.h"

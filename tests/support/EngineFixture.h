@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace hh::test {
 

@@ -4,12 +4,12 @@
 
 #include "house/EnemyOpenDoor.h"
 #include "house/MinimapCameraScript.h"
-#include "platform/CharacterCapsule.h"
-#include "platform/Collider.h"
-#include "platform/DoorSwing.h"
-#include "platform/EnemyPose.h"
-#include "platform/Layers.h"
-#include "platform/Physics.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
+#include "house/DoorSwing.h"
+#include "house/EnemyPose.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/Physics.h"
 #include "support/PhysicsScene.h"
 
 namespace hh::test {

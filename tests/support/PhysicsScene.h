@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Component.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Component.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/Scene.h"
 
 namespace hh::test {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A scene with one canvas and helpers that add widgets to it in a line each.
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/UiSystem.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {

@@ -1,0 +1,478 @@
+#include "bench/BenchScene.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Json.h"
+#include "platform/core/Layers.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/Scene.h"
+
+namespace hh {
+
+// Counts the player and the enemy entering its trigger; other colliders (items) are ignored,
+// as the scene's collision rule has triggers see only the two capsules.
+class BenchTriggerCounter : public Component {
+    HH_COMPONENT(BenchTriggerCounter)
+public:
+    int playerLayer = -1;
+    int enemyLayer = -1;
+    int entered = 0;
+    void onTriggerEnter(Collider& other) override {
+        const int layer = other.gameObject().layer();
+        if (layer == playerLayer || layer == enemyLayer) ++entered;
+    }
+};
+
+HH_REGISTER_COMPONENT(BenchTriggerCounter, [](auto& t) {
+    t.field("playerLayer", &BenchTriggerCounter::playerLayer);
+    t.field("enemyLayer", &BenchTriggerCounter::enemyLayer);
+    t.field("entered", &BenchTriggerCounter::entered);
+})
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Vector3 Vec(const Json& j) {
+    return {static_cast<float>(j[0].number()), static_cast<float>(j[1].number()), static_cast<float>(j[2].number())};
+}
+
+float HorizontalDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    const auto k = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1), p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+// The file's navigation polygons as one Detour tile. Vertices are placed on a 5 cm grid (the
+// file's coordinates are multiples of it) and polygons that share an edge become neighbours.
+class PolygonNavMesh {
+public:
+    ~PolygonNavMesh() {
+        dtFreeNavMeshQuery(query_);
+        dtFreeNavMesh(mesh_);
+    }
+
+    bool build(const Json& navmesh, std::string& error) {
+        const auto& verts = navmesh["vertices"].items();
+        const auto& polys = navmesh["polygons"].items();
+        const int nvp = static_cast<int>(navmesh["max_vertices_per_polygon"].number(6));
+        if (verts.empty() || polys.empty() || nvp < 3 || nvp > DT_VERTS_PER_POLYGON) {
+            error = "navmesh: vertices, polygons and max_vertices_per_polygon (3..6) are needed";
+            return false;
+        }
+        Vector3 lo(1e30f), hi(-1e30f);
+        for (const Json& v : verts) {
+            lo = glm::min(lo, Vec(v));
+            hi = glm::max(hi, Vec(v));
+        }
+        constexpr float cs = 0.05f, ch = 0.01f;
+        std::vector<unsigned short> qv;
+        for (const Json& v : verts) {
+            const Vector3 p = Vec(v) - lo;
+            qv.push_back(static_cast<unsigned short>(std::lround(p.x / cs)));
+            qv.push_back(static_cast<unsigned short>(std::lround(p.y / ch)));
+            qv.push_back(static_cast<unsigned short>(std::lround(p.z / cs)));
+        }
+        const int polyCount = static_cast<int>(polys.size());
+        std::vector<unsigned short> qp(static_cast<std::size_t>(polyCount * nvp * 2), static_cast<unsigned short>(0xffff));
+        std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge -> (poly, side)
+        for (int p = 0; p < polyCount; ++p) {
+            const auto& idx = polys[static_cast<std::size_t>(p)].items();
+            if (idx.size() < 3 || static_cast<int>(idx.size()) > nvp) {
+                error = fmt::format("navmesh: polygon {} has {} vertices (3..{} allowed)", p, idx.size(), nvp);
+                return false;
+            }
+            // Detour walks a polygon's edges with its inside on the right seen from above: a
+            // negative shoelace area over (x, z). The file's polygons are taken in that order
+            // whichever way it winds them (backwards, the path corners zigzag across the mesh).
+            const std::size_t count = idx.size();
+            double area = 0.0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const auto i = static_cast<std::size_t>(idx[k].number(-1)), j = static_cast<std::size_t>(idx[(k + 1) % count].number(-1));
+                if (i >= verts.size() || j >= verts.size()) continue;
+                const Vector3 a = Vec(verts[i]), b = Vec(verts[j]);
+                area += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
+            }
+            const bool reverse = area > 0.0;
+            auto vertexAt = [&](std::size_t k) { return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1)); };
+            for (std::size_t k = 0; k < idx.size(); ++k) {
+                const int a = vertexAt(k);
+                if (a < 0 || a >= static_cast<int>(verts.size())) {
+                    error = fmt::format("navmesh: polygon {} names vertex {} of {}", p, a, verts.size());
+                    return false;
+                }
+                qp[static_cast<std::size_t>(p * nvp * 2) + k] = static_cast<unsigned short>(a);
+                const int b = vertexAt((k + 1) % count);
+                edges[{std::min(a, b), std::max(a, b)}].emplace_back(p, static_cast<int>(k));
+            }
+        }
+        for (const auto& [edge, sides] : edges) {
+            if (sides.size() != 2) continue;
+            qp[static_cast<std::size_t>(sides[0].first * nvp * 2 + nvp + sides[0].second)] = static_cast<unsigned short>(sides[1].first);
+            qp[static_cast<std::size_t>(sides[1].first * nvp * 2 + nvp + sides[1].second)] = static_cast<unsigned short>(sides[0].first);
+        }
+        std::vector<unsigned short> flags(static_cast<std::size_t>(polyCount), 1);
+        std::vector<unsigned char> areas(static_cast<std::size_t>(polyCount), 0);
+
+        dtNavMeshCreateParams params{};
+        params.verts = qv.data();
+        params.vertCount = static_cast<int>(verts.size());
+        params.polys = qp.data();
+        params.polyFlags = flags.data();
+        params.polyAreas = areas.data();
+        params.polyCount = polyCount;
+        params.nvp = nvp;
+        params.walkableHeight = static_cast<float>(navmesh["agent_height"].number(1.8));
+        params.walkableRadius = static_cast<float>(navmesh["agent_radius"].number(0.4));
+        params.walkableClimb = static_cast<float>(navmesh["step"].number(0.35));
+        params.bmin[0] = lo.x, params.bmin[1] = lo.y, params.bmin[2] = lo.z;
+        params.bmax[0] = hi.x, params.bmax[1] = hi.y + 1.0f, params.bmax[2] = hi.z;
+        params.cs = cs;
+        params.ch = ch;
+        params.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        if (!dtCreateNavMeshData(&params, &data, &size)) {
+            error = "navmesh: Detour refused the polygons";
+            return false;
+        }
+        mesh_ = dtAllocNavMesh();
+        if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+            dtFree(data);
+            error = "navmesh: Detour could not take the tile";
+            return false;
+        }
+        query_ = dtAllocNavMeshQuery();
+        if (!query_ || dtStatusFailed(query_->init(mesh_, 2048))) {
+            error = "navmesh: no path query";
+            return false;
+        }
+        return true;
+    }
+
+    // Corners from `from` to `to`, start and end included; empty when either is off the mesh.
+    std::vector<Vector3> path(Vector3 from, Vector3 to) {
+        const float ext[3] = {2.0f, 4.0f, 2.0f};
+        dtPolyRef a = 0, b = 0;
+        float pa[3], pb[3];
+        query_->findNearestPoly(&from.x, ext, &filter_, &a, pa);
+        query_->findNearestPoly(&to.x, ext, &filter_, &b, pb);
+        if (!a || !b) return {};
+        dtPolyRef polys[256];
+        int n = 0;
+        query_->findPath(a, b, pa, pb, &filter_, polys, &n, 256);
+        if (n == 0) return {};
+        float end[3] = {pb[0], pb[1], pb[2]};
+        if (polys[n - 1] != b) query_->closestPointOnPoly(polys[n - 1], pb, end, nullptr);
+        float corners[3 * 64];
+        int count = 0;
+        query_->findStraightPath(pa, end, polys, n, corners, nullptr, nullptr, &count, 64);
+        std::vector<Vector3> out;
+        for (int i = 0; i < count; ++i) out.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+        return out;
+    }
+
+private:
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    dtQueryFilter filter_;
+};
+
+struct Door {
+    Transform* transform = nullptr;
+    Vector3 closedCentre{0.0f}, openCentre{0.0f};
+    bool open = false;
+};
+
+struct Walker {
+    CharacterCapsule* capsule = nullptr;
+    float halfHeight = 0.9f;
+    float verticalSpeed = 0.0f;
+    Vector3 feet() const { return capsule->transform().position(); }
+    Vector3 centre() const { return feet() + Vector3(0.0f, halfHeight, 0.0f); }
+    // Horizontal speed towards `target` and gravity, with collide-and-slide.
+    void step(Vector3 target, float speed, float gravity, float dt) {
+        Vector3 d(target.x - feet().x, 0.0f, target.z - feet().z);
+        const float len = glm::length(d);
+        Vector3 v(0.0f);
+        if (len > 1e-5f) v = d / len * std::min(speed, len / dt);
+        verticalSpeed -= gravity * dt;
+        v.y = verticalSpeed;
+        capsule->move(v * dt);
+        if (capsule->isGrounded()) verticalSpeed = 0.0f;
+    }
+};
+
+int LayerFor(const char* name, std::string& error) {
+    const int layer = Layers::declare(name);
+    if (layer < 0) error = fmt::format("no free collision layer for {}", name);
+    return layer;
+}
+
+}  // namespace
+
+std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, std::string& error) {
+    std::ifstream in(options.file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot read the file", options.file.string());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string parseError;
+    const std::optional<Json> doc = Json::Parse(text.str(), parseError);
+    if (!doc) {
+        error = fmt::format("{}: not JSON: {}", options.file.string(), parseError);
+        return std::nullopt;
+    }
+    const Json& d = *doc;
+    if (d["format"].string() != "bench-house/1") {
+        error = fmt::format("{}: format \"{}\" is not bench-house/1", options.file.string(), d["format"].string());
+        return std::nullopt;
+    }
+    for (const char* key : {"static_boxes", "doors", "triggers", "items", "player", "enemy", "navmesh"})
+        if (!d.has(key)) {
+            error = fmt::format("{}: no \"{}\" entry", options.file.string(), key);
+            return std::nullopt;
+        }
+
+    const float dt = 1.0f / static_cast<float>(d["sim"]["physics_hz"].number(60));
+    const Vector3 gravityVector = d["sim"].has("gravity") ? Vec(d["sim"]["gravity"]) : Vector3(0.0f, -9.8f, 0.0f);
+    const float gravity = -gravityVector.y;
+    BenchSceneResult r;
+    r.frames = options.frames > 0 ? options.frames : static_cast<int>(d["sim"]["frames"].number(6000));
+
+    const int worldLayer = LayerFor("BenchWorld", error), doorLayer = LayerFor("BenchDoor", error),
+              itemLayer = LayerFor("BenchItem", error), playerLayer = LayerFor("BenchPlayer", error),
+              enemyLayer = LayerFor("BenchEnemy", error), triggerLayer = LayerFor("BenchTrigger", error);
+    if (!error.empty()) return std::nullopt;
+    const LayerMask rayMask = (1u << worldLayer) | (1u << doorLayer) | (1u << itemLayer) | (1u << playerLayer);
+
+    EngineOptions engineOptions;
+    engineOptions.headless = true;
+    Engine engine(engineOptions);
+
+    std::vector<Door> doors;
+    std::vector<BenchTriggerCounter*> counters;
+    Walker player, enemy;
+    std::vector<Vector3> route, patrol;
+    PolygonNavMesh nav;
+    bool navBuilt = false;
+
+    auto addBox = [](Scene& scene, const Json& box, int layer) -> GameObject& {
+        GameObject& o = scene.createObject(box["id"].string());
+        o.setLayer(layer);
+        o.transform().setPosition(Vec(box["center"]));
+        if (box.has("quat_xyzw")) {
+            const Json& q = box["quat_xyzw"];
+            o.transform().setRotation(Quaternion(static_cast<float>(q[3].number(1)), static_cast<float>(q[0].number()),
+                                                 static_cast<float>(q[1].number()), static_cast<float>(q[2].number())));
+        }
+        o.addComponent<BoxCollider>().size = Vec(box["size"]);
+        return o;
+    };
+    // The file's masks: the walkers are stopped by the world, the doors and the items, not by
+    // each other.
+    const LayerMask walkerMask = (1u << worldLayer) | (1u << doorLayer) | (1u << itemLayer);
+    auto addWalker = [&](Scene& scene, const char* name, const Json& entry, int layer, Walker& w) {
+        GameObject& o = scene.createObject(name);
+        o.setLayer(layer);
+        auto& c = o.addComponent<CharacterCapsule>();
+        c.radius = static_cast<float>(entry["capsule"]["radius"].number(0.4));
+        c.height = static_cast<float>(entry["capsule"]["height"].number(1.8));
+        c.slopeLimit = static_cast<float>(entry["max_floor_angle_deg"].number(45));
+        c.stepOffset = static_cast<float>(d["navmesh"]["step"].number(0.35));
+        c.center = Vector3(0.0f, c.height * 0.5f, 0.0f);
+        c.collideWith = walkerMask;
+        o.transform().setPosition(Vec(entry["start_feet"]));
+        w.capsule = &c;
+        w.halfHeight = c.height * 0.5f;
+    };
+
+    const auto buildStart = Clock::now();
+    engine.setSceneBuilder("BenchHouse", [&](Scene& scene) {
+        scene.system<PhysicsWorld>().setGravity(gravityVector);
+        scene.system<PhysicsWorld>().queriesHitTriggers = false;
+        if (options.empty) return;
+        for (const Json& box : d["static_boxes"].items()) addBox(scene, box, worldLayer);
+        for (const Json& box : d["ramps"].items()) addBox(scene, box, worldLayer);
+        for (const Json& entry : d["doors"].items()) {
+            Json closed = entry["closed"];
+            GameObject& o = scene.createObject(entry["id"].string());
+            o.setLayer(doorLayer);
+            o.transform().setPosition(Vec(closed["center"]));
+            o.addComponent<BoxCollider>().size = Vec(closed["size"]);
+            o.addComponent<RigidBody>().isKinematic = true;
+            doors.push_back({&o.transform(), Vec(closed["center"]), Vec(entry["open"]["center"]), false});
+        }
+        for (const char* list : {"triggers", "windows"})
+            for (const Json& entry : d[list].items()) {
+                GameObject& o = addBox(scene, entry, triggerLayer);
+                o.getComponent<BoxCollider>()->isTrigger = true;
+                auto& counter = o.addComponent<BenchTriggerCounter>();
+                counter.playerLayer = playerLayer;
+                counter.enemyLayer = enemyLayer;
+                counters.push_back(&counter);
+            }
+        for (const Json& entry : d["items"].items()) {
+            GameObject& o = addBox(scene, entry, itemLayer);
+            o.addComponent<RigidBody>().mass = static_cast<float>(entry["mass"].number(1));
+        }
+        addWalker(scene, "Player", d["player"], playerLayer, player);
+        addWalker(scene, "Enemy", d["enemy"], enemyLayer, enemy);
+        for (const Json& p : d["player"]["waypoints_feet"].items()) route.push_back(Vec(p));
+        for (const Json& p : d["enemy"]["patrol_feet"].items()) patrol.push_back(Vec(p));
+        navBuilt = nav.build(d["navmesh"], error);
+    });
+    engine.loadSceneNow("BenchHouse");
+    Scene& scene = engine.activeScene();
+    PhysicsWorld& physics = scene.system<PhysicsWorld>();
+    physics.syncTransforms();
+    r.buildMs = MsSince(buildStart);
+    if (!options.empty && (!navBuilt || route.empty() || patrol.empty())) {
+        if (error.empty()) error = "the player needs waypoints_feet and the enemy patrol_feet";
+        error = fmt::format("{}: {}", options.file.string(), error);
+        return std::nullopt;
+    }
+
+    const Json& rule = d["door_rule"];
+    const float openWithin = static_cast<float>(rule["open_within"].number(2.0));
+    const float closeBeyond = static_cast<float>(rule["close_beyond"].number(3.0));
+    const Json& ps = d["player"];
+    const Json& es = d["enemy"];
+    const float playerSpeed = static_cast<float>(ps["speed"].number(4.2)), playerArrive = static_cast<float>(ps["arrive_within"].number(0.35));
+    const int giveUpAfter = static_cast<int>(ps["give_up_after_frames"].number(600));
+    const float enemySpeed = static_cast<float>(es["speed"].number(2.0)), enemyArrive = static_cast<float>(es["arrive_within"].number(0.3));
+    const float cornerWithin = static_cast<float>(es["corner_within"].number(0.1));
+    const int repathEvery = static_cast<int>(es["repath_every_frames"].number(30));
+    const float rayLength = static_cast<float>(es["rays"]["length"].number(30.0));
+
+    std::size_t waypoint = route.size() > 1 ? 1 : 0, patrolIndex = patrol.size() > 1 ? 1 : 0, corner = 0;
+    int framesOnWaypoint = 0, framesSincePath = repathEvery;
+    std::vector<Vector3> corners;
+    const Quaternion openTurn = YawRotation(90.0f);
+
+    std::vector<double> frameMs, physicsMs;
+    frameMs.reserve(static_cast<std::size_t>(r.frames));
+    physicsMs.reserve(static_cast<std::size_t>(r.frames));
+    for (int frame = 0; frame < r.frames; ++frame) {
+        const auto frameStart = Clock::now();
+        if (!options.empty) {
+            // Doors: open when an agent comes near the closed leaf, close when both are far.
+            const Vector3 pc = player.centre(), ec = enemy.centre();
+            for (Door& door : doors) {
+                const float nearest = std::min(glm::distance(pc, door.closedCentre), glm::distance(ec, door.closedCentre));
+                if (!door.open && nearest < openWithin) {
+                    door.open = true;
+                    door.transform->setPositionAndRotation(door.openCentre, openTurn);
+                    ++r.doorToggles;
+                } else if (door.open && nearest > closeBeyond) {
+                    door.open = false;
+                    door.transform->setPositionAndRotation(door.closedCentre, kIdentityRotation);
+                    ++r.doorToggles;
+                }
+            }
+            // The player: the next waypoint of its loop.
+            if (HorizontalDistance(player.feet(), route[waypoint]) < playerArrive || ++framesOnWaypoint > giveUpAfter) {
+                if (framesOnWaypoint > giveUpAfter) ++r.waypointsSkipped;
+                waypoint = (waypoint + 1) % route.size();
+                framesOnWaypoint = 0;
+            }
+            player.step(route[waypoint], playerSpeed, gravity, dt);
+            // The enemy: the path's corners to its patrol point, then its two rays.
+            if (HorizontalDistance(enemy.feet(), patrol[patrolIndex]) < enemyArrive) {
+                patrolIndex = (patrolIndex + 1) % patrol.size();
+                ++r.patrolPointsReached;
+                framesSincePath = repathEvery;
+            }
+            if (framesSincePath++ >= repathEvery) {
+                corners = nav.path(enemy.feet(), patrol[patrolIndex]);
+                corner = corners.size() > 1 ? 1 : 0;
+                framesSincePath = 1;
+            }
+            while (corner + 1 < corners.size() && HorizontalDistance(enemy.feet(), corners[corner]) < cornerWithin) ++corner;
+            if (!corners.empty()) enemy.step(corners[corner], enemySpeed, gravity, dt);
+            const Vector3 origin = enemy.centre() + Vector3(0.0f, 1.0f, 0.0f);
+            for (Vector3 target : {player.centre(), player.centre() + Vector3(0.0f, 0.7f, 0.0f)}) {
+                const Vector3 dir = target - origin;
+                auto hit = physics.raycast(origin, dir, rayLength, rayMask, QueryTriggers::Ignore);
+                ++r.raycasts;
+                if (hit && hit->gameObject == &player.capsule->gameObject()) ++r.rayHitsOnPlayer;
+            }
+        }
+        const auto physicsStart = Clock::now();
+        physics.physicsStep(dt);
+        physicsMs.push_back(MsSince(physicsStart));
+        frameMs.push_back(MsSince(frameStart));
+    }
+    for (const BenchTriggerCounter* c : counters) r.triggersFired += c->entered;
+    r.msPerFrame = Median(frameMs);
+    r.p99MsPerFrame = Percentile(frameMs, 0.99);
+    r.physicsMsPerFrame = Median(physicsMs);
+
+    // Recast on the same boxes: the navigation mesh is baked from the static solid colliders,
+    // which leaves out the doors, items, triggers and capsules.
+    if (!options.empty) {
+        const auto bakeStart = Clock::now();
+        r.recastBakeWalkable = scene.system<NavMesh>().rebuild();
+        r.recastBakeMs = MsSince(bakeStart);
+    }
+    return r;
+}
+
+void PrintBenchScene(const BenchSceneResult& r, std::ostream& out) {
+    out << fmt::format("frames={} ms_per_frame={:.4f} physics_ms_per_frame={:.4f} raycasts={} triggers_fired={} "
+                       "door_toggles={} build_ms={:.2f}\n",
+                       r.frames, r.msPerFrame, r.physicsMsPerFrame, r.raycasts, r.triggersFired, r.doorToggles, r.buildMs);
+    out << fmt::format("recast_bake_ms={:.2f} walkable={} p99_ms_per_frame={:.4f} ray_hits_on_player={} "
+                       "patrol_points_reached={} waypoints_skipped={}\n",
+                       r.recastBakeMs, r.recastBakeWalkable ? "yes" : "no", r.p99MsPerFrame, r.rayHitsOnPlayer,
+                       r.patrolPointsReached, r.waypointsSkipped);
+}
+
+int RunBenchSceneCommand(const BenchSceneOptions& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto result = RunBenchScene(options, error);
+    if (!result) {
+        err << "hushhouse: " << error << "\n";
+        return 1;
+    }
+    PrintBenchScene(*result, out);
+    return 0;
+}
+
+}  // namespace hh

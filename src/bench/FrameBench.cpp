@@ -1,0 +1,201 @@
+#include "bench/FrameBench.h"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "bot/Autoplay.h"
+#include "bot/LevelPlayer.h"
+#include "menu/MainMenuScript.h"
+#include "menu/SettingsKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace hh {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Nearest-rank percentile (p in 0..1) of a copy of the figures.
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    const auto rank = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1),
+                                                                p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(rank), v.end());
+    return v[rank];
+}
+
+FrameCost CostOf(const std::vector<double>& v) { return {Percentile(v, 0.5), Percentile(v, 0.99)}; }
+
+// The level's interface button at `path`, pressed as a finger would (shown and interactable).
+bool PressButton(Scene& scene, const char* path) {
+    GameObject* o = scene.find(path);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    return b && b->usable() && b->click();
+}
+
+}  // namespace
+
+double PeakMemoryMb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOptions& options, std::string& error) {
+    const std::string levelName = std::to_string(options.level);
+    if (Engine::buildIndexOf(levelName) < 0 || options.level < 1) {
+        error = fmt::format("there is no level {}", options.level);
+        return std::nullopt;
+    }
+    if (options.frames < 1) {
+        error = "the benchmark needs at least one frame";
+        return std::nullopt;
+    }
+    // A first run's settings, as the menu would have made them, and the level chosen there.
+    InitialiseFirstRunSettings(engine.service<SettingsStore>());
+    MainMenuScript::selectedLevel = options.level;
+
+    FrameBenchResult r;
+    r.level = options.level;
+    r.windowed = !engine.headless();
+
+    const auto buildStart = Clock::now();
+    engine.loadSceneNow(levelName);
+    r.buildMs = MsSince(buildStart);
+    if (!engine.activeScene().find("Canvas")) {
+        error = fmt::format("level {} was built without its interface (no level data?)", options.level);
+        return std::nullopt;
+    }
+
+    AutoplayOptions botOptions;
+    botOptions.levels = {options.level};
+    botOptions.levelTimeLimit = 1e9;  // the benchmark decides when to stop
+    AutoplayRow row{options.level};
+    auto player = std::make_unique<LevelPlayer>(engine, options.level, botOptions, row);
+
+    FrameTimings timings;
+    engine.setFrameTimings(&timings);
+    Renderer* renderer = r.windowed ? engine.findService<Renderer>() : nullptr;
+    std::vector<double> logic, physics, navigation, other, total, bot, renderCpu, endFrame;
+    std::vector<double> drawCalls, uiDrawCalls;
+    for (auto* v : {&logic, &physics, &navigation, &other, &total, &bot, &renderCpu, &endFrame, &drawCalls, &uiDrawCalls})
+        v->reserve(static_cast<std::size_t>(options.frames));
+
+    bool restartPressed = false;
+    Ref<GameObject> canvas(engine.activeScene().find("Canvas"));
+    int frames = 0;
+    // A guard against a level that never stops reloading.
+    for (int guard = 0; frames < options.frames && guard < options.frames * 4 && !engine.quitRequested(); ++guard) {
+        const auto botStart = Clock::now();
+        const LevelPlayer::Outcome outcome = player->step();
+        const double botMs = MsSince(botStart);
+        if (outcome != LevelPlayer::Outcome::Playing && !restartPressed) {
+            // The day is over: play it again through its window's restart button.
+            Scene& scene = engine.activeScene();
+            const bool won = outcome == LevelPlayer::Outcome::Won;
+            if (PressButton(scene, won ? "Canvas/WinWindow/Card/RestartButton" : "Canvas/GameOverWindow/Card/RestartButton")) {
+                restartPressed = true;
+                ++(won ? r.wins : r.catches);
+            } else if (outcome == LevelPlayer::Outcome::TimedOut) {
+                error = "the bot timed out in a level it cannot leave";
+                return std::nullopt;
+            }
+        }
+        engine.runFrame();
+        // A new scene may take the old one's address: the old scene's canvas going tells.
+        if (!canvas) {
+            canvas = Ref<GameObject>(engine.activeScene().find("Canvas"));
+            // Rebuilt: a new attempt with a fresh bot; the build frame is not a played frame.
+            ++r.rebuilds;
+            r.rebuildMs = std::max(r.rebuildMs, timings.sceneChangesMs);
+            restartPressed = false;
+            row = AutoplayRow{options.level};
+            player = std::make_unique<LevelPlayer>(engine, options.level, botOptions, row);
+            continue;
+        }
+        ++frames;
+        const double physicsMs = timings.systemMs<PhysicsWorld>();
+        const double navigationMs = timings.systemMs<NavMesh>();
+        double systemsMs = 0.0;
+        for (const auto& s : timings.systems) systemsMs += s.physicsStepMs + s.afterRoutinesMs;
+        const double logicMs = timings.fixedUpdateMs + timings.updateMs + timings.routinesMs + timings.lateUpdateMs +
+                               (systemsMs - physicsMs - navigationMs);
+        double otherMs = timings.beginFrameMs + timings.sceneChangesMs;
+        if (!r.windowed) otherMs += timings.endFrameMs;
+        logic.push_back(logicMs);
+        physics.push_back(physicsMs);
+        navigation.push_back(navigationMs);
+        other.push_back(otherMs);
+        total.push_back(timings.totalMs);
+        bot.push_back(botMs);
+        if (renderer) {
+            renderCpu.push_back(renderer->stats().cpuMilliseconds);
+            endFrame.push_back(timings.endFrameMs);
+            drawCalls.push_back(renderer->stats().drawCalls);
+            if (auto* ui = engine.findService<UiRenderer>()) uiDrawCalls.push_back(ui->drawCallsLastFrame());
+        }
+    }
+    engine.setFrameTimings(nullptr);
+    r.frames = frames;
+    r.logic = CostOf(logic);
+    r.physics = CostOf(physics);
+    r.navigation = CostOf(navigation);
+    r.other = CostOf(other);
+    r.total = CostOf(total);
+    r.bot = CostOf(bot);
+    r.peakMemoryMb = PeakMemoryMb();
+    if (renderer) {
+        r.renderCpu = CostOf(renderCpu);
+        r.endFrame = CostOf(endFrame);
+        r.drawCallsMedian = static_cast<int>(Percentile(drawCalls, 0.5));
+        r.drawCallsMax = static_cast<int>(Percentile(drawCalls, 1.0));
+        r.uiDrawCallsMedian = static_cast<int>(Percentile(uiDrawCalls, 0.5));
+        r.uiDrawCallsMax = static_cast<int>(Percentile(uiDrawCalls, 1.0));
+        r.cameras = renderer->stats().cameras;
+        r.staticBatches = renderer->stats().staticBatches;
+        r.dynamicDraws = renderer->stats().dynamicDraws;
+    }
+    return r;
+}
+
+void PrintFrameBench(const FrameBenchResult& r, std::ostream& out) {
+    auto cost = [&](const char* name, const FrameCost& c) {
+        out << fmt::format("{}_ms median={:.4f} p99={:.4f}\n", name, c.median, c.p99);
+    };
+    out << fmt::format("bench level={} frames={} window={} restarts={} wins={} catches={}\n", r.level, r.frames,
+                       r.windowed ? "yes" : "no", r.rebuilds, r.wins, r.catches);
+    cost("logic", r.logic);
+    cost("physics", r.physics);
+    cost("navigation", r.navigation);
+    cost("other", r.other);
+    cost("frame", r.total);
+    cost("bot", r.bot);
+    out << fmt::format("build_ms={:.1f} rebuild_ms={:.1f}\n", r.buildMs, r.rebuildMs);
+    out << fmt::format("peak_memory_mb={:.1f}\n", r.peakMemoryMb);
+    if (r.windowed) {
+        cost("render_cpu", r.renderCpu);
+        cost("end_frame", r.endFrame);
+        out << fmt::format("draw_calls median={} max={} ui_median={} ui_max={} cameras={} static_batches={} "
+                           "dynamic_draws={}\n",
+                           r.drawCallsMedian, r.drawCallsMax, r.uiDrawCallsMedian, r.uiDrawCallsMax, r.cameras,
+                           r.staticBatches, r.dynamicDraws);
+    }
+}
+
+}  // namespace hh

@@ -1,0 +1,430 @@
+#include "platform/audio/ClipSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <numbers>
+
+namespace hh {
+namespace {
+
+constexpr float kRate = static_cast<float>(ClipSynth::kSampleRate);
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+// A small, fixed generator so that the sounds never depend on the game's random stream.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
+        if (state_ == 0) state_ = 1;
+    }
+    float next() {  // -1..1
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+    }
+    float range(float lo, float hi) { return lo + (next() * 0.5f + 0.5f) * (hi - lo); }
+
+private:
+    std::uint32_t state_;
+};
+
+// A mono buffer with the few building blocks every sound is made of. Loops wrap what they add,
+// so that a tail running past the end sounds at the beginning of the next pass.
+class Track {
+public:
+    Track(float seconds, bool wraps = false)
+        : samples_(static_cast<std::size_t>(std::lround(seconds * kRate))), wraps_(wraps), hi_(samples_.size()) {}
+
+    std::size_t size() const { return samples_.size(); }
+    float seconds() const { return static_cast<float>(size()) / kRate; }
+
+    // Makes only samples [lo, hi): every voice still runs its whole course (phases, filters,
+    // random draws), so those samples come out as they would in the whole track.
+    void keepOnly(std::size_t lo, std::size_t hi) {
+        lo_ = lo;
+        hi_ = hi;
+    }
+    // Samples [lo, hi) from `other`, a track of the same length.
+    void copyFrom(const Track& other, std::size_t lo, std::size_t hi) {
+        std::copy(other.samples_.begin() + static_cast<std::ptrdiff_t>(lo),
+                  other.samples_.begin() + static_cast<std::ptrdiff_t>(hi), samples_.begin() + static_cast<std::ptrdiff_t>(lo));
+    }
+    bool kept(std::size_t i) const {
+        if (i >= size()) {
+            if (!wraps_) return false;
+            i %= size();
+        }
+        return i >= lo_ && i < hi_;
+    }
+
+    void add(std::size_t i, float v) {
+        if (i < size()) samples_[i] += v;
+        else if (wraps_) samples_[i % size()] += v;
+    }
+    std::size_t at(float t) const { return static_cast<std::size_t>(std::max(0.0f, t) * kRate); }
+
+    // A sine from f0 gliding to f1, attack then exponential decay (seconds), peak amplitude.
+    void tone(float start, float f0, float f1, float attack, float decay, float amp, float length = -1.0f) {
+        if (length < 0.0f) length = attack + decay * 6.0f;
+        const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
+        double phase = 0.0;  // in cycles, kept in 0..1 so that long drones stay in tune
+        // A steady pitch skips the glide's exponential: f1 + 0 * x is f1 exactly.
+        const bool glides = f0 != f1;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float f = glides ? f1 + (f0 - f1) * std::exp(-t / std::max(0.001f, length * 0.25f)) : f1;
+            if (kept(s0 + i)) add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
+            phase += static_cast<double>(f) / kRate;
+            phase -= std::floor(phase);
+        }
+    }
+
+    // Filtered noise: a one-pole low-pass at `lowpass` Hz, minus one at `highpass` Hz.
+    void noise(Noise& rng, float start, float attack, float decay, float amp, float lowpass, float highpass = 0.0f,
+               float length = -1.0f) {
+        if (length < 0.0f) length = attack + decay * 6.0f;
+        const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
+        const float a = 1.0f - std::exp(-kTwoPi * lowpass / kRate);
+        const float b = highpass > 0.0f ? 1.0f - std::exp(-kTwoPi * highpass / kRate) : 0.0f;
+        float lp = 0.0f, hp = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            lp += a * (rng.next() - lp);
+            hp += b * (lp - hp);
+            if (kept(s0 + i)) add(s0 + i, (lp - hp) * amp * envelope(t, attack, decay));
+        }
+    }
+
+    // A bright saw tone (band-limited enough for these pitches by a gentle low-pass).
+    void saw(float start, float freq, float attack, float decay, float amp, float length, float vibratoHz = 0.0f,
+             float vibratoDepth = 0.0f) {
+        const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
+        double phase = 0.0;
+        float lp = 0.0f;
+        const float a = 1.0f - std::exp(-kTwoPi * 3000.0f / kRate);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float f = freq * (1.0f + vibratoDepth * std::sin(kTwoPi * vibratoHz * t));
+            phase += static_cast<double>(f) / kRate;
+            phase -= std::floor(phase);
+            lp += a * ((2.0f * static_cast<float>(phase) - 1.0f) - lp);
+            if (kept(s0 + i)) add(s0 + i, lp * amp * envelope(t, attack, decay));
+        }
+    }
+
+    // Multiplies a stretch by a pulsing gain (0..1) of `rate` pulses a second.
+    void pulse(float rate, float depth) {
+        for (std::size_t i = lo_; i < hi_; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float p = 0.5f + 0.5f * std::cos(kTwoPi * rate * t);
+            samples_[i] *= 1.0f - depth * (1.0f - p * p);
+        }
+    }
+
+    float rms() const {
+        double sum = 0.0;
+        for (float s : samples_) sum += static_cast<double>(s) * s;
+        return samples_.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(size())));
+    }
+    // Scales to a peak level (or to a loudness, `rms`, when that is lower), then fades the end
+    // of a one-off sound to spare a click.
+    AudioClipPtr finish(std::string name, float peak, float rmsLevel = 1.0f) {
+        float max = 0.0f;
+        for (float s : samples_) max = std::max(max, std::abs(s));
+        const float level = rms();
+        const float gain = max > 0.0f ? std::min(peak / max, rmsLevel / level) : 0.0f;
+        for (float& s : samples_) s *= gain;
+        if (!wraps_) {
+            const std::size_t fade = std::min<std::size_t>(size() / 4, static_cast<std::size_t>(0.004f * kRate));
+            for (std::size_t i = 0; i < fade; ++i) samples_[size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+        }
+        return AudioClip::fromFloat(std::move(name), 1, ClipSynth::kSampleRate, samples_);
+    }
+
+private:
+    static float envelope(float t, float attack, float decay) {
+        if (t < attack) return t / attack;
+        return std::exp(-(t - attack) / std::max(0.001f, decay));
+    }
+    std::vector<float> samples_;
+    bool wraps_;
+    std::size_t lo_ = 0, hi_;
+};
+
+// A loop of `seconds` made by `compose(Track&)` on two threads, each making half of the
+// samples: the same samples as one thread makes, in about half the time.
+template <class Compose>
+Track MakeLoopInHalves(float seconds, const Compose& compose) {
+    Track whole(seconds, true);
+    const std::size_t half = whole.size() / 2, end = whole.size();
+    auto later = std::async(std::launch::async, [&] {
+        Track t(seconds, true);
+        t.keepOnly(half, end);
+        compose(t);
+        return t;
+    });
+    whole.keepOnly(0, half);
+    compose(whole);
+    whole.copyFrom(later.get(), half, end);
+    whole.keepOnly(0, end);
+    return whole;
+}
+
+// Equal-tempered pitch, semitones from A4.
+float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
+// A loop's drones must fit whole cycles into the loop to join without a seam.
+float FitLoop(float freq, float loopSeconds) { return std::round(freq * loopSeconds) / loopSeconds; }
+
+}  // namespace
+
+AudioClipPtr ClipSynth::footstep(int variant) const {
+    // Each variant differs in weight, grit and length, like steps on old boards.
+    Noise rng(seed_ * 31u + 101u + static_cast<std::uint32_t>(variant) * 7919u);
+    Track t(0.22f);
+    const float thump = rng.range(70.0f, 120.0f);
+    t.tone(0.0f, thump * 1.6f, thump, 0.003f, rng.range(0.025f, 0.045f), 0.8f);
+    t.noise(rng, 0.0f, 0.002f, rng.range(0.02f, 0.04f), 0.9f, rng.range(1500.0f, 3500.0f), 200.0f);
+    t.noise(rng, rng.range(0.03f, 0.06f), 0.004f, 0.02f, 0.35f, rng.range(2500.0f, 5000.0f), 400.0f);
+    return t.finish("footstep" + std::to_string(variant + 1), rng.range(0.55f, 0.75f));
+}
+
+AudioClipPtr ClipSynth::jump() const {
+    Noise rng(seed_ * 31u + 3u);
+    Track t(0.3f);
+    t.tone(0.0f, 140.0f, 90.0f, 0.003f, 0.03f, 0.7f);
+    t.noise(rng, 0.0f, 0.002f, 0.03f, 0.8f, 2500.0f, 200.0f);
+    t.noise(rng, 0.04f, 0.08f, 0.05f, 0.3f, 1200.0f, 300.0f);  // breath
+    return t.finish("jump", 0.6f);
+}
+
+AudioClipPtr ClipSynth::land() const {
+    Noise rng(seed_ * 31u + 5u);
+    Track t(0.4f);
+    t.tone(0.0f, 110.0f, 50.0f, 0.002f, 0.08f, 1.0f);
+    t.noise(rng, 0.0f, 0.002f, 0.05f, 0.9f, 1800.0f, 100.0f);
+    t.noise(rng, 0.07f, 0.003f, 0.03f, 0.3f, 3000.0f, 300.0f);  // a board settling
+    return t.finish("land", 0.85f);
+}
+
+AudioClipPtr ClipSynth::doorOpen() const {
+    // Latch click, then a creak that wavers in pitch over the swing (about 0.8 s).
+    Noise rng(seed_ * 31u + 7u);
+    Track t(1.0f);
+    t.noise(rng, 0.0f, 0.001f, 0.008f, 0.8f, 6000.0f, 1500.0f);
+    t.saw(0.08f, 310.0f, 0.15f, 0.5f, 0.25f, 0.85f, 5.5f, 0.06f);
+    t.saw(0.08f, 467.0f, 0.2f, 0.4f, 0.12f, 0.85f, 7.0f, 0.05f);
+    return t.finish("doorOpen", 0.7f);
+}
+
+AudioClipPtr ClipSynth::doorClose() const {
+    Noise rng(seed_ * 31u + 11u);
+    Track t(0.9f);
+    t.saw(0.0f, 280.0f, 0.1f, 0.25f, 0.2f, 0.55f, 6.0f, 0.05f);
+    t.tone(0.55f, 120.0f, 60.0f, 0.002f, 0.09f, 1.0f);  // the door meets its frame
+    t.noise(rng, 0.55f, 0.001f, 0.05f, 0.9f, 2200.0f, 80.0f);
+    t.noise(rng, 0.6f, 0.001f, 0.01f, 0.5f, 6000.0f, 1500.0f);  // latch
+    return t.finish("doorClose", 0.85f);
+}
+
+AudioClipPtr ClipSynth::unlock() const {
+    // Two metallic clicks: key turning, shackle springing.
+    Noise rng(seed_ * 31u + 13u);
+    Track t(0.45f);
+    for (float at : {0.0f, 0.18f}) {
+        t.noise(rng, at, 0.0005f, 0.006f, 0.7f, 8000.0f, 2000.0f);
+        t.tone(at, 2650.0f, 2600.0f, 0.001f, 0.03f, 0.4f);
+        t.tone(at, 4100.0f, 4050.0f, 0.001f, 0.02f, 0.25f);
+    }
+    return t.finish("unlock", 0.7f);
+}
+
+AudioClipPtr ClipSynth::eat() const {
+    Noise rng(seed_ * 31u + 17u);
+    Track t(0.6f);
+    for (int i = 0; i < 5; ++i)
+        t.noise(rng, 0.02f + 0.11f * static_cast<float>(i) + rng.range(0.0f, 0.03f), 0.002f, 0.025f, rng.range(0.5f, 1.0f),
+                rng.range(2500.0f, 5000.0f), 500.0f);
+    return t.finish("eat", 0.6f);
+}
+
+AudioClipPtr ClipSynth::throwItem() const {
+    // A whoosh: band noise swelling and falling away.
+    Noise rng(seed_ * 31u + 19u);
+    Track t(0.4f);
+    t.noise(rng, 0.0f, 0.12f, 0.06f, 1.0f, 1400.0f, 350.0f, 0.4f);
+    return t.finish("throwItem", 0.55f);
+}
+
+AudioClipPtr ClipSynth::glassBreak() const {
+    // The crack, then shards ringing at high, unrelated pitches as they fall.
+    Noise rng(seed_ * 31u + 23u);
+    Track t(1.3f);
+    t.noise(rng, 0.0f, 0.0005f, 0.04f, 1.0f, 9000.0f, 1200.0f);
+    t.tone(0.0f, 180.0f, 90.0f, 0.001f, 0.03f, 0.4f);
+    for (int i = 0; i < 36; ++i) {
+        const float at = 0.01f + 0.9f * std::pow(rng.range(0.0f, 1.0f), 1.6f);
+        const float f = rng.range(2200.0f, 7500.0f);
+        t.tone(at, f, f * 0.995f, 0.0005f, rng.range(0.02f, 0.08f), rng.range(0.1f, 0.35f));
+        t.noise(rng, at, 0.0005f, 0.004f, 0.2f, 9000.0f, 3000.0f);
+    }
+    return t.finish("glassBreak", 0.9f);
+}
+
+AudioClipPtr ClipSynth::caught() const {
+    // A hard hit and a dissonant cluster that rings out.
+    Noise rng(seed_ * 31u + 29u);
+    Track t(2.2f);
+    t.tone(0.0f, 90.0f, 38.0f, 0.002f, 0.5f, 1.0f);
+    t.noise(rng, 0.0f, 0.001f, 0.12f, 0.7f, 4000.0f, 60.0f);
+    for (int semis : {-6, -5, 0, 1, 6}) t.saw(0.0f, Note(semis - 12), 0.01f, 0.7f, 0.22f, 2.2f, 5.0f, 0.008f);
+    return t.finish("caught", 0.98f);
+}
+
+AudioClipPtr ClipSynth::enemyStep() const {
+    // Heavier and lower than the player's, with a pause: the enemy replays it while walking.
+    Noise rng(seed_ * 31u + 37u);
+    Track t(0.5f);
+    t.tone(0.0f, 95.0f, 45.0f, 0.003f, 0.07f, 1.0f);
+    t.noise(rng, 0.0f, 0.003f, 0.05f, 0.8f, 1200.0f, 60.0f);
+    t.noise(rng, 0.06f, 0.004f, 0.03f, 0.3f, 2500.0f, 300.0f);
+    return t.finish("enemyStep", 0.8f);
+}
+
+AudioClipPtr ClipSynth::music() const {
+    // Background of a level: a low, slowly breathing drone and a few far-off bell notes. 8 s.
+    constexpr float kLoop = 8.0f;
+    Track t = MakeLoopInHalves(kLoop, [](Track& t) {
+        for (auto [freq, amp] : {std::pair{55.0f, 0.5f}, {55.4f, 0.35f}, {82.4f, 0.25f}, {110.0f, 0.1f}})
+            t.tone(0.0f, FitLoop(freq, kLoop), FitLoop(freq, kLoop), 0.0f, 1e6f, amp, kLoop);
+        t.pulse(1.0f / kLoop, 0.5f);
+        const std::pair<float, int> bells[] = {{0.5f, 0}, {3.0f, 3}, {5.5f, -1}, {7.0f, 1}};
+        for (auto [at, semis] : bells) {
+            t.tone(at, Note(semis), Note(semis), 0.005f, 0.9f, 0.12f);
+            t.tone(at, Note(semis) * 2.76f, Note(semis) * 2.76f, 0.005f, 0.4f, 0.05f);
+        }
+    });
+    return t.finish("music", 0.35f, 0.05f);
+}
+
+AudioClipPtr ClipSynth::chaseMusic() const {
+    // Pursuit: 160 beats a minute, a kick on every beat, a driving bass on every eighth, a
+    // trembling high cluster over it. Loud on purpose. 8 beats = 3 s.
+    constexpr float kBeat = 60.0f / 160.0f, kLoop = 8 * kBeat;
+    Noise rng(seed_ * 31u + 41u);
+    Track t(kLoop, true);
+    for (int beat = 0; beat < 8; ++beat) {
+        const float at = static_cast<float>(beat) * kBeat;
+        t.tone(at, 160.0f, 45.0f, 0.002f, 0.07f, 1.0f, 0.3f);
+        t.noise(rng, at + kBeat * 0.5f, 0.001f, 0.02f, 0.35f, 9000.0f, 5000.0f);  // off-beat hat
+    }
+    for (int eighth = 0; eighth < 16; ++eighth) {
+        const float at = static_cast<float>(eighth) * kBeat * 0.5f;
+        const float root = eighth < 8 ? Note(-36) : Note(-35);  // A1, then a semitone up
+        t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);  // dies out before the next one
+    }
+    // Sines with whole cycles in the loop, so that the held cluster joins without a seam.
+    for (int semis : {12, 13})
+        for (int harmonic = 1; harmonic <= 3; ++harmonic) {
+            const float f = FitLoop(Note(semis) * static_cast<float>(harmonic), kLoop);
+            t.tone(0.0f, f, f, 0.0f, 1e6f, 0.2f / static_cast<float>(harmonic), kLoop);
+        }
+    t.pulse(16.0f / kLoop * 2.0f, 0.6f);  // the whole mix throbs on sixteenths
+    return t.finish("chaseMusic", 0.98f);
+}
+
+AudioClipPtr ClipSynth::menuMusic() const {
+    // A slow music-box arpeggio in A minor over a soft pad. 8 s.
+    constexpr float kLoop = 8.0f;
+    Track t = MakeLoopInHalves(kLoop, [](Track& t) {
+        const int arpeggio[] = {0, 3, 7, 12, 7, 3, 0, -2, -5, 0, 3, 7, 5, 3, 2, -2};
+        for (int i = 0; i < 16; ++i) {
+            const float f = Note(arpeggio[i]);
+            const float at = static_cast<float>(i) * 0.5f;
+            t.tone(at, f, f, 0.003f, 0.5f, 0.25f);
+            t.tone(at, f * 3.0f, f * 3.0f, 0.002f, 0.15f, 0.06f);
+        }
+        for (int semis : {-24, -17, -12})
+            t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.06f, kLoop);
+    });
+    return t.finish("menuMusic", 0.6f, 0.1f);
+}
+
+AudioClipPtr ClipSynth::loadingMusic() const {
+    // A held chord swelling twice a bar and a soft tick each second. 6 s.
+    constexpr float kLoop = 6.0f;
+    Noise rng(seed_ * 31u + 43u);
+    Track t(kLoop, true);
+    for (int semis : {-24, -17, -9, -5}) t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.15f, kLoop);
+    t.pulse(0.5f, 0.7f);
+    for (int s = 0; s < 6; ++s) t.noise(rng, static_cast<float>(s), 0.001f, 0.01f, 0.2f, 7000.0f, 2500.0f);
+    return t.finish("loadingMusic", 0.5f, 0.08f);
+}
+
+SynthSounds ClipSynth::makeAll(bool concurrently) const {
+    SynthSounds s;
+    // The four loops take nine tenths of the work; each is made on a thread of its own while
+    // this one makes the short sounds. Every clip has its own generator, so the samples are
+    // the same either way.
+    auto loop = [&](AudioClipPtr (ClipSynth::*make)() const) {
+        return std::async(concurrently ? std::launch::async : std::launch::deferred, make, this);
+    };
+    auto music = loop(&ClipSynth::music);
+    auto chase = loop(&ClipSynth::chaseMusic);
+    auto menu = loop(&ClipSynth::menuMusic);
+    auto loading = loop(&ClipSynth::loadingMusic);
+    for (int v = 0; v < kFootstepVariants; ++v) s.footsteps.push_back(footstep(v));
+    s.jump = jump();
+    s.land = land();
+    s.doorOpen = doorOpen();
+    s.doorClose = doorClose();
+    s.unlock = unlock();
+    s.eat = eat();
+    s.throwItem = throwItem();
+    s.glassBreak = glassBreak();
+    s.caught = caught();
+    s.enemyStep = enemyStep();
+    s.music = music.get();
+    s.chaseMusic = chase.get();
+    s.menuMusic = menu.get();
+    s.loadingMusic = loading.get();
+    // What a player must hear, as captions (text keys of data/localisation.tsv).
+    s.enemyStep->setCaptions("caption.enemy_steps");
+    s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
+    s.doorOpen->setCaptions("caption.door_creaks");
+    s.doorClose->setCaptions("caption.door_shuts");
+    s.glassBreak->setCaptions("caption.glass_breaks");
+    s.caught->setCaptions("caption.caught");
+    return s;
+}
+
+std::vector<AudioClipPtr> SynthSounds::all() const {
+    std::vector<AudioClipPtr> out = footsteps;
+    for (const auto& c : {jump, land, doorOpen, doorClose, unlock, eat, throwItem, glassBreak, caught, enemyStep, music,
+                          chaseMusic, menuMusic, loadingMusic})
+        out.push_back(c);
+    return out;
+}
+
+AudioClipPtr SynthSounds::find(std::string_view name) const {
+    for (const auto& c : all())
+        if (c && c->assetName() == name) return c;
+    return nullptr;
+}
+
+namespace {
+
+// Made once, on a worker, from the first call of either function below.
+const std::shared_future<SynthSounds>& GameSoundsFuture() {
+    static const std::shared_future<SynthSounds> sounds =
+        std::async(std::launch::async, [] { return ClipSynth(1).makeAll(true); }).share();
+    return sounds;
+}
+
+}  // namespace
+
+void PrepareGameSounds() { GameSoundsFuture(); }
+
+const SynthSounds& GameSounds() { return GameSoundsFuture().get(); }
+
+}  // namespace hh

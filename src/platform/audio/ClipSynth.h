@@ -1,0 +1,67 @@
+#pragma once
+// The game's sounds, made by code at start so that the repository holds no binary audio.
+//
+// Every clip is deterministic for a seed. Positional sounds (steps, doors, glass, items) are mono;
+// the music is mono too and loops without a seam (its length is whole bars).
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace hh {
+
+struct SynthSounds {
+    std::vector<AudioClipPtr> footsteps;  // distinct variants, "footstep1" …
+    AudioClipPtr jump, land;
+    AudioClipPtr doorOpen, doorClose, unlock;
+    AudioClipPtr eat, throwItem, glassBreak;
+    AudioClipPtr caught;     // the sting when the enemy catches the player
+    AudioClipPtr enemyStep;  // one heavy step; the enemy replays it while it walks
+    AudioClipPtr music;      // background loop of a level
+    AudioClipPtr chaseMusic; // loop while the enemy pursues: fast, loud, pulsing
+    AudioClipPtr menuMusic, loadingMusic;
+
+    std::vector<AudioClipPtr> all() const;
+    // By asset name ("footstep2", "doorOpen", "chaseMusic" …); null when there is none.
+    AudioClipPtr find(std::string_view name) const;
+};
+
+class ClipSynth {
+public:
+    static constexpr int kSampleRate = 22050;
+    static constexpr int kFootstepVariants = 6;
+
+    explicit ClipSynth(std::uint32_t seed = 1) : seed_(seed) {}
+
+    AudioClipPtr footstep(int variant) const;
+    AudioClipPtr jump() const;
+    AudioClipPtr land() const;
+    AudioClipPtr doorOpen() const;
+    AudioClipPtr doorClose() const;
+    AudioClipPtr unlock() const;
+    AudioClipPtr eat() const;
+    AudioClipPtr throwItem() const;
+    AudioClipPtr glassBreak() const;
+    AudioClipPtr caught() const;
+    AudioClipPtr enemyStep() const;
+    AudioClipPtr music() const;
+    AudioClipPtr chaseMusic() const;
+    AudioClipPtr menuMusic() const;
+    AudioClipPtr loadingMusic() const;
+
+    // Every sound; `concurrently` makes the long loops on threads of their own (same samples).
+    SynthSounds makeAll(bool concurrently = false) const;
+
+private:
+    std::uint32_t seed_;
+};
+
+// Starts making the run's sounds (seed 1) on worker threads and returns at once, so that the
+// first scene that needs them waits for less. Call it at start-up; again does nothing.
+void PrepareGameSounds();
+// The run's sounds, shared by every scene: waits for them when PrepareGameSounds started them,
+// else makes them now. Safe from any thread.
+const SynthSounds& GameSounds();
+
+}  // namespace hh

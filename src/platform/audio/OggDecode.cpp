@@ -1,0 +1,34 @@
+// The one translation unit that compiles stb_vorbis.
+#include <cstdlib>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+
+#include <stb_vorbis.h>
+
+namespace hh {
+
+AudioClipPtr DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& name) {
+    if (bytes.size() < 4 || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        LogWarning("AUDIO: {}: cannot read OGG: {} bytes", name, bytes.size());
+        return nullptr;
+    }
+    int channels = 0, rate = 0;
+    short* output = nullptr;
+    const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
+    if (frames < 0 || !output) {
+        std::free(output);
+        LogWarning("AUDIO: {}: cannot read OGG: not a Vorbis stream or damaged", name);
+        return nullptr;
+    }
+    if (channels < 1 || channels > 2) {
+        std::free(output);
+        LogWarning("AUDIO: {}: cannot read OGG: {} channels (1 or 2 wanted)", name, channels);
+        return nullptr;
+    }
+    std::vector<std::int16_t> pcm(output, output + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    std::free(output);
+    return AudioClip::fromPcm16(name, channels, rate, std::move(pcm));
+}
+
+}  // namespace hh

@@ -1,0 +1,144 @@
+#pragma once
+// One loaded scene: its objects, in creation order, and the per-scene systems (physics,
+// navigation, animation) that its components use.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace hh {
+
+class Engine;
+class Scene;
+
+// A facility that lives with a scene and takes part in the frame at fixed points.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // Lower runs first at every frame point.
+    virtual int order() const { return 0; }
+    // The scene's builder has run and every object is awake (build the navigation mesh here).
+    virtual void sceneBuilt() {}
+    // After the per-step handlers and the sequences that waited for this step.
+    virtual void physicsStep(float /*step*/) {}
+    // After the sequences and delayed calls of the frame (agents, animation drivers).
+    virtual void afterRoutines(float /*frameTime*/) {}
+    // An object is going; drop every handle tied to it.
+    virtual void objectDestroyed(GameObject&) {}
+    // After the 3D pass of a windowed frame: draw on top of the view (the interface), in
+    // pixels of the window's drawable area.
+    virtual void drawOverlay(int /*width*/, int /*height*/) {}
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+
+    // A new object at the scene root or under `parent`. While the scene is being built its
+    // components wake when the builder is done, so that they see the fields it set.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // A copy of `original` and its descendants, with every component and field value;
+    // references inside the copied tree point into the copy.
+    GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
+    // Destruction happens between frames (after `delay` game seconds).
+    void destroy(GameObject& object, float delay = 0.0f);
+    void destroy(Component& component, float delay = 0.0f);
+
+    // First active object with that name in creation order; "a/b" names a path from a root.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findComponent(bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (includeInactive || o->activeInHierarchy())
+                if (auto* c = o->getComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (includeInactive || o->activeInHierarchy())
+                for (auto* c : o->getComponents<T>()) out.push_back(c);
+        return out;
+    }
+    std::vector<GameObject*> rootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // The scene's system of type T, made on first use (T is built from Scene&).
+    template <class T>
+    T& system() {
+        if (auto* s = findSystem<T>()) return *s;
+        auto owned = std::make_unique<T>(*this);
+        T& s = *owned;
+        addSystem(typeid(T), std::move(owned));
+        return s;
+    }
+    template <class T>
+    T* findSystem() const {
+        auto it = systemIndex_.find(typeid(T));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    const std::vector<std::unique_ptr<SceneSystem>>& systems() const { return systems_; }
+
+    bool building() const { return building_; }
+    // True while the scene is being torn down (its objects leave without trigger-leave events).
+    bool unloading() const { return unloading_; }
+
+    // Frame points, run by the engine.
+    void startPending();
+    void runFixedUpdate();
+    void runUpdate();
+    void runLateUpdate();
+    void runSystemsPhysicsStep(float step);
+    void runSystemsAfterRoutines(float frameTime);
+    // Removes objects whose destruction is due; true when any went.
+    bool collectDestroyed(double now);
+    // Wakes everything the builder made (awake, then onEnable, in creation order).
+    void finishBuilding();
+    void beginBuilding() { building_ = true; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    void registerComponent(Component& c) { components_.push_back(&c); }
+    void destroyNow(GameObject& object);
+    void takeObject(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> releaseObject(GameObject& object);
+
+    Engine& engine_;
+    std::string name_;
+    int buildIndex_;
+    bool building_ = false;
+    bool unloading_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order; the frame's handlers run in it
+    struct PendingDestroy {
+        Ref<Object> target;
+        double dueAt;
+    };
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
+};
+
+// Convenience for components: destroy through the object's own scene.
+void Destroy(GameObject& object, float delay = 0.0f);
+void Destroy(Component& component, float delay = 0.0f);
+
+}  // namespace hh

@@ -1,0 +1,316 @@
+#include "platform/physics/CharacterCapsule.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace hh {
+
+struct CharacterCapsule::Sweep {
+    float distance = 0.0f;
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+};
+
+namespace {
+
+// Every solid collider stops the capsule, loose bodies too: the capsule is moved, not
+// simulated, so a crate it walks into holds it and hears of it (the player then pushes it).
+bool Blocks(const btCollisionObject* o, const btCollisionObject* self) {
+    if (o == self || !o->getUserPointer()) return false;
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    // What the capsule carries under its own object (an item held in hand) moves with it and
+    // must not push it.
+    const Collider* mine = ColliderOf(self);
+    const Collider* theirs = ColliderOf(o);
+    if (!theirs) return true;
+    if (mine && theirs->transform().isChildOf(mine->transform())) return false;
+    const auto* capsule = static_cast<const CharacterCapsule*>(mine);
+    const int layer = theirs->gameObject().layer();
+    return !capsule || layer < 0 || layer >= 32 || (capsule->collideWith & (1u << layer)) != 0;
+}
+
+// Nearest blocking surface that faces against the motion; surfaces the capsule only grazes or
+// leaves do not stop it.
+struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    btVector3 direction;
+    int child = -1;
+    CapsuleSweep(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+        : ClosestConvexResultCallback(a, b), self(s), direction((b - a).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return Blocks(static_cast<const btCollisionObject*>(p->m_clientObject), self);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(direction) > -1e-4f) return m_closestHitFraction;
+        const bool compound = r.m_hitCollisionObject->getCollisionShape()->isCompound();
+        child = compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct Penetrations : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    btVector3 push{0, 0, 0};
+    float deepest = 0.0f;
+    explicit Penetrations(const btCollisionObject* s) : self(s) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return Blocks(static_cast<const btCollisionObject*>(p->m_clientObject), self);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float d = cp.getDistance();
+        if (d >= -1e-4f) return 0;
+        // The normal on B points from B towards A.
+        const btVector3 out = a->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        if (-d > deepest) {
+            deepest = -d;
+            push = out * (-d);
+        }
+        return 0;
+    }
+};
+
+struct DownRay : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* self;
+    DownRay(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return Blocks(static_cast<const btCollisionObject*>(p->m_clientObject), self);
+    }
+};
+
+}  // namespace
+
+ColliderShape CharacterCapsule::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Capsule;
+    s.center = center;
+    s.radius = radius;
+    s.height = std::max(height, 2.0f * radius);
+    s.vertical = true;
+    return s;
+}
+
+Vector3 CharacterCapsule::base() const { return transform().position() + transform().rotation() * center; }
+
+bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
+    const float len = glm::length(delta);
+    if (len < 1e-6f) return false;
+    auto& w = world_->impl().world;
+    const btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(from + delta));
+    CapsuleSweep cb(a.getOrigin(), b.getOrigin(), handle_->object.get());
+    w.convexSweepTest(static_cast<btConvexShape*>(handle_->shape.get()), a, b, cb);
+    if (!cb.hasHit()) return false;
+    hit.distance = cb.m_closestHitFraction * len;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
+    hit.object = cb.m_hitCollisionObject;
+    hit.child = cb.child;
+    return true;
+}
+
+void CharacterCapsule::recordHit(const Sweep& s) {
+    Collider* c = ColliderOf(s.object, s.child);
+    if (!c) return;
+    for (auto& h : hits_)
+        if (h.collider == c) return;
+    hits_.push_back({c, &c->gameObject(), s.point, s.normal, moveDir_, moveLen_});
+}
+
+Vector3 CharacterCapsule::slide(Vector3 pos, Vector3 delta, bool horizontalWalls, CollisionFlags& flags,
+                                int iterations) {
+    const float cosLimit = std::cos(glm::radians(slopeLimit));
+    const Vector3 wanted = delta;
+    for (int i = 0; i < iterations && glm::length(delta) > 1e-5f; ++i) {
+        Sweep s;
+        if (!sweep(pos, delta, s)) {
+            pos += delta;
+            break;
+        }
+        const float len = glm::length(delta);
+        const Vector3 dir = delta / len;
+        const float travel = std::max(0.0f, s.distance - skinWidth);
+        pos += dir * travel;
+        recordHit(s);
+        Vector3 n = s.normal;
+        if (n.y >= cosLimit) flags = flags | CollisionFlags::Below;
+        else if (n.y <= -0.5f) flags = flags | CollisionFlags::Above;
+        else flags = flags | CollisionFlags::Sides;
+        delta = dir * (len - travel);
+        if (horizontalWalls && n.y < cosLimit) {
+            // Too steep to walk: it blocks like a wall, without lifting the capsule.
+            n.y = 0.0f;
+            if (glm::length(n) < 1e-4f) break;
+            n = glm::normalize(n);
+        }
+        delta -= glm::dot(delta, n) * n;
+        if (glm::dot(delta, wanted) <= 0.0f) break;
+    }
+    return pos;
+}
+
+Vector3 CharacterCapsule::depenetrate(Vector3 pos) const {
+    auto& w = world_->impl().world;
+    btCollisionObject* self = handle_->object.get();
+    for (int i = 0; i < 4; ++i) {
+        self->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+        Penetrations cb(self);
+        w.contactTest(self, cb);
+        if (cb.deepest <= 0.0f) break;
+        pos += FromBt(cb.push) * 1.01f;
+    }
+    return pos;
+}
+
+void CharacterCapsule::place(Vector3 pos) {
+    Transform& t = transform();
+    t.setPosition(pos - t.rotation() * center);
+    handle_->position = t.position();
+    handle_->rotation = t.rotation();
+    handle_->settled = false;
+    handle_->object->setWorldTransform(ToBt(handle_->position, handle_->rotation) * handle_->offset);
+    world_->impl().world.updateSingleAabb(handle_->object.get());
+}
+
+CollisionFlags CharacterCapsule::move(Vector3 displacement) {
+    if (!handle_ || !world_) {
+        transform().translate(displacement);
+        return CollisionFlags::None;
+    }
+    hits_.clear();
+    moveLen_ = glm::length(displacement);
+    moveDir_ = moveLen_ > 0.0f ? displacement / moveLen_ : Vector3(0.0f);
+    const float cosLimit = std::cos(glm::radians(slopeLimit));
+    const Vector3 start = base();
+    const Vector3 origin = depenetrate(start);
+    const Vector3 horizontal(displacement.x, 0.0f, displacement.z);
+    const float up = std::max(displacement.y, 0.0f);
+    const float down = std::max(-displacement.y, 0.0f);
+    const float snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
+    const btCollisionObject* self = handle_->object.get();
+
+    // Whether the ground at a contact is walkable. An edge's contact normal is tilted, so the
+    // surface just beside the contact decides: towards the capsule's axis, or ahead in the
+    // direction of the move (the top of a step being climbed).
+    const Vector3 ahead = glm::length(horizontal) > 1e-6f ? glm::normalize(horizontal) : Vector3(0.0f);
+    auto surfaceIsWalkable = [&](Vector3 at) {
+        const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
+        DownRay ray(ToBt(a), ToBt(b), self);
+        world_->impl().world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit;
+    };
+    auto walkable = [&](const Sweep& s, Vector3 capsuleAt) {
+        if (s.normal.y >= cosLimit) return true;
+        Vector3 towards(capsuleAt.x - s.point.x, 0.0f, capsuleAt.z - s.point.z);
+        if (glm::length(towards) > 1e-4f) towards = glm::normalize(towards);
+        return surfaceIsWalkable(s.point + towards * 0.02f) || surfaceIsWalkable(s.point + ahead * 0.02f);
+    };
+
+    struct Result {
+        Vector3 pos;
+        CollisionFlags flags = CollisionFlags::None;
+        bool onWalkable = false;
+        std::vector<CapsuleHit> hits;
+    };
+    auto attempt = [&](float stepUp) {
+        hits_.clear();
+        Result r;
+        Vector3 p = origin;
+        const float rise = up + stepUp;
+        if (rise > 0.0f) {
+            Sweep s;
+            if (sweep(p, Vector3(0.0f, rise, 0.0f), s)) {
+                p.y += std::max(0.0f, s.distance - skinWidth);
+                if (up > 0.0f && s.distance - skinWidth < up) r.flags = r.flags | CollisionFlags::Above;
+                if (up > 0.0f) recordHit(s);
+            } else {
+                p.y += rise;
+            }
+        }
+        const float stepped = std::clamp(p.y - origin.y - up, 0.0f, stepUp);
+        p = slide(p, horizontal, true, r.flags, 4);
+        const float needed = stepped + down;
+        Sweep s;
+        if (needed + snap > 0.0f && sweep(p, Vector3(0.0f, -(needed + snap), 0.0f), s)) {
+            const float drop = std::max(0.0f, s.distance - skinWidth);
+            // Ground higher than a step above the feet is a ledge, not a step.
+            const float feet = origin.y - std::max(height, 2.0f * radius) * 0.5f;
+            const bool flat = walkable(s, p) && s.point.y <= feet + stepOffset + 0.01f;
+            if (flat && drop <= needed + snap) {
+                p.y -= drop;
+                r.flags = r.flags | CollisionFlags::Below;
+                r.onWalkable = true;
+                recordHit(s);
+            } else if (drop <= needed) {
+                // A steep surface below: slide down it for the rest of the drop.
+                p.y -= drop;
+                r.flags = r.flags | CollisionFlags::Below;
+                recordHit(s);
+                p = slide(p, Vector3(0.0f, -(needed - drop), 0.0f), false, r.flags, 3);
+            } else {
+                p.y -= needed;
+            }
+        } else {
+            p.y -= needed;
+        }
+        r.pos = p;
+        r.hits = hits_;
+        return r;
+    };
+
+    const bool tryStep = grounded_ && stepOffset > 0.0f && glm::length(horizontal) > 1e-6f;
+    Result result = attempt(tryStep ? stepOffset : 0.0f);
+    if (tryStep) {
+        // A step that lands nowhere walkable (the foot of a steep slope, a ledge too high) is not
+        // taken. Nor is one that something stops: lifted by the step, the capsule's top can
+        // catch on what it fits under when walking flat (a door's lintel), so the flat walk is
+        // tried too and the one that gets farther is kept.
+        const bool stopped = HasFlag(result.flags, CollisionFlags::Sides) || HasFlag(result.flags, CollisionFlags::Above);
+        if (!result.onWalkable) {
+            result = attempt(0.0f);
+        } else if (stopped) {
+            auto progress = [&](const Result& r) { return glm::dot(r.pos - origin, ahead); };
+            Result flat = attempt(0.0f);
+            if (progress(flat) > progress(result) + 1e-4f) result = std::move(flat);
+        }
+    }
+
+    place(result.pos);
+    flags_ = result.flags;
+    grounded_ = HasFlag(flags_, CollisionFlags::Below);
+    const float dt = time().deltaTime();
+    velocity_ = dt > 0.0f ? (result.pos - start) / dt : Vector3(0.0f);
+
+    // Hit events after the move, so that handlers see the capsule where it ended.
+    std::vector<Ref<Component>> listeners;
+    for (auto& c : gameObject().components()) listeners.emplace_back(c.get());
+    for (const CapsuleHit& hit : result.hits) {
+        Ref<Collider> alive(hit.collider);
+        for (auto& c : listeners) {
+            if (!alive) break;
+            if (c && c->isActiveAndEnabled()) c->onCapsuleHit(hit);
+        }
+    }
+    return flags_;
+}
+
+HH_REGISTER_COMPONENT(CharacterCapsule, [](auto& t) {
+    t.field("center", [](CharacterCapsule& c) -> Vector3& { return c.center; });
+    t.field("radius", &CharacterCapsule::radius);
+    t.field("height", &CharacterCapsule::height);
+    t.field("stepOffset", &CharacterCapsule::stepOffset);
+    t.field("slopeLimit", &CharacterCapsule::slopeLimit);
+    t.field("skinWidth", &CharacterCapsule::skinWidth);
+    // The mask's bits as the field table's int (signed and unsigned views of one object may alias).
+    t.field("collideWith", [](CharacterCapsule& c) -> int& { return reinterpret_cast<int&>(c.collideWith); });
+})
+
+}  // namespace hh

@@ -1,0 +1,133 @@
+#include "platform/physics/Collider.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/core/FieldTable.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/core/Scene.h"
+
+namespace hh {
+
+Collider::~Collider() = default;
+
+RigidBody* Collider::attachedRigidBody() const {
+    if (isTrigger) return nullptr;
+    RigidBody* b = gameObject().getComponent<RigidBody>();
+    return b && b->isActiveAndEnabled() ? b : nullptr;
+}
+
+void Collider::onEnable() { scene().system<PhysicsWorld>().addCollider(*this); }
+
+void Collider::onDisable() {
+    if (world_) world_->removeCollider(*this);
+}
+
+namespace {
+
+// The eight corners of a box of half extents `h` about `c`, in the order the faces below use.
+void AppendBox(std::vector<Vector3>& out, const Matrix4& m, Vector3 c, Vector3 h) {
+    std::array<Vector3, 8> p;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 local = c + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+        p[static_cast<size_t>(i)] = Vector3(m * Vector4(local, 1.0f));
+    }
+    // Counter-clockwise seen from outside.
+    static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto& f : faces) {
+        for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) out.push_back(p[static_cast<size_t>(k)]);
+    }
+}
+
+}  // namespace
+
+void Collider::appendWorldTriangles(std::vector<Vector3>& out) const {
+    const ColliderShape s = shape();
+    const Matrix4 m = transform().localToWorld();
+    switch (s.kind) {
+    case ColliderShape::Kind::Box: AppendBox(out, m, s.center, glm::abs(s.size) * 0.5f); break;
+    case ColliderShape::Kind::Sphere: AppendBox(out, m, s.center, Vector3(s.radius)); break;
+    case ColliderShape::Kind::Capsule: {
+        const float half = std::max(s.height * 0.5f, s.radius);
+        AppendBox(out, m, s.center, s.vertical ? Vector3(s.radius, half, s.radius) : Vector3(s.radius, s.radius, half));
+        break;
+    }
+    case ColliderShape::Kind::Mesh:
+        if (!s.mesh) break;
+        for (size_t i = 0; i + 2 < s.mesh->indices.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k) {
+                const int index = s.mesh->indices[i + k];
+                if (index < 0 || index >= static_cast<int>(s.mesh->vertices.size())) {
+                    out.resize(out.size() - k);
+                    break;
+                }
+                out.push_back(Vector3(m * Vector4(s.mesh->vertices[static_cast<size_t>(index)], 1.0f)));
+            }
+        break;
+    }
+}
+
+ColliderShape BoxCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Box;
+    s.center = center;
+    s.size = size;
+    return s;
+}
+
+ColliderShape SphereCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    return s;
+}
+
+ColliderShape CapsuleCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Capsule;
+    s.center = center;
+    s.radius = radius;
+    s.height = height;
+    s.vertical = vertical;
+    return s;
+}
+
+ColliderShape MeshCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Mesh;
+    s.center = center;
+    s.mesh = mesh;
+    return s;
+}
+
+namespace {
+template <class T, class B>
+void ColliderFields(B& t) {
+    // Inherited members: reached through accessors so that the table is the derived type's.
+    t.field("isTrigger", [](T& c) -> bool& { return c.isTrigger; });
+    t.field("center", [](T& c) -> Vector3& { return c.center; });
+}
+}  // namespace
+
+HH_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
+    ColliderFields<BoxCollider>(t);
+    t.field("size", &BoxCollider::size);
+})
+HH_REGISTER_COMPONENT(SphereCollider, [](auto& t) {
+    ColliderFields<SphereCollider>(t);
+    t.field("radius", &SphereCollider::radius);
+})
+HH_REGISTER_COMPONENT(CapsuleCollider, [](auto& t) {
+    ColliderFields<CapsuleCollider>(t);
+    t.field("radius", &CapsuleCollider::radius);
+    t.field("height", &CapsuleCollider::height);
+    t.field("vertical", &CapsuleCollider::vertical);
+})
+HH_REGISTER_COMPONENT(MeshCollider, [](auto& t) {
+    ColliderFields<MeshCollider>(t);
+    t.field("mesh", &MeshCollider::mesh);
+})
+
+}  // namespace hh

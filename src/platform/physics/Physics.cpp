@@ -1,0 +1,764 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace hh {
+namespace {
+
+constexpr float kFastBodyDistance = 0.02f;  // a body that moved farther in one step is swept (metres)
+constexpr float kRayStartEpsilon = 1e-5f;   // hits this close to a ray's start are "started inside"
+
+Vector3 AbsScale(Vector3 s) { return glm::abs(s); }
+
+// Bullet's damping per second that gives a speed factor of 1 / (1 + drag * dt) each step.
+float DampingFor(float drag, float step) {
+    if (drag <= 0.0f) return 0.0f;
+    const float perStep = 1.0f / (1.0f + drag * step);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / step), 0.0f, 1.0f);
+}
+
+bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
+    return glm::length(p - p2) < 1e-5f && std::abs(glm::dot(q, q2)) > 1.0f - 1e-7f;
+}
+
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.vertical == b.vertical && a.mesh == b.mesh;
+}
+
+void BuildShape(ColliderHandle& h, Vector3 scale) {
+    const ColliderShape s = h.collider->shape();
+    h.built = s;
+    const Vector3 a = AbsScale(scale);
+    h.scale = scale;
+    h.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.center * scale));
+    h.meshData.reset();
+    switch (s.kind) {
+    case ColliderShape::Kind::Box:
+        h.shape = std::make_unique<btBoxShape>(ToBt(glm::max(glm::abs(s.size) * a * 0.5f, Vector3(0.005f))));
+        break;
+    case ColliderShape::Kind::Sphere:
+        h.shape = std::make_unique<btSphereShape>(std::max(0.005f, s.radius * std::max({a.x, a.y, a.z})));
+        break;
+    case ColliderShape::Kind::Capsule: {
+        if (s.vertical) {
+            const float r = std::max(0.005f, s.radius * std::max(a.x, a.z));
+            h.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height * a.y - 2.0f * r));
+        } else {
+            const float r = std::max(0.005f, s.radius * std::max(a.x, a.y));
+            h.shape = std::make_unique<btCapsuleShapeZ>(r, std::max(0.0f, s.height * a.z - 2.0f * r));
+        }
+        break;
+    }
+    case ColliderShape::Kind::Mesh: {
+        if (!s.mesh || s.mesh->indices.size() < 3 || s.mesh->vertices.empty()) {
+            h.shape = std::make_unique<btEmptyShape>();
+            break;
+        }
+        h.meshVertices.clear();
+        for (Vector3 v : s.mesh->vertices) {
+            const Vector3 w = v * scale;
+            h.meshVertices.insert(h.meshVertices.end(), {w.x, w.y, w.z});
+        }
+        h.meshIndices.assign(s.mesh->indices.begin(), s.mesh->indices.end() - s.mesh->indices.size() % 3);
+        const int vertexCount = static_cast<int>(s.mesh->vertices.size());
+        for (int& i : h.meshIndices) i = std::clamp(i, 0, vertexCount - 1);
+        h.meshData = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(h.meshIndices.size() / 3), h.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+            vertexCount, h.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+        h.shape = std::make_unique<btBvhTriangleMeshShape>(h.meshData.get(), true);
+        break;
+    }
+    }
+}
+
+// Static scenery that has never moved: trigger volumes do not report it.
+bool IsFixedScenery(const btCollisionObject* o) {
+    if (o->getUserIndex() != static_cast<int>(OwnerKind::Collider)) return false;
+    const auto* h = static_cast<const ColliderHandle*>(o->getUserPointer());
+    return h->group == groups::kStatic && !h->moved;
+}
+
+// Whether an object has kept its pose since the last step's overlaps were taken.
+bool IsSettled(const btCollisionObject* o) {
+    if (o->getUserIndex() == static_cast<int>(OwnerKind::Collider))
+        return static_cast<const ColliderHandle*>(o->getUserPointer())->settled;
+    const auto* b = static_cast<const BodyHandle*>(o->getUserPointer());
+    return b->settled && !(b->dynamic && b->rigid->isActive());
+}
+
+// Filters shared by every query: layers, triggers, and objects to leave out.
+struct QueryFilter {
+    LayerMask mask = Layers::kAll;
+    bool hitTriggers = true;
+    const btCollisionObject* skip = nullptr;
+    const std::set<const btCollisionObject*>* skipSet = nullptr;
+    bool staticAndKinematicOnly = false;
+    // Trigger volumes do not report scenery that has never moved: leave it out before the
+    // narrow phase rather than after it.
+    bool skipStillScenery = false;
+    // Only trigger volumes that kept their pose since the last step.
+    bool onlySettledTriggers = false;
+
+    bool accepts(const btCollisionObject* o) const {
+        if (o == skip) return false;
+        if (skipSet && skipSet->count(o)) return false;
+        if (!o->getUserPointer()) return false;
+        if (skipStillScenery && IsFixedScenery(o)) return false;
+        if (onlySettledTriggers &&
+            (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) || !IsSettled(o)))
+            return false;
+        const bool trigger = (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        if (trigger && !hitTriggers) return false;
+        if (staticAndKinematicOnly && !o->isStaticOrKinematicObject()) return false;
+        Collider* c = ColliderOf(o);
+        if (!c) return false;
+        const int layer = c->gameObject().layer();
+        return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+    }
+};
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    QueryFilter filter;
+    int childIndex = -1;
+    ClosestRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction < kRayStartEpsilon) return m_closestHitFraction;
+        const bool compound = r.m_collisionObject->getCollisionShape()->isCompound();
+        childIndex = compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    btVector3 from, to;
+    struct Hit {
+        const btCollisionObject* object;
+        int child;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+    AllRays(const btVector3& a, const btVector3& b) : from(a), to(b) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction < kRayStartEpsilon) return m_closestHitFraction;
+        const bool compound = r.m_collisionObject->getCollisionShape()->isCompound();
+        const int child = compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Keep one hit an object: the nearest.
+        for (Hit& h : hits)
+            if (h.object == r.m_collisionObject) {
+                if (r.m_hitFraction < h.fraction) h = {r.m_collisionObject, child, r.m_hitFraction, n};
+                return m_closestHitFraction;
+            }
+        hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n});
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;
+    }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+    QueryFilter filter;
+    int childIndex = -1;
+    ClosestSweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const bool compound = r.m_hitCollisionObject->getCollisionShape()->isCompound();
+        childIndex = compound && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+// Everything a collision object touches (distance below `slop`), with the compound child index.
+struct Touching : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* self = nullptr;
+    float slop = 0.0f;
+    std::vector<std::pair<const btCollisionObject*, int>> found;
+    std::vector<int> ownChildren;  // beside found: the child of `self` that touched (compounds)
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                             const btCollisionObjectWrapper* b, int, int indexB) override {
+        if (cp.getDistance() > slop) return 0;
+        const bool selfIsA = a->getCollisionObject() == self;
+        const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+        const int index = selfIsA ? indexB : indexA;
+        const int child = other->getCollisionShape()->isCompound() ? index : -1;
+        const int ownChild = self->getCollisionShape()->isCompound() ? (selfIsA ? indexA : indexB) : -1;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (found[i].first == other && found[i].second == child && ownChildren[i] == ownChild) return 0;
+        found.emplace_back(other, child);
+        ownChildren.push_back(ownChild);
+        return 0;
+    }
+};
+
+RaycastHit MakeHit(const btCollisionObject* o, int child, Vector3 point, Vector3 normal, float distance) {
+    RaycastHit hit;
+    hit.collider = ColliderOf(o, child);
+    hit.gameObject = hit.collider ? &hit.collider->gameObject() : nullptr;
+    hit.point = point;
+    const float len = glm::length(normal);
+    hit.normal = len > 0.0f ? normal / len : Vector3(0.0f);
+    hit.distance = distance;
+    return hit;
+}
+
+void SendTriggerEvent(GameObject& target, Collider& other, bool enter) {
+    std::vector<Ref<Component>> list;
+    for (auto& c : target.components()) list.emplace_back(c.get());
+    Ref<Collider> otherRef(other);
+    for (auto& c : list) {
+        if (!otherRef) return;
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (enter) c->onTriggerEnter(other);
+        else c->onTriggerExit(other);
+    }
+}
+
+void SendPairEvent(Collider& trigger, Collider& other, bool enter) {
+    Ref<Collider> t(trigger), o(other);
+    SendTriggerEvent(trigger.gameObject(), other, enter);
+    if (t && o) SendTriggerEvent(other.gameObject(), trigger, enter);
+}
+
+}  // namespace
+
+Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+    if (!object || !object->getUserPointer()) return nullptr;
+    if (object->getUserIndex() == static_cast<int>(OwnerKind::Collider))
+        return static_cast<ColliderHandle*>(object->getUserPointer())->collider;
+    auto* body = static_cast<BodyHandle*>(object->getUserPointer());
+    if (body->parts.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(body->parts.size())) childIndex = 0;
+    return body->parts[static_cast<size_t>(childIndex)]->collider;
+}
+
+// ---- membership -------------------------------------------------------------------------------
+
+namespace {
+
+int MaskFor(int group) {
+    using namespace groups;
+    switch (group) {
+    case kDynamic: return kStatic | kDynamic | kKinematic | kCapsule;
+    case kTrigger: return 0;
+    default: return kDynamic;
+    }
+}
+
+void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
+    h.settled = false;
+    h.position = p;
+    h.rotation = q;
+    h.object->setWorldTransform(ToBt(p, q) * h.offset);
+    h.object->setInterpolationWorldTransform(h.object->getWorldTransform());
+}
+
+void AddStandalone(btDiscreteDynamicsWorld& world, ColliderHandle& h) {
+    Collider& c = *h.collider;
+    const bool capsule = dynamic_cast<CharacterCapsule*>(&c) != nullptr;
+    h.object = std::make_unique<btCollisionObject>();
+    h.object->setCollisionShape(h.shape.get());
+    h.object->setUserPointer(&h);
+    h.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    h.group = groups::kStatic;
+    if (capsule) {
+        flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        h.group = groups::kCapsule;
+        h.object->setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (c.isTrigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        h.group = groups::kTrigger;
+    }
+    h.object->setCollisionFlags(flags);
+    const Transform& t = c.transform();
+    PlaceStandalone(h, t.position(), t.rotation());
+    world.addCollisionObject(h.object.get(), h.group, MaskFor(h.group));
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(ToBt(gravity_));
+    // Only objects that moved get their bounds refreshed; sync() refreshes the ones it moves.
+    impl_->world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& b : impl_->bodies) {
+        if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
+        b->body->handle_ = nullptr;
+        b->body->world_ = nullptr;
+    }
+    for (auto& h : impl_->colliders) {
+        if (h->object) impl_->world.removeCollisionObject(h->object.get());
+        h->collider->handle_ = nullptr;
+        h->collider->world_ = nullptr;
+    }
+}
+
+void PhysicsWorld::setGravity(Vector3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies) {
+        b->rigid->setGravity(b->body->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+        b->rigid->activate(true);
+    }
+}
+
+std::vector<Collider*> PhysicsWorld::colliders() const {
+    std::vector<Collider*> out;
+    for (auto& h : impl_->colliders) out.push_back(h->collider);
+    return out;
+}
+
+namespace {
+
+void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
+    for (ColliderHandle* part : b.parts) compound->addChildShape(part->offset, part->shape.get());
+    const bool wasIn = b.inWorld;
+    if (wasIn) w.world.removeRigidBody(b.rigid.get());
+    b.rigid->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    b.settled = false;
+    b.mass = -1.0f;  // inertia follows the new shape
+    b.inWorld = false;
+    (void)wasIn;
+}
+
+void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
+    auto& w = pw.impl().world;
+    RigidBody& rb = *b.body;
+    const bool dynamic = rb.isDynamic();
+    if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
+        if (b.inWorld) w.removeRigidBody(b.rigid.get());
+        b.settled = false;
+        const bool becameDynamic = dynamic && !b.dynamic;
+        if (dynamic) {
+            btVector3 inertia(0, 0, 0);
+            if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(rb.mass, inertia);
+            else inertia = btVector3(1, 1, 1) * (0.1f * rb.mass);
+            b.rigid->setMassProps(rb.mass, inertia);
+            b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() &
+                                       ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+            b.rigid->forceActivationState(ACTIVE_TAG);
+            if (becameDynamic) {
+                // Out of the hand or off its hook: it starts from rest.
+                b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+                b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+            }
+        } else {
+            b.rigid->setMassProps(0.0f, btVector3(0, 0, 0));
+            b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+            b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+            b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        b.rigid->updateInertiaTensor();
+        const int group = dynamic ? groups::kDynamic : groups::kKinematic;
+        w.addRigidBody(b.rigid.get(), group, MaskFor(group));
+        b.inWorld = true;
+        b.dynamic = dynamic;
+        b.mass = rb.mass;
+        b.useGravity = !rb.useGravity;  // force the gravity below
+        b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
+    }
+    if (rb.useGravity != b.useGravity) {
+        b.useGravity = rb.useGravity;
+        b.rigid->setGravity(rb.useGravity ? ToBt(pw.gravity()) : btVector3(0, 0, 0));
+        if (dynamic) b.rigid->activate(true);
+    }
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        b.rigid->setDamping(DampingFor(rb.drag, Time::kFixedDeltaTime), DampingFor(rb.angularDrag, Time::kFixedDeltaTime));
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.handle_) return;
+    auto owned = std::make_unique<ColliderHandle>();
+    ColliderHandle& h = *owned;
+    h.collider = &c;
+    BuildShape(h, c.transform().lossyScale());
+    impl_->colliders.push_back(std::move(owned));
+    c.handle_ = &h;
+    c.world_ = this;
+    const bool capsule = dynamic_cast<CharacterCapsule*>(&c) != nullptr;
+    RigidBody* body = c.isTrigger || capsule ? nullptr : c.gameObject().getComponent<RigidBody>();
+    if (body && body->handle_) {
+        BodyHandle& b = *body->handle_;
+        h.body = &b;
+        b.parts.push_back(&h);
+        RebuildCompound(*impl_, b);
+        ApplySettings(*this, b);
+    } else {
+        AddStandalone(impl_->world, h);
+    }
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    ColliderHandle* h = c.handle_;
+    if (!h) return;
+    // Leaving the world counts as leaving every volume it was in (not when the scene closes).
+    std::vector<Impl::Pair> left;
+    for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();) {
+        if (it->first.first == &c || it->first.second == &c) {
+            left.push_back(it->second);
+            it = impl_->pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (h->body) {
+        BodyHandle& b = *h->body;
+        std::erase(b.parts, h);
+        RebuildCompound(*impl_, b);
+        ApplySettings(*this, b);
+    } else if (h->object) {
+        impl_->world.removeCollisionObject(h->object.get());
+    }
+    c.handle_ = nullptr;
+    c.world_ = nullptr;
+    std::erase_if(impl_->colliders, [h](const auto& p) { return p.get() == h; });
+    if (scene_.unloading()) return;
+    for (auto& p : left)
+        if (p.trigger && p.other) SendPairEvent(*p.trigger, *p.other, false);
+}
+
+void PhysicsWorld::addBody(RigidBody& rb) {
+    if (rb.handle_) return;
+    auto owned = std::make_unique<BodyHandle>();
+    BodyHandle& b = *owned;
+    b.body = &rb;
+    b.compound = std::make_unique<btCompoundShape>(false, 1);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.compound.get());
+    b.rigid = std::make_unique<btRigidBody>(info);
+    b.rigid->setUserPointer(&b);
+    b.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
+    b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    const Transform& t = rb.transform();
+    b.position = t.position();
+    b.rotation = t.rotation();
+    b.rigid->setWorldTransform(ToBt(b.position, b.rotation));
+    // The object's solid colliders stop standing alone and become the body's shape.
+    for (auto& hp : impl_->colliders) {
+        ColliderHandle& h = *hp;
+        if (&h.collider->gameObject() != &rb.gameObject() || h.collider->isTrigger) continue;
+        if (dynamic_cast<CharacterCapsule*>(h.collider)) continue;
+        if (h.object) {
+            impl_->world.removeCollisionObject(h.object.get());
+            h.object.reset();
+        }
+        h.body = &b;
+        b.parts.push_back(&h);
+    }
+    rb.handle_ = &b;
+    rb.world_ = this;
+    impl_->bodies.push_back(std::move(owned));
+    RebuildCompound(*impl_, b);
+    ApplySettings(*this, b);
+    // Fast small items must not pass through walls between steps.
+    btVector3 center;
+    btScalar radius = 0.0f;
+    b.compound->getBoundingSphere(center, radius);
+    if (radius > 0.0f) {
+        b.rigid->setCcdMotionThreshold(radius * 0.5f);
+        b.rigid->setCcdSweptSphereRadius(radius * 0.5f);
+    }
+}
+
+void PhysicsWorld::removeBody(RigidBody& rb) {
+    BodyHandle* b = rb.handle_;
+    if (!b) return;
+    if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
+    for (ColliderHandle* part : b->parts) {
+        part->body = nullptr;
+        AddStandalone(impl_->world, *part);
+    }
+    rb.handle_ = nullptr;
+    rb.world_ = nullptr;
+    std::erase_if(impl_->bodies, [b](const auto& p) { return p.get() == b; });
+}
+
+// ---- stepping -----------------------------------------------------------------------------------
+
+void PhysicsWorld::syncTransforms() {
+    auto& w = impl_->world;
+    for (auto& hp : impl_->colliders) {
+        ColliderHandle& h = *hp;
+        if (!h.object) {
+            // A part of a body's compound: a resized part rebuilds the compound.
+            if (h.body && !SameShape(h.collider->shape(), h.built)) {
+                BuildShape(h, h.collider->transform().lossyScale());
+                RebuildCompound(*impl_, *h.body);
+                ApplySettings(*this, *h.body);
+            }
+            continue;
+        }
+        const Transform& t = h.collider->transform();
+        const Vector3 scale = t.lossyScale();
+        if (scale != h.scale || !SameShape(h.collider->shape(), h.built)) {
+            BuildShape(h, scale);
+            h.object->setCollisionShape(h.shape.get());
+            PlaceStandalone(h, t.position(), t.rotation());
+            w.updateSingleAabb(h.object.get());
+            continue;
+        }
+        const Vector3 p = t.position();
+        const Quaternion q = t.rotation();
+        if (SamePose(p, q, h.position, h.rotation)) continue;
+        PlaceStandalone(h, p, q);
+        h.moved = true;
+        w.updateSingleAabb(h.object.get());
+    }
+    for (auto& bp : impl_->bodies) syncBody(*bp);
+}
+
+void PhysicsWorld::syncBody(BodyHandle& b) {
+    ApplySettings(*this, b);
+    const Transform& t = b.body->transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (SamePose(p, q, b.position, b.rotation)) return;
+    b.position = p;
+    b.rotation = q;
+    b.settled = false;
+    b.rigid->setWorldTransform(ToBt(p, q));
+    if (b.dynamic) {
+        // Placed from outside: jump there, keep the velocity.
+        b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
+        b.rigid->activate(true);
+    }
+    impl_->world.updateSingleAabb(b.rigid.get());
+}
+
+void PhysicsWorld::physicsStep(float step) {
+    Impl& m = *impl_;
+    syncTransforms();
+    for (auto& b : m.bodies) {
+        b->previous = b->rigid->getWorldTransform();
+        // A body that was awake may move in the step even if it falls asleep at its end.
+        if (b->dynamic && b->rigid->isActive()) b->settled = false;
+    }
+
+    m.world.stepSimulation(step, 0);
+
+    // Poses out: dynamic bodies move their objects (world pose; the parent chain is respected).
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        if (!b.dynamic || !b.rigid->isActive()) continue;
+        const btTransform& x = b.rigid->getWorldTransform();
+        Transform& t = b.body->transform();
+        t.setPositionAndRotation(FromBt(x.getOrigin()), FromBt(x.getRotation()));
+        b.position = t.position();
+        b.rotation = t.rotation();
+    }
+    // Triggers on moving objects follow them before the overlaps are taken.
+    for (auto& hp : m.colliders) {
+        ColliderHandle& h = *hp;
+        if (!h.object || h.group != groups::kTrigger) continue;
+        const Transform& t = h.collider->transform();
+        if (SamePose(t.position(), t.rotation(), h.position, h.rotation)) continue;
+        PlaceStandalone(h, t.position(), t.rotation());
+        m.world.updateSingleAabb(h.object.get());
+    }
+
+    // Overlaps of this step. A pair whose two sides kept their poses since the last step keeps
+    // what it was; the others are tested again, from the volumes that moved and from the
+    // objects that moved (a few capsules and bodies, not every volume against everything).
+    std::map<Impl::PairKey, Impl::Pair> now;
+    auto note = [&](Collider* trigger, Collider* other) {
+        if (!trigger || !other || trigger == other) return;
+        if (&trigger->gameObject() == &other->gameObject()) return;
+        Impl::PairKey key{trigger, other};
+        if (other->isTrigger && other < trigger) key = {other, trigger};
+        now.emplace(key, Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
+                                    Ref<Collider>(const_cast<Collider*>(key.second))});
+    };
+    auto colliderSettled = [](const Collider& c) {
+        const ColliderHandle* h = c.handle_;
+        if (!h) return false;
+        if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
+        return h->object && h->settled;
+    };
+    for (const auto& [key, pair] : m.pairs)
+        if (pair.trigger && pair.other && colliderSettled(*pair.trigger) && colliderSettled(*pair.other))
+            now.emplace(key, pair);
+    for (auto& hp : m.colliders) {
+        ColliderHandle& h = *hp;
+        if (!h.object || h.group != groups::kTrigger || h.settled) continue;
+        Touching cb;
+        cb.self = h.object.get();
+        cb.filter.skip = h.object.get();
+        cb.filter.skipStillScenery = true;
+        m.world.contactTest(h.object.get(), cb);
+        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+    }
+    auto touchSettledVolumes = [&](btCollisionObject* mover) {
+        Touching cb;
+        cb.self = mover;
+        cb.filter.skip = mover;
+        cb.filter.onlySettledTriggers = true;
+        m.world.contactTest(mover, cb);
+        for (std::size_t i = 0; i < cb.found.size(); ++i)
+            note(ColliderOf(cb.found[i].first, cb.found[i].second), ColliderOf(mover, cb.ownChildren[i]));
+    };
+    for (auto& hp : m.colliders) {
+        ColliderHandle& h = *hp;
+        if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
+        touchSettledVolumes(h.object.get());
+    }
+    for (auto& bp : m.bodies)
+        if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
+    for (auto& hp : m.colliders) hp->settled = true;
+    for (auto& bp : m.bodies) bp->settled = true;
+    // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        if (!b.dynamic) continue;
+        const btTransform& to = b.rigid->getWorldTransform();
+        if ((to.getOrigin() - b.previous.getOrigin()).length() < kFastBodyDistance) continue;
+        for (ColliderHandle* part : b.parts) {
+            if (!part->shape->isConvex()) continue;
+            const btTransform a = b.previous * part->offset, z = to * part->offset;
+            // Every trigger along the way, not only the first.
+            std::set<const btCollisionObject*> seen;
+            for (int guard = 0; guard < 8; ++guard) {
+                ClosestSweep cb(a.getOrigin(), z.getOrigin());
+                cb.filter.skipSet = &seen;
+                cb.filter.skip = b.rigid.get();
+                m.world.convexSweepTest(static_cast<btConvexShape*>(part->shape.get()), a, z, cb);
+                if (!cb.hasHit()) break;
+                seen.insert(cb.m_hitCollisionObject);
+                if (cb.m_hitCollisionObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                    note(ColliderOf(cb.m_hitCollisionObject, cb.childIndex), part->collider);
+            }
+        }
+    }
+
+    // Events: leaves first, then entries, each on both objects.
+    std::vector<std::pair<Impl::Pair, bool>> events;
+    for (auto& [key, pair] : m.pairs)
+        if (!now.count(key)) events.push_back({pair, false});
+    for (auto& [key, pair] : now)
+        if (!m.pairs.count(key)) events.push_back({pair, true});
+    m.pairs = std::move(now);
+    for (auto& [pair, enter] : events) {
+        if (!pair.trigger || !pair.other) continue;
+        // A collider that left the world meanwhile has had its leave already.
+        if (enter && (!pair.trigger->inWorld() || !pair.other->inWorld())) continue;
+        SendPairEvent(*pair.trigger, *pair.other, enter);
+    }
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+namespace {
+
+bool HitTriggers(const PhysicsWorld& w, QueryTriggers t) {
+    return t == QueryTriggers::UseGlobal ? w.queriesHitTriggers : t == QueryTriggers::Collide;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
+    maxDistance = std::min(maxDistance, 1.0e5f);
+    const Vector3 dir = direction / len;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+    ClosestRay cb(from, to);
+    cb.filter.mask = mask;
+    cb.filter.hitTriggers = HitTriggers(*this, triggers);
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return MakeHit(cb.m_collisionObject, cb.childIndex, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld),
+                   cb.m_closestHitFraction * maxDistance);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                                                 QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(maxDistance > 0.0f)) return out;
+    maxDistance = std::min(maxDistance, 1.0e5f);
+    const Vector3 dir = direction / len;
+    AllRays cb(ToBt(origin), ToBt(origin + dir * maxDistance));
+    cb.filter.mask = mask;
+    cb.filter.hitTriggers = HitTriggers(*this, triggers);
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    impl_->world.rayTest(cb.from, cb.to, cb);
+    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+    for (auto& h : cb.hits)
+        out.push_back(MakeHit(h.object, h.child, origin + dir * (h.fraction * maxDistance), FromBt(h.normal),
+                              h.fraction * maxDistance));
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
+    const Vector3 dir = direction / len;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(ToBt(origin, kIdentityRotation));
+    Touching start;
+    start.self = &probe;
+    start.filter.mask = mask;
+    start.filter.hitTriggers = HitTriggers(*this, triggers);
+    impl_->world.contactTest(&probe, start);
+    std::set<const btCollisionObject*> inside;
+    for (auto& f : start.found) inside.insert(f.first);
+
+    const btTransform a = ToBt(origin, kIdentityRotation), b = ToBt(origin + dir * maxDistance, kIdentityRotation);
+    ClosestSweep cb(a.getOrigin(), b.getOrigin());
+    cb.filter = start.filter;
+    cb.filter.skipSet = &inside;
+    impl_->world.convexSweepTest(&sphere, a, b, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return MakeHit(cb.m_hitCollisionObject, cb.childIndex, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld),
+                   cb.m_closestHitFraction * maxDistance);
+}
+
+std::optional<RaycastHit> Raycast(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
+                                  QueryTriggers triggers) {
+    return scene.system<PhysicsWorld>().raycast(origin, direction, maxDistance, mask, triggers);
+}
+
+std::optional<RaycastHit> SphereCast(Scene& scene, Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                     LayerMask mask, QueryTriggers triggers) {
+    return scene.system<PhysicsWorld>().sphereCast(origin, radius, direction, maxDistance, mask, triggers);
+}
+
+}  // namespace hh

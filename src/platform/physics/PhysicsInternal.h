@@ -1,0 +1,100 @@
+#pragma once
+// Bullet-side records of the physics world. Only the platform's physics sources include this.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+
+namespace hh {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Broadphase groups: who may collide with whom in the simulation. Queries filter on their own.
+namespace groups {
+constexpr int kStatic = 1, kDynamic = 2, kKinematic = 4, kTrigger = 8, kCapsule = 16;
+}
+
+// What a Bullet object's user index says its user pointer is.
+enum class OwnerKind : int { Collider = 1, Body = 2 };
+
+struct BodyHandle;
+
+struct ColliderHandle {
+    Collider* collider = nullptr;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<int> meshIndices;
+    std::vector<btScalar> meshVertices;  // scaled into the object's frame
+    std::unique_ptr<btCollisionShape> shape;
+    // Where the shape sits in the object's frame (the scaled center offset).
+    btTransform offset = btTransform::getIdentity();
+    // Its own Bullet object; null while it is part of a body's compound.
+    std::unique_ptr<btCollisionObject> object;
+    BodyHandle* body = nullptr;
+    int group = groups::kStatic;
+    // A static collider that has followed its transform somewhere (an object walked by an agent):
+    // from then on trigger volumes report it. Scenery that never moves is not reported.
+    bool moved = false;
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    bool settled = false;
+    // The object's pose and scale that the Bullet object was last put at.
+    Vector3 position{0.0f};
+    Quaternion rotation = kIdentityRotation;
+    Vector3 scale{1.0f};
+    // The shape as the collider described it when it was built; a change (a box resized after
+    // it joined the world) rebuilds it.
+    ColliderShape built;
+};
+
+struct BodyHandle {
+    RigidBody* body = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<ColliderHandle*> parts;
+    // Settings as last given to Bullet.
+    bool dynamic = false;
+    float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f;
+    bool useGravity = true;
+    bool inWorld = false;
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    bool settled = false;
+    // Object pose last read from or written to the transform.
+    Vector3 position{0.0f};
+    Quaternion rotation = kIdentityRotation;
+    // Pose before the current step (for sweeping fast bodies through thin triggers).
+    btTransform previous = btTransform::getIdentity();
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderHandle>> colliders;
+    std::vector<std::unique_ptr<BodyHandle>> bodies;
+
+    // Trigger overlaps of the last step: (trigger, other), the pair ordered when both are triggers.
+    using PairKey = std::pair<const Collider*, const Collider*>;
+    struct Pair {
+        Ref<Collider> trigger, other;
+    };
+    std::map<PairKey, Pair> pairs;
+};
+
+// The collider that a Bullet object (and compound child index) stands for.
+Collider* ColliderOf(const btCollisionObject* object, int childIndex = -1);
+
+}  // namespace hh

@@ -1,0 +1,33 @@
+#pragma once
+// Draws a shape or a model with one material. Static renderers are merged with the other
+// static ones of the same look when the scene loads, and must then stay where they are;
+// hiding, destroying or adding one rebuilds the merge.
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
+
+namespace hh {
+
+class Texture;
+
+class MeshRenderer : public Component {
+    HH_COMPONENT(MeshRenderer)
+public:
+    // Scene-set.
+    MeshShape shape = MeshShape::Box;
+    Vector3 size{1.0f};  // scene units, before the transform's scale (see MeshShape)
+    std::shared_ptr<Mesh> mesh;  // drawn when shape is Model
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::shared_ptr<Texture> texture;  // multiplied by the colour; none is plain colour
+    float textureScale = 1.0f;         // texture repeats per scene unit on flat faces, per shape on round ones
+    bool emissive = false;             // shows its colour unlit (lamps, signs)
+    bool isStatic = false;             // never moves once the scene is built
+
+    // Working state of the renderer: which merge holds this one (0: none).
+    std::uint64_t batchGeneration = 0;
+};
+
+}  // namespace hh

@@ -1,0 +1,19 @@
+#pragma once
+// How a scene is lit as a whole: the ambient term and distance fog.
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+
+namespace hh {
+
+class RenderSettings : public SceneSystem {
+public:
+    explicit RenderSettings(Scene&) {}
+
+    Color ambientColor{0.25f, 0.25f, 0.28f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float fogStart = 10.0f;  // distance from the camera where fog begins (scene units)
+    float fogEnd = 40.0f;    // distance where only fog is seen (scene units)
+};
+
+}  // namespace hh

@@ -1,0 +1,102 @@
+#pragma once
+// Draws the scene into the window at the end of every windowed frame: cameras in depth order
+// (those with a target texture first, so the interface can show their pictures), then every
+// scene system's overlay (active scene, then persistent), then shows the frame.
+//
+// A camera's picture (its target texture) is stored like every uploaded texture, top row
+// first: texture coordinate v = 0 is the top of the picture for both.
+//
+// Needs an open Window; without one it stays idle and says so once.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace hh {
+
+class Camera;
+class Texture;
+
+// RGBA8 pixels, rows from the top.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+// False (logged) when the file cannot be written.
+bool WritePng(const PixelImage& image, const std::filesystem::path& file);
+
+// What the last frame cost.
+struct RenderStats {
+    int drawCalls = 0;      // scene geometry draws (the overlay counts its own)
+    int staticBatches = 0;  // merged static geometry buffers drawn, over all cameras
+    int dynamicDraws = 0;   // renderers drawn one by one, over all cameras
+    int cameras = 0;
+    int culled = 0;          // buffers and renderers left out as wholly outside a camera's view
+    int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
+    int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
+    double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
+};
+
+class Renderer : public Service {
+public:
+    static constexpr int kMaxPointLights = 8;
+
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    int order() const override { return 100; }
+    void endFrame() override;
+    void sceneLoaded(Scene& scene) override;
+    void sceneUnloading(Scene& scene) override;
+    // Frees the GPU objects while the window's context still exists.
+    void shutdown() override;
+
+    bool ready() const;
+    // Draws the frame into the back buffer without showing it.
+    void render();
+    const RenderStats& stats() const { return stats_; }
+    // The GL name of a picture, uploaded (or re-uploaded after a change of `version`) on the
+    // way; 0 when it cannot be. For the interface, which draws pictures in the overlay pass.
+    unsigned textureName(const std::shared_ptr<Texture>& texture);
+    // Waits until the GPU has drawn everything submitted (for timing).
+    void finish() const;
+
+    // Each camera leaves out what lies wholly outside its view, and a screen camera that a
+    // later one paints over wholly is left out: neither changes a pixel. Off draws everything,
+    // for checks that compare the two.
+    void setCulling(bool on) { culling_ = on; }
+    bool culling() const { return culling_; }
+
+    // Brightness of the final image, interface included: each channel c (0..1) shows as
+    // c^(1/gamma). 1 leaves the picture untouched and costs nothing; above 1 lifts the dark
+    // greys, below 1 deepens them. Held to kMinGamma..kMaxGamma.
+    static constexpr float kMinGamma = 0.5f;
+    static constexpr float kMaxGamma = 2.0f;
+    void setGamma(float gamma);
+    float gamma() const { return gamma_; }
+
+    // The next frame's pixels are kept (capturedFrame) and, with a file, written as PNG.
+    void captureNextFrame(std::optional<std::filesystem::path> file = std::nullopt);
+    const PixelImage& capturedFrame() const { return captured_; }
+    // The back buffer as drawn so far.
+    PixelImage readBackBuffer() const;
+    // The picture a camera drew into `target`, top row first (empty before it was drawn).
+    PixelImage readTexture(const Texture& target) const;
+
+private:
+    struct Impl;
+    Engine& engine_;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+    float gamma_ = 1.0f;
+    bool culling_ = true;
+    PixelImage captured_;
+    bool captureNext_ = false;
+    std::optional<std::filesystem::path> captureFile_;
+};
+
+}  // namespace hh

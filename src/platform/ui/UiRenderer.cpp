@@ -1,0 +1,216 @@
+#include "platform/ui/UiRenderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/ui/Font.h"
+#include "platform/core/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/UiSystem.h"
+
+namespace hh {
+namespace {
+
+// Written in the common subset of GLSL 3.30 and GLSL ES 3.00: only the version line differs.
+constexpr const char* kVertexShader = R"(
+uniform vec2 uScreen;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTextured;
+out vec2 vUv;
+out vec4 vColor;
+out float vTextured;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vTextured = aTextured;
+    vec2 ndc = aPosition / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uAtlas;
+uniform sampler2D uPicture;
+in vec2 vUv;
+in vec4 vColor;
+in float vTextured;
+out vec4 fragColor;
+void main() {
+    vec4 picture = texture(uPicture, vUv);
+    float coverage = texture(uAtlas, vUv).r;
+    fragColor = vTextured > 0.5 ? vColor * picture : vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+GLuint compile(GLenum kind, const char* body) {
+    const char* sources[] = {"#version 330 core\n", body};
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        LogWarning("UI: interface shader does not compile: {}", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(Engine& engine) : engine_(engine) {}
+
+UiRenderer::~UiRenderer() { release(); }
+
+void UiRenderer::shutdown() { release(); }
+
+void UiRenderer::release() {
+    // The window may already have closed its context; then the driver has freed everything.
+    if (engine_.headless() || !SDL_GL_GetCurrentContext()) {
+        program_ = vao_ = vbo_ = atlas_ = 0;
+        textures_.clear();
+        return;
+    }
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
+    textures_.clear();
+    if (atlas_) glDeleteTextures(1, &atlas_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    program_ = vao_ = vbo_ = atlas_ = 0;
+}
+
+bool UiRenderer::ensureResources() {
+    if (program_) return true;
+    if (failed_) return false;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        failed_ = true;
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        LogWarning("UI: interface shader does not link; the interface will not show");
+        glDeleteProgram(program_);
+        program_ = 0;
+        failed_ = true;
+        return false;
+    }
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(program_, "uPicture"), 1);
+    screenLocation_ = glGetUniformLocation(program_, "uScreen");
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, textured)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasVersion_ = 0;
+    return true;
+}
+
+unsigned UiRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture) return atlas_;  // any texture will do: atlas-only batches never sample it
+    // A camera's picture lives on the GPU already.
+    if (texture->renderTarget) return texture->gpuName;
+    if (texture->pixels.size() < static_cast<std::size_t>(texture->width) * texture->height * 4) return atlas_;
+    Uploaded& up = textures_[texture.get()];
+    if (up.source.lock() != texture) {
+        if (up.name) glDeleteTextures(1, &up.name);
+        up = {texture, 0, 0};
+    }
+    if (!up.name) {
+        glGenTextures(1, &up.name);
+        glBindTexture(GL_TEXTURE_2D, up.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (up.version != texture->version) {
+        glBindTexture(GL_TEXTURE_2D, up.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture->pixels.data());
+        up.version = texture->version;
+    }
+    return up.name;
+}
+
+void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
+    drawCalls_ = 0;
+    if (engine_.headless() || list.vertices.empty() || !SDL_GL_GetCurrentContext()) return;
+    if (!ensureResources()) return;
+    // Textures whose asset has gone.
+    std::erase_if(textures_, [](auto& entry) {
+        if (!entry.second.source.expired()) return false;
+        glDeleteTextures(1, &entry.second.name);
+        return true;
+    });
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    if (atlasVersion_ != fonts.atlasVersion()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Fonts::kAtlasSize, Fonts::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     fonts.atlasPixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        atlasVersion_ = fonts.atlasVersion();
+    }
+
+    glViewport(0, 0, list.width, list.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(screenLocation_, static_cast<float>(list.width), static_cast<float>(list.height));
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
+    for (const UiBatch& batch : list.batches) {
+        if (batch.vertexCount == 0) continue;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, textureFor(batch.texture));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount);
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace hh

@@ -1,0 +1,475 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Font.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace hh {
+namespace {
+
+// Tints of a button's own image.
+constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The rectangle of a widget inside its parent's rectangle.
+UiRect placeIn(const UiRect& parent, const Widget& w) {
+    auto axis = [](float origin, float extent, float aMin, float aMax, float pivot, float pos, float size,
+                   float& outStart, float& outSize) {
+        float lo = origin + aMin * extent;
+        float hi = origin + aMax * extent;
+        outSize = hi - lo + size;
+        float pivotAt = lo + pivot * (hi - lo) + pos;
+        outStart = pivotAt - pivot * outSize;
+    };
+    UiRect r;
+    axis(parent.x, parent.width, w.anchorMin.x, w.anchorMax.x, w.pivot.x, w.anchoredPosition.x, w.size.x, r.x, r.width);
+    axis(parent.y, parent.height, w.anchorMin.y, w.anchorMax.y, w.pivot.y, w.anchoredPosition.y, w.size.y, r.y, r.height);
+    return r;
+}
+
+bool usableControl(const Component& c) { return c.isActiveAndEnabled(); }
+
+// `r` moved (not resized) to lie inside `area`; one larger than the area keeps its top-left in.
+UiRect shiftedInside(UiRect r, const UiRect& area) {
+    r.x = std::max(std::min(r.x, area.x + area.width - r.width), area.x);
+    r.y = std::max(std::min(r.y, area.y + area.height - r.height), area.y);
+    return r;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) {}
+
+UiSystem::~UiSystem() {
+    // The scene's objects are gone; let go of the virtual buttons its presses still hold.
+    for (auto& [id, c] : captures_)
+        if (!c.heldButton.empty()) input_.holdButton(c.heldButton, &c, false);
+}
+
+// --- layout ---
+
+void UiSystem::layout() {
+    nodes_.clear();
+    std::vector<Canvas*> canvases = scene_.findComponents<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    const float screenW = static_cast<float>(input_.screenWidth());
+    const float screenH = static_cast<float>(input_.screenHeight());
+    const Input::Insets inset = input_.safeInsets();
+    bool referenceSet = false;
+    for (Canvas* canvas : canvases) {
+        if (!canvas->enabled()) continue;
+        float refW = std::max(1.0f, canvas->referenceWidth), refH = std::max(1.0f, canvas->referenceHeight);
+        float m = std::clamp(canvas->matchWidthOrHeight, 0.0f, 1.0f);
+        float logScale = (1.0f - m) * std::log(screenW / refW) + m * std::log(screenH / refH);
+        canvas->scale_ = std::exp(logScale);
+        canvas->size_ = {screenW / canvas->scale_, screenH / canvas->scale_};
+        UiRect full{0, 0, canvas->size_.x, canvas->size_.y};
+        canvas->safeRect_ = full;
+        if (canvas->useSafeArea) {
+            float s = canvas->scale_;
+            canvas->safeRect_ = {inset.left / s, inset.top / s, full.width - (inset.left + inset.right) / s,
+                                 full.height - (inset.top + inset.bottom) / s};
+        }
+        if (!referenceSet) {
+            input_.setReferenceSize(canvas->size_);
+            referenceSet = true;
+        }
+        nodes_.push_back({&canvas->gameObject(), nullptr, canvas});
+        layoutChildren(canvas->gameObject(), full, *canvas, true);
+    }
+}
+
+void UiSystem::layoutChildren(GameObject& parent, const UiRect& parentRect, Canvas& canvas, bool atCanvas) {
+    // A slider's parts follow its value and a toggle's mark its state before they are placed.
+    if (auto* slider = parent.getComponent<Slider>()) {
+        float t = slider->normalizedValue();
+        if (Widget* fill = slider->fillRect.get()) fill->anchorMax.x = t;
+        if (Widget* handle = slider->handleRect.get()) handle->anchorMin.x = handle->anchorMax.x = t;
+    }
+    if (auto* toggle = parent.getComponent<Toggle>())
+        if (GameObject* mark = toggle->graphic.get(); mark && mark->activeSelf() != toggle->isOn())
+            mark->setActive(toggle->isOn());
+    if (auto* stick = parent.getComponent<Stick>()) {
+        if (Widget* knob = stick->knob.get()) {
+            if (!stick->knobRestKnown_) {
+                stick->knobRest_ = knob->anchoredPosition;
+                stick->knobRestKnown_ = true;
+            }
+            Widget* base = parent.getComponent<Widget>();
+            float range = stick->range > 0 ? stick->range : (base ? base->size.x * 0.5f : 50.0f);
+            knob->anchoredPosition = stick->knobRest_ + Vector2(stick->deflection_.x, -stick->deflection_.y) * range;
+        }
+    }
+    for (Transform* childT : parent.transform().children()) {
+        GameObject& child = childT->gameObject();
+        if (!child.activeSelf()) continue;
+        Widget* w = child.getComponent<Widget>();
+        UiRect base = atCanvas && !(w && w->ignoreSafeArea) ? canvas.safeRect() : parentRect;
+        UiRect rect = base;
+        if (w && w->enabled()) {
+            rect = placeIn(base, *w);
+            // A floating stick held where the finger landed stays centred on it.
+            const Stick* stick = child.getComponent<Stick>();
+            if (w->keepInsideSafeArea && !(stick && stick->floated_)) rect = shiftedInside(rect, canvas.safeRect());
+            w->rect_ = rect;
+        }
+        nodes_.push_back({&child, w, &canvas});
+        // A child without a Widget is a plain container: its children use the same rectangle.
+        layoutChildren(child, rect, canvas, atCanvas && !w);
+    }
+}
+
+// --- hit testing and routing ---
+
+Widget* UiSystem::hitTest(Vector2 point) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        const Node& n = *it;
+        if (!n.widget || !n.widget->raycastTarget || !n.widget->enabled()) continue;
+        if (!n.object->activeInHierarchy()) continue;
+        // A plain layout box does not stop presses; pictures and controls do.
+        const GameObject& o = *n.object;
+        bool takes = o.getComponent<Image>() || o.getComponent<Button>() || o.getComponent<Slider>() ||
+                     o.getComponent<Toggle>() || o.getComponent<Stick>() || o.getComponent<SwipeArea>();
+        if (takes && n.widget->rect().contains(point)) return n.widget;
+    }
+    return nullptr;
+}
+
+bool UiSystem::routePointer(const PointerEvent& e) {
+    auto it = captures_.find(e.id);
+    switch (e.kind) {
+    case PointerEvent::Kind::Down:
+        if (it != captures_.end()) {
+            // A press without its release (a lost event): end the old one first.
+            cancel(it->second, e.id);
+            captures_.erase(it);
+        }
+        if (!hitTest(e.position)) return pressFloatingStick(e.id, e.position);
+        press(e.id, e.position);
+        return true;
+    case PointerEvent::Kind::Move:
+        if (it == captures_.end()) return false;
+        move(it->second, e.id, e.position);
+        return true;
+    case PointerEvent::Kind::Up:
+        if (it == captures_.end()) return false;
+        release(it->second, e.id, e.position);
+        captures_.erase(e.id);
+        return true;
+    }
+    return false;
+}
+
+void UiSystem::press(int id, Vector2 point) {
+    Capture c;
+    Widget* hit = hitTest(point);
+    // The press belongs to the nearest control on the hit object or its parents.
+    for (Transform* t = &hit->transform(); t && c.kind == OwnerKind::None; t = t->parent()) {
+        GameObject& o = t->gameObject();
+        if (auto* b = o.getComponent<Button>()) c.kind = OwnerKind::Button, c.owner = b;
+        else if (auto* s = o.getComponent<Slider>()) c.kind = OwnerKind::Slider, c.owner = s;
+        else if (auto* g = o.getComponent<Toggle>()) c.kind = OwnerKind::Toggle, c.owner = g;
+        else if (auto* k = o.getComponent<Stick>()) c.kind = OwnerKind::Stick, c.owner = k;
+        else if (auto* w = o.getComponent<SwipeArea>()) c.kind = OwnerKind::Swipe, c.owner = w;
+        if (c.owner) {
+            auto* ow = o.getComponent<Widget>();
+            c.rect = ow ? ow->rect() : hit->rect();
+        }
+        if (o.getComponent<Canvas>()) break;
+    }
+    auto [slot, inserted] = captures_.insert_or_assign(id, std::move(c));
+    Capture& cap = slot->second;
+    switch (cap.kind) {
+    case OwnerKind::Button: {
+        auto& b = static_cast<Button&>(*cap.owner);
+        if (!b.usable()) {
+            cap.kind = OwnerKind::None;  // swallowed: a greyed button does nothing
+            break;
+        }
+        b.pressedBy_ = id;
+        if (!b.inputButton.empty()) {
+            cap.heldButton = b.inputButton;
+            input_.holdButton(cap.heldButton, &cap, true);
+        }
+        b.onPress.invoke();
+        break;
+    }
+    case OwnerKind::Slider: {
+        auto& s = static_cast<Slider&>(*cap.owner);
+        if (s.interactable) setSliderFromPoint(s, cap.rect, point);
+        break;
+    }
+    case OwnerKind::Stick: {
+        auto& s = static_cast<Stick&>(*cap.owner);
+        s.heldBy_ = id;
+        setStickFromPoint(s, cap.rect, point);
+        break;
+    }
+    case OwnerKind::Swipe:
+        static_cast<SwipeArea&>(*cap.owner).pointers_.emplace_back(id, point);
+        break;
+    default:
+        break;
+    }
+}
+
+bool UiSystem::pressFloatingStick(int id, Vector2 point) {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        Stick* stick = it->object->getComponent<Stick>();
+        Widget* w = it->widget;
+        if (!stick || !stick->floating || !w || !w->enabled() || stick->heldBy_ >= 0) continue;
+        if (!stick->isActiveAndEnabled()) continue;
+        const Vector2 size = it->canvas->size();
+        const UiRect area{stick->floatingAreaMin.x * size.x, stick->floatingAreaMin.y * size.y,
+                          (stick->floatingAreaMax.x - stick->floatingAreaMin.x) * size.x,
+                          (stick->floatingAreaMax.y - stick->floatingAreaMin.y) * size.y};
+        if (!area.contains(point)) continue;
+        // The base moves by the offset of the press from its centre; the next layout keeps it.
+        const Vector2 offset = point - w->rect().center();
+        if (!stick->floated_) stick->floatRest_ = w->anchoredPosition;
+        stick->floated_ = true;
+        w->anchoredPosition += offset;
+        w->rect_.x += offset.x;
+        w->rect_.y += offset.y;
+        Capture c;
+        c.kind = OwnerKind::Stick;
+        c.owner = stick;
+        c.rect = w->rect();
+        captures_.insert_or_assign(id, std::move(c));
+        stick->heldBy_ = id;
+        setStickFromPoint(*stick, w->rect(), point);
+        return true;
+    }
+    return false;
+}
+
+void UiSystem::move(Capture& c, int id, Vector2 point) {
+    Component* owner = c.owner.get();
+    if (!owner) return;
+    switch (c.kind) {
+    case OwnerKind::Slider:
+        if (static_cast<Slider*>(owner)->interactable) setSliderFromPoint(*static_cast<Slider*>(owner), c.rect, point);
+        break;
+    case OwnerKind::Stick:
+        setStickFromPoint(*static_cast<Stick*>(owner), c.rect, point);
+        break;
+    case OwnerKind::Swipe: {
+        auto* area = static_cast<SwipeArea*>(owner);
+        for (auto& [pid, last] : area->pointers_)
+            if (pid == id) {
+                Vector2 d = point - last;
+                swipeFeed_.emplace_back(area->horizontalAxis, Vector2(d.x, 0));
+                swipeFeed_.emplace_back(area->verticalAxis, Vector2(-d.y, 0));
+                area->frameDelta_ += Vector2(d.x, -d.y);
+                last = point;
+            }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void UiSystem::release(Capture& c, int id, Vector2 point) {
+    move(c, id, point);
+    Component* owner = c.owner.get();
+    bool inside = c.rect.contains(point);
+    if (owner && c.kind == OwnerKind::Button) {
+        auto& b = *static_cast<Button*>(owner);
+        cancel(c, id);
+        if (inside && b.usable()) b.onClick.invoke();
+        return;
+    }
+    if (owner && c.kind == OwnerKind::Toggle) {
+        auto& t = *static_cast<Toggle*>(owner);
+        if (inside && t.interactable && usableControl(t)) t.setIsOn(!t.isOn());
+    }
+    cancel(c, id);
+}
+
+// Ends a press without a click: the button hears its release, a stick recentres.
+void UiSystem::cancel(Capture& c, int id) {
+    if (!c.heldButton.empty()) {
+        input_.holdButton(c.heldButton, &c, false);
+        c.heldButton.clear();
+    }
+    Component* owner = c.owner.get();
+    if (owner) {
+        switch (c.kind) {
+        case OwnerKind::Button: {
+            auto& b = *static_cast<Button*>(owner);
+            if (b.pressedBy_ == id) {
+                b.pressedBy_ = -1;
+                b.onRelease.invoke();
+            }
+            break;
+        }
+        case OwnerKind::Stick: {
+            auto& s = *static_cast<Stick*>(owner);
+            if (s.heldBy_ == id) {
+                s.heldBy_ = -1;
+                s.deflection_ = {0, 0};
+                if (s.floated_) {
+                    if (Widget* w = s.gameObject().getComponent<Widget>()) {
+                        const Vector2 back = s.floatRest_ - w->anchoredPosition;
+                        w->anchoredPosition = s.floatRest_;
+                        w->rect_.x += back.x;
+                        w->rect_.y += back.y;
+                    }
+                    s.floated_ = false;
+                }
+            }
+            break;
+        }
+        case OwnerKind::Swipe:
+            std::erase_if(static_cast<SwipeArea*>(owner)->pointers_, [id](const auto& p) { return p.first == id; });
+            break;
+        default:
+            break;
+        }
+    }
+    c.kind = OwnerKind::None;
+    c.owner = nullptr;
+}
+
+void UiSystem::setSliderFromPoint(Slider& slider, const UiRect& rect, Vector2 point) {
+    float t = rect.width > 0 ? std::clamp((point.x - rect.x) / rect.width, 0.0f, 1.0f) : 0.0f;
+    slider.setValue(slider.minValue + t * (slider.maxValue - slider.minValue));
+}
+
+void UiSystem::setStickFromPoint(Stick& stick, const UiRect& rect, Vector2 point) {
+    float range = stick.range > 0 ? stick.range : std::max(1.0f, rect.width * 0.5f);
+    Vector2 offset = point - rect.center();
+    Vector2 d{offset.x / range, -offset.y / range};
+    float length = glm::length(d);
+    if (length > 1.0f) d /= length;
+    if (length < stick.deadZone) d = {0, 0};
+    stick.deflection_ = d;
+}
+
+void UiSystem::feedControls(Input& input) {
+    for (auto& [id, c] : captures_) {
+        Component* owner = c.owner.get();
+        if (c.kind == OwnerKind::None) continue;
+        // A control hidden, switched off or greyed under a held press lets go of it.
+        bool greyed = c.kind == OwnerKind::Button && owner && !static_cast<Button*>(owner)->interactable;
+        if (!owner || !owner->isActiveAndEnabled() || greyed) {
+            cancel(c, id);
+            continue;
+        }
+        if (c.kind == OwnerKind::Stick) {
+            auto& s = *static_cast<Stick*>(owner);
+            input.feedAxis(s.horizontalAxis, s.deflection_.x);
+            input.feedAxis(s.verticalAxis, s.deflection_.y);
+        }
+    }
+    for (auto& [axis, d] : swipeFeed_) input.feedTouchAxis(axis, d.x);
+    swipeFeed_.clear();
+}
+
+// --- drawing ---
+
+void UiSystem::addQuad(const UiRect& r, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
+                       float u1, float v1) {
+    auto& list = drawList_;
+    // Atlas quads (text, solid colour) join any batch, since every batch binds the atlas; a
+    // picture takes over an atlas-only batch or starts one of its own.
+    if (list.batches.empty()) list.batches.push_back({texture, 0, 0});
+    else if (texture && list.batches.back().texture != texture) {
+        if (!list.batches.back().texture) list.batches.back().texture = texture;
+        else list.batches.push_back({texture, static_cast<int>(list.vertices.size()), 0});
+    }
+    float textured = texture ? 1.0f : 0.0f;
+    UiVertex a{r.x, r.y, u0, v0, color.r, color.g, color.b, color.a, textured};
+    UiVertex b{r.x + r.width, r.y, u1, v0, color.r, color.g, color.b, color.a, textured};
+    UiVertex c{r.x + r.width, r.y + r.height, u1, v1, color.r, color.g, color.b, color.a, textured};
+    UiVertex d{r.x, r.y + r.height, u0, v1, color.r, color.g, color.b, color.a, textured};
+    for (const UiVertex& v : {a, b, c, a, c, d}) list.vertices.push_back(v);
+    list.batches.back().vertexCount += 6;
+}
+
+void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
+    if (text.text.empty()) return;
+    Fonts& fonts = scene_.engine().service<Fonts>();
+    Font* font = fonts.font(text.fontPath);
+    if (!font) return;
+    int px = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+    auto lines = font->breakLines(text.text, px, text.wrap ? r.width : 0);
+    float lineHeight = font->lineHeight(px);
+    float total = lineHeight * static_cast<float>(lines.size());
+    float vertical = text.verticalAlignment == TextVerticalAlign::Top      ? 0.0f
+                     : text.verticalAlignment == TextVerticalAlign::Bottom ? 1.0f
+                                                                           : 0.5f;
+    float horizontal = text.alignment == TextAlign::Left ? 0.0f : text.alignment == TextAlign::Right ? 1.0f : 0.5f;
+    float baseline = std::round(r.y + (r.height - total) * vertical + font->ascender(px));
+    const float inv = 1.0f / static_cast<float>(Fonts::kAtlasSize);
+    for (const TextLine& line : lines) {
+        float pen = std::round(r.x + (r.width - line.width) * horizontal);
+        std::string_view s(text.text);
+        for (std::size_t i = line.begin; i < line.end;) {
+            const Glyph& g = fonts.glyph(*font, NextCodePoint(s, i), px);
+            if (g.width > 0) {
+                UiRect q{pen + g.bearingX, baseline + g.bearingY, static_cast<float>(g.width), static_cast<float>(g.height)};
+                addQuad(q, text.color, nullptr, g.atlasX * inv, g.atlasY * inv, (g.atlasX + g.width) * inv,
+                        (g.atlasY + g.height) * inv);
+            }
+            pen += g.advance;
+        }
+        baseline += lineHeight;
+    }
+}
+
+const UiDrawList& UiSystem::buildDrawList() {
+    drawList_.vertices.clear();
+    drawList_.batches.clear();
+    drawList_.width = input_.screenWidth();
+    drawList_.height = input_.screenHeight();
+    const float white = 2.0f / static_cast<float>(Fonts::kAtlasSize);
+    for (const Node& n : nodes_) {
+        if (!n.widget || !n.object->activeInHierarchy()) continue;
+        const float s = n.canvas->scale();
+        const UiRect& rr = n.widget->rect();
+        UiRect r{rr.x * s, rr.y * s, rr.width * s, rr.height * s};
+        const GameObject& o = *n.object;
+        if (auto* image = o.getComponent<Image>(); image && image->enabled()) {
+            Color color = image->color;
+            if (auto* b = o.getComponent<Button>()) {
+                if (!b->interactable) color = times(color, kDisabledTint);
+                else if (b->pressed()) color = times(color, kPressedTint);
+            }
+            float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            UiRect fr{r.x, r.y, r.width * fill, r.height};
+            if (image->texture) {
+                // Camera pictures are stored bottom row first.
+                bool flip = image->texture->renderTarget;
+                addQuad(fr, color, image->texture, 0, flip ? 1.0f : 0.0f, fill, flip ? 0.0f : 1.0f);
+            } else if (fill > 0) {
+                addQuad(fr, color, nullptr, white, white, white, white);
+            }
+        }
+        if (auto* slider = o.getComponent<Slider>(); slider && !slider->fillRect) {
+            UiRect fr{r.x, r.y, r.width * slider->normalizedValue(), r.height};
+            addQuad(fr, slider->fillColor, nullptr, white, white, white, white);
+        }
+        if (auto* text = o.getComponent<Text>(); text && text->enabled()) addText(*text, r, s);
+    }
+    return drawList_;
+}
+
+void UiSystem::drawOverlay(int width, int height) {
+    input_.setScreenSize(width, height);
+    layout();
+    buildDrawList();
+    scene_.engine().service<UiRenderer>().draw(drawList_, scene_.engine().service<Fonts>());
+}
+
+}  // namespace hh

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/Routine.h"
+#include "support/EngineFixture.h"
+
+namespace hh::test {
+
+// Records every hook it receives, in order, into a shared journal.
+class Recorder : public Component {
+    HH_COMPONENT(Recorder)
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string label = "r";
+    int spawnInUpdate = 0;  // frames on which update creates a new recorder
+
+    void awake() override { note("awake:" + label); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override {
+        note("update");
+        if (spawnInUpdate > 0 && --spawnInUpdate == 0) {
+            auto& child = scene().createObject("spawned").addComponent<Recorder>();
+            child.journal = journal;
+            child.label = "spawned";
+        }
+    }
+    void fixedUpdate() override { note("fixed"); }
+    void lateUpdate() override { note("late"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+
+private:
+    void note(const std::string& what) {
+        if (journal) journal->push_back(label == "spawned" ? "spawned." + what : what);
+    }
+};
+HH_REGISTER_COMPONENT(Recorder, [](auto& t) { t.field("label", &Recorder::label); })
+
+class LifecycleTest : public EngineFixture {
+protected:
+    // The scene goes before the journal its recorders write their last hooks into.
+    ~LifecycleTest() override { engine.reset(); }
+
+    std::vector<std::string> journal;
+    Recorder* recorder = nullptr;
+
+    void build() {
+        loadScene([this](Scene& s) {
+            recorder = &s.createObject("rec").addComponent<Recorder>();
+            recorder->journal = &journal;
+            recorder->label = "built";  // a builder's value is already there in awake
+        });
+    }
+};
+
+TEST_F(LifecycleTest, AwakeSeesBuilderFieldsAndStartComesBeforeTheFirstStep) {
+    build();
+    EXPECT_EQ(journal, (std::vector<std::string>{"awake:built", "enable"}));
+    runFrames(2);  // 2/60 s: one physics step is due in the second frame
+    std::vector<std::string> expected{"awake:built", "enable", "start", "update", "late",
+                                      "fixed",       "update", "late"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, AnObjectMadeDuringAFrameStartsBeforeItsFirstUpdateNextFrame) {
+    build();
+    recorder->spawnInUpdate = 1;
+    runFrames(1);
+    journal.clear();
+    engine->time().setTimeScale(0.0f);  // no physics steps to muddle the order
+    runFrames(1);
+    std::vector<std::string> expected{"spawned.start", "update", "spawned.update", "late", "spawned.late"};
+    // The spawned recorder woke at once when it was made during the previous frame.
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, HidingAndDestroyingCallTheirHooksAndEmptyReferences) {
+    build();
+    runFrames(1);
+    journal.clear();
+    recorder->gameObject().setActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"disable"}));
+    runFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"disable"})) << "a hidden object gets no frame calls";
+    recorder->gameObject().setActive(true);
+    Ref<GameObject> ref(&recorder->gameObject());
+    Destroy(recorder->gameObject());
+    EXPECT_TRUE(ref) << "destruction waits for the end of the frame";
+    runFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(journal.back(), "destroy");
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
+    build();
+    Ref<GameObject> ref(&recorder->gameObject());
+    Destroy(recorder->gameObject(), 0.5f);
+    runSeconds(0.45);
+    EXPECT_TRUE(ref);
+    runSeconds(0.1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
+    build();
+    runSeconds(1.0);
+    auto fixed = std::count(journal.begin(), journal.end(), "fixed");
+    EXPECT_EQ(fixed, 50) << "0.02 s steps in one second of game time";
+    engine->time().setTimeScale(0.0f);
+    journal.clear();
+    const auto frame = engine->time().frameCount();
+    runSeconds(1.0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "fixed"), 0);
+    EXPECT_EQ(engine->time().frameCount(), frame + 60) << "frames still count while paused";
+}
+
+TEST_F(LifecycleTest, SceneLoadHappensBetweenFramesAndPersistentObjectsSurvive) {
+    build();
+    auto& keeper = scene().createObject("keeper");
+    keeper.addComponent<Recorder>();
+    engine->dontDestroyOnLoad(keeper);
+    Ref<GameObject> keeperRef(&keeper), plainRef(&recorder->gameObject());
+    engine->setSceneBuilder("Other", [](Scene& s) { s.createObject("other"); });
+    engine->loadScene("Other");
+    EXPECT_EQ(scene().name(), "Test") << "a requested load waits for the end of the frame";
+    runFrames(1);
+    EXPECT_EQ(scene().name(), "Other");
+    EXPECT_TRUE(keeperRef);
+    EXPECT_FALSE(plainRef);
+    EXPECT_EQ(engine->find("keeper"), keeperRef.get());
+    EXPECT_NE(scene().find("other"), nullptr);
+}
+
+TEST_F(LifecycleTest, LoadingByBuildIndexAndRefusingUnknownScenes) {
+    EXPECT_FALSE(engine->loadScene("NoSuchScene"));
+    EXPECT_FALSE(engine->loadScene(99));
+    ASSERT_TRUE(engine->loadScene(1));
+    runFrames(1);
+    EXPECT_EQ(scene().name(), "MainMenu");
+    EXPECT_EQ(scene().buildIndex(), 1);
+    EXPECT_EQ(Engine::buildIndexOf("15"), 17);
+    EXPECT_EQ(Engine::buildList().back(), "SchoolSceneMenu");
+}
+
+}  // namespace hh::test

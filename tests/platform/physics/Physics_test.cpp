@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/physics/Collider.h"
+#include "platform/core/FieldTable.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+#include "support/EngineFixture.h"
+#include "support/PhysicsScene.h"
+
+namespace hh::test {
+
+// Writes down every trigger event its object receives, as "enter:Other" / "exit:Other".
+class TriggerLog : public Component {
+    HH_COMPONENT(TriggerLog)
+public:
+    std::vector<std::string> events;
+    void onTriggerEnter(Collider& other) override { events.push_back("enter:" + other.gameObject().name()); }
+    void onTriggerExit(Collider& other) override { events.push_back("exit:" + other.gameObject().name()); }
+};
+HH_REGISTER_COMPONENT(TriggerLog, [](auto&) {})
+
+using Events = std::vector<std::string>;
+
+class PhysicsTest : public EngineFixture {
+protected:
+    PhysicsWorld& world() { return scene().system<PhysicsWorld>(); }
+};
+
+// ---- ray casts ----------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
+    const int doorLayer = Layers::nameToLayer("DoorMainLayer");
+    loadScene([&](Scene& s) {
+        AddBox(s, "Volume", {0, 0, -3}, {1, 1, 1}, true);                         // faces at z -2.5
+        AddBox(s, "Door", {0, 0, -4}, {1, 1, 0.2f}, false, doorLayer);           // face at z -3.9
+        AddBox(s, "Hidden", {0, 0, -5}, {1, 1, 0.2f}, false, Layers::kIgnoreRaycast);  // -4.9
+        AddBox(s, "Wall", {0, 0, -6}, {1, 1, 0.2f});                             // -5.9
+    });
+    struct Case {
+        LayerMask mask;
+        QueryTriggers triggers;
+        float maxDistance;
+        const char* expected;  // nullptr: nothing hit
+        float distance;
+    } cases[] = {
+        {Layers::kDefaultRaycast, QueryTriggers::Collide, 100, "Volume", 2.5f},
+        {Layers::kDefaultRaycast, QueryTriggers::Ignore, 100, "Door", 3.9f},
+        {Layers::kDefaultRaycast, QueryTriggers::UseGlobal, 100, "Volume", 2.5f},
+        {Layers::mask({"DoorMainLayer"}), QueryTriggers::Collide, 100, "Door", 3.9f},
+        {Layers::mask({"LockLayer"}), QueryTriggers::Collide, 100, nullptr, 0},
+        {Layers::mask({"Default"}), QueryTriggers::Ignore, 100, "Wall", 5.9f},
+        {Layers::kAll, QueryTriggers::Ignore, 100, "Door", 3.9f},
+        {Layers::kAll & ~(1u << doorLayer), QueryTriggers::Ignore, 100, "Hidden", 4.9f},
+        {Layers::mask({"Default"}), QueryTriggers::Ignore, 5.8f, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto hit = world().raycast({0, 0, 0}, {0, 0, -2}, c.maxDistance, c.mask, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << "mask " << c.mask << " hit " << (hit ? hit->gameObject->name() : "");
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.expected;
+        EXPECT_EQ(hit->gameObject->name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 0.01f) << c.expected;
+        EXPECT_NEAR(hit->point.z, -c.distance, 0.01f);
+        EXPECT_NEAR(hit->normal.z, 1.0f, 1e-3f);
+        EXPECT_EQ(hit->collider->gameObject().name(), c.expected);
+    }
+}
+
+TEST_F(PhysicsTest, ARayDoesNotHitTheColliderItStartsInside) {
+    loadScene([&](Scene& s) {
+        AddBox(s, "Around", {0, 0, 0}, {2, 2, 2}, true);
+        AddBox(s, "Wall", {0, 0, -5}, {4, 4, 0.2f});
+    });
+    auto hit = world().raycast({0, 0, 0}, {0, 0, -1}, 10, Layers::kAll, QueryTriggers::Collide);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "Wall");
+    auto all = world().raycastAll({0, 0, 3}, {0, 0, -1}, 10, Layers::kAll, QueryTriggers::Collide);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].gameObject->name(), "Around");
+    EXPECT_NEAR(all[0].distance, 2.0f, 0.01f);
+    EXPECT_EQ(all[1].gameObject->name(), "Wall");
+}
+
+TEST_F(PhysicsTest, ADownwardSphereCastReportsHowFarTheSphereFellAndSkipsWhatItStartsIn) {
+    loadScene([&](Scene& s) {
+        AddBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10});  // top at y 0
+        AddBox(s, "Body", {0, 1, 0}, {1, 1, 1});         // around the start
+    });
+    auto hit = world().sphereCast({0, 1, 0}, 0.3f, {0, -1, 0}, 2.0f, Layers::kAll, QueryTriggers::Ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "Floor");
+    EXPECT_NEAR(hit->distance, 0.7f, 0.02f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-3f);
+    EXPECT_FALSE(world().sphereCast({0, 1, 0}, 0.3f, {0, -1, 0}, 0.6f, Layers::kAll, QueryTriggers::Ignore));
+}
+
+TEST_F(PhysicsTest, QueriesSeeAMovedColliderAfterTheNextStepOrAnExplicitSync) {
+    GameObject* door = nullptr;
+    loadScene([&](Scene& s) {
+        door = &AddBox(s, "Door", {0, 0, -3}, {1, 2, 0.1f});
+        door->addComponent<RigidBody>().isKinematic = true;
+    });
+    ASSERT_TRUE(world().raycast({0, 0, 0}, {0, 0, -1}, 10));
+    door->transform().setPosition({5, 0, -3});
+    EXPECT_TRUE(world().raycast({0, 0, 0}, {0, 0, -1}, 10)) << "not yet synced";
+    world().syncTransforms();
+    EXPECT_FALSE(world().raycast({0, 0, 0}, {0, 0, -1}, 10));
+    door->transform().setPosition({0, 0, -3});
+    runFrames(2);  // one physics step
+    EXPECT_TRUE(world().raycast({0, 0, 0}, {0, 0, -1}, 10));
+}
+
+// ---- triggers -----------------------------------------------------------------------------------
+
+class TriggerTest : public PhysicsTest {
+protected:
+    TriggerLog* volumeLog = nullptr;
+    TriggerLog* visitorLog = nullptr;
+    GameObject* visitor = nullptr;
+
+    void build() {
+        loadScene([&](Scene& s) {
+            volumeLog = &AddBox(s, "Volume", {0, 0, 0}, {2, 2, 2}, true).addComponent<TriggerLog>();
+            visitor = &AddBox(s, "Visitor", {5, 0, 0}, {0.5f, 0.5f, 0.5f});
+            visitorLog = &visitor->addComponent<TriggerLog>();
+        });
+        runFrames(3);
+    }
+};
+
+TEST_F(TriggerTest, EnteringAndLeavingAVolumeTellsBothObjectsOnce) {
+    build();
+    visitor->transform().setPosition({0.5f, 0, 0});
+    runFrames(6);
+    EXPECT_EQ(volumeLog->events, Events{"enter:Visitor"});
+    EXPECT_EQ(visitorLog->events, Events{"enter:Volume"});
+    visitor->transform().setPosition({5, 0, 0});
+    runFrames(3);
+    EXPECT_EQ(volumeLog->events, (Events{"enter:Visitor", "exit:Visitor"}));
+    EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume"}));
+}
+
+TEST_F(TriggerTest, AColliderThatGoesInsideAVolumeCountsAsLeavingIt) {
+    struct Case {
+        const char* how;
+        std::function<void(GameObject&)> leave;
+    } cases[] = {
+        {"switched off", [](GameObject& go) { go.setActive(false); }},
+        {"collider disabled", [](GameObject& go) { go.getComponent<BoxCollider>()->setEnabled(false); }},
+        {"destroyed", [](GameObject& go) { Destroy(go); }},
+    };
+    for (const Case& c : cases) {
+        build();
+        visitor->transform().setPosition({0, 0, 0});
+        runFrames(3);
+        ASSERT_EQ(volumeLog->events, Events{"enter:Visitor"}) << c.how;
+        c.leave(*visitor);
+        runFrames(3);
+        EXPECT_EQ(volumeLog->events, (Events{"enter:Visitor", "exit:Visitor"})) << c.how;
+    }
+}
+
+TEST_F(TriggerTest, AVolumeSwitchedOffAroundAColliderTellsTheColliderItLeft) {
+    build();
+    visitor->transform().setPosition({0, 0, 0});
+    runFrames(3);
+    volumeLog->gameObject().setActive(false);
+    EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume"}));
+    volumeLog->gameObject().setActive(true);
+    runFrames(3);
+    EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume", "enter:Volume"}));
+}
+
+TEST_F(PhysicsTest, AFastSmallItemThroughAThinPaneEntersIt) {
+    TriggerLog* paneLog = nullptr;
+    TriggerLog* itemLog = nullptr;
+    RigidBody* item = nullptr;
+    loadScene([&](Scene& s) {
+        paneLog = &AddBox(s, "Pane", {0, 1, 0}, {2, 2, 0.05f}, true).addComponent<TriggerLog>();
+        item = &AddSphereBody(s, "Item", {0, 1, 2}, 0.05f, 0.3f);
+        item->useGravity = false;
+        itemLog = &item->gameObject().addComponent<TriggerLog>();
+    });
+    item->setVelocity({0, 0, -25});  // 0.5 m a step: never inside the 5 cm pane at a step's end
+    runFrames(12);
+    EXPECT_LT(item->transform().position().z, -2.0f);
+    EXPECT_EQ(paneLog->events, (Events{"enter:Item", "exit:Item"}));
+    EXPECT_EQ(itemLog->events, (Events{"enter:Pane", "exit:Pane"}));
+}
+
+TEST_F(PhysicsTest, AFallingItemEntersAVolumeBelowIt) {
+    TriggerLog* log = nullptr;
+    loadScene([&](Scene& s) {
+        AddBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+        log = &AddBox(s, "Enemy", {0, 0.5f, 0}, {1, 1, 1}, true).addComponent<TriggerLog>();
+        AddSphereBody(s, "Item", {0, 3, 0}, 0.1f);
+    });
+    runSeconds(1.5);
+    EXPECT_EQ(log->events, Events{"enter:Item"});  // it lies inside the volume on the floor
+}
+
+// ---- rigid bodies -------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ABodyFallsUnderGravity) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) { body = &AddSphereBody(s, "Ball", {0, 10, 0}, 0.2f); });
+    runSeconds(1.0);  // 50 physics steps of 0.02 s
+    // y = 10 - g t^2 / 2 = 5.095 (the step-wise integration lands within a few cm of it).
+    EXPECT_NEAR(body->transform().position().y, 10.0f - 0.5f * 9.81f, 0.15f);
+    EXPECT_NEAR(body->velocity().y, -9.81f, 0.05f);
+    EXPECT_NEAR(body->velocity().x, 0.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, AnImpulseChangesVelocityByImpulseOverMass) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) {
+        body = &AddSphereBody(s, "Ball", {0, 0, 0}, 0.2f, 2.0f);
+        body->useGravity = false;
+    });
+    body->addImpulse({4, 0, -1});
+    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(body->velocity().z, -0.5f, 1e-4f);
+    runSeconds(1.0);
+    EXPECT_NEAR(body->transform().position().x, 2.0f, 0.05f);
+    EXPECT_NEAR(body->transform().position().y, 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DragSlowsABody) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) {
+        body = &AddSphereBody(s, "Ball", {0, 0, 0}, 0.2f);
+        body->useGravity = false;
+        body->drag = 10.0f;
+    });
+    body->setVelocity({5, 0, 0});
+    runFrames(3);  // two steps: 5 / 1.2^2
+    EXPECT_NEAR(body->velocity().x, 5.0f / (1.2f * 1.2f), 0.05f);
+}
+
+TEST_F(PhysicsTest, AnItemComesToRestOnTheFloor) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) {
+        AddBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+        GameObject& go = AddBox(s, "Crate", {0, 2, 0}, {0.4f, 0.4f, 0.4f});
+        body = &go.addComponent<RigidBody>();
+    });
+    runSeconds(3.0);
+    EXPECT_NEAR(body->transform().position().y, 0.2f, 0.03f);
+    EXPECT_LT(glm::length(body->velocity()), 0.05f);
+}
+
+TEST_F(PhysicsTest, AHeldItemFollowsTheHandAndFallsWhenThrown) {
+    GameObject* hand = nullptr;
+    RigidBody* item = nullptr;
+    loadScene([&](Scene& s) {
+        hand = &s.createObject("Hand");
+        hand->transform().setPosition({0, 1.5f, 0});
+        item = &AddSphereBody(s, "Item", {0, 0.2f, 3}, 0.1f);
+    });
+    // Picked up: no gravity, no mass, under the hand.
+    item->useGravity = false;
+    item->mass = 0.0f;
+    item->transform().setParent(&hand->transform(), false);
+    item->transform().setLocalPosition({0, 0, -0.5f});
+    for (int i = 0; i < 30; ++i) {
+        hand->transform().translate({0.05f, 0, 0});
+        runFrames(1);
+    }
+    const Vector3 held = item->transform().position();
+    EXPECT_NEAR(held.x, 1.5f, 1e-3f);
+    EXPECT_NEAR(held.y, 1.5f, 1e-3f);
+    auto seen = world().raycast({held.x, 3, held.z}, {0, -1, 0}, 5);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->gameObject, &item->gameObject());
+    // Thrown.
+    item->useGravity = true;
+    item->mass = 1.0f;
+    item->transform().setParent(nullptr);
+    item->addImpulse({0, 0, -3});
+    EXPECT_NEAR(item->velocity().z, -3.0f, 1e-3f);
+    runSeconds(0.5);
+    EXPECT_LT(item->transform().position().y, 1.5f - 0.9f);
+    EXPECT_NEAR(item->transform().position().z, -0.5f - 1.5f, 0.1f);
+}
+
+TEST_F(PhysicsTest, ADynamicBodyUnderAParentWritesItsWorldPose) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) {
+        GameObject& room = s.createObject("Room");
+        room.transform().setPosition({10, 0, 0});
+        room.transform().setRotation(YawRotation(90));
+        body = &AddSphereBody(s, "Ball", {10, 5, 0}, 0.2f);
+        body->transform().setParent(&room.transform());
+    });
+    runSeconds(0.5);
+    EXPECT_NEAR(body->transform().position().x, 10.0f, 1e-3f);
+    EXPECT_LT(body->transform().position().y, 4.0f);
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
+    Scene& s = loadScene([](Scene&) {});
+    GameObject& box = s.createObject("Crate");
+    auto& collider = box.addComponent<BoxCollider>();  // joins the world at its default 1 m size
+    auto& body = s.createObject("Plank");
+    auto& bodyCollider = body.addComponent<BoxCollider>();
+    body.addComponent<RigidBody>().isKinematic = true;
+    body.transform().setPosition({0, 0, 10});
+    runFrames(2);
+    const auto down = [&](Vector3 from) { return Raycast(s, from, {0, -1, 0}, 20.0f); };
+    ASSERT_FALSE(down({1.8f, 5, 0})) << "beyond the 1 m box";
+    collider.size = {4, 1, 1};
+    bodyCollider.size = {4, 1, 1};
+    runFrames(2);
+    auto hit = down({1.8f, 5, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    auto bodyHit = down({1.8f, 5, 10});
+    ASSERT_TRUE(bodyHit) << "a body's part is rebuilt too";
+    EXPECT_NEAR(bodyHit->point.y, 0.5f, 1e-3f);
+}
+
+}  // namespace hh::test
