@@ -9,7 +9,8 @@ packages=(
   libbullet-dev librecast-dev libopenal-dev libsdl2-dev libepoxy-dev libglm-dev
   libsqlite3-dev libcurl4-openssl-dev libfreetype-dev libstb-dev
   libtomlplusplus-dev libcli11-dev libspdlog-dev libfmt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  ccache clang-format clang-tidy
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri mesa-utils
 )
 
