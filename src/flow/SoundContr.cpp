@@ -13,6 +13,7 @@ HH_REGISTER_COMPONENT(SoundContr, [](auto& t) {
     t.field("catchClip", &SoundContr::catchClip);
     t.handler("PlayMusicSound", &SoundContr::PlayMusicSound);
     t.handler("PlayCatchSound", &SoundContr::PlayCatchSound);
+    t.handler("StopMusic", &SoundContr::StopMusic);
 })
 
 void SoundContr::awake() {
@@ -25,8 +26,13 @@ void SoundContr::PlayMusicSound() { play(musicClip); }
 
 void SoundContr::PlayCatchSound() { play(catchClip); }
 
+void SoundContr::StopMusic() {
+    isStopped_ = true;
+    if (musicSource) musicSource->stop();
+}
+
 void SoundContr::play(const AudioClipPtr& clip) {
-    if (!musicSource) return;
+    if (!musicSource || isStopped_) return;
     musicSource->setClip(clip);
     if (!musicSource->isPlaying()) musicSource->play();
 }

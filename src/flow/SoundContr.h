@@ -19,9 +19,15 @@ public:
     // Called every frame in a row by the enemy: a clip already playing keeps playing.
     void PlayMusicSound();
     void PlayCatchSound();
+    // The day has ended: the music stops and stays stopped, whatever the enemy asks for after.
+    void StopMusic();
+
+    bool isStopped() const { return isStopped_; }
 
 private:
     void play(const AudioClipPtr& clip);
+
+    bool isStopped_ = false;
 };
 
 }  // namespace hh

@@ -1,4 +1,5 @@
 // The two endings of a day: caught by the enemy, or the level's task done.
+#include "flow/SoundContr.h"
 #include "flow/UIController.h"
 #include "menu/SettingsKeys.h"
 #include "platform/core/Engine.h"
@@ -17,6 +18,18 @@ constexpr int kLongEndingLevel = 12;
 // The catch shakes a game controller hard (both motors, fractions of full strength).
 constexpr float kCaughtRumbleLow = 1.0f, kCaughtRumbleHigh = 0.8f, kCaughtRumbleSeconds = 0.8f;
 
+// The ending screens show the enemy or the house, not the day's notices: the start notice and
+// the food count go, with the "FoodCounter" panel that frames the count and its label.
+void HideDayNotices(UIController* ui) {
+    if (!ui) return;
+    SetShown(ui->startNotice, false);
+    if (!ui->foodCountText) return;
+    GameObject& count = ui->foodCountText->gameObject();
+    Transform* panel = count.transform().parent();
+    if (panel && panel->gameObject().name() == "FoodCounter") panel->gameObject().setActive(false);
+    else count.setActive(false);
+}
+
 }  // namespace
 
 void FirstPersonController::GameOver() { startRoutine(CaughtSequence()); }
@@ -27,6 +40,8 @@ Routine FirstPersonController::CaughtSequence() {
         for (auto* control : {&ui->controlObjectD, &ui->controlObjectE, &ui->controlObjectF, &ui->controlObjectG,
                               &ui->controlObjectA, &ui->controlObjectB, &ui->controlObjectC})
             SetShown(*control, false);
+    HideDayNotices(m_Interface.get());
+    if (m_SoundController) m_SoundController->StopMusic();
     if (m_IsHolding) SetShown(m_HeldItem, false);
     if (m_Audio && m_CaughtSound) m_Audio->playOneShot(m_CaughtSound);
     engine().service<Input>().rumble(kCaughtRumbleLow, kCaughtRumbleHigh, kCaughtRumbleSeconds);
@@ -39,6 +54,7 @@ void FirstPersonController::WinGame() {
     if (m_IsCaught) return;
     m_HasWon = true;
     RecordCompletedLevel(engine().service<SettingsStore>(), m_LevelNumber);
+    HideDayNotices(m_Interface.get());
     if (m_LevelNumber == kLongEndingLevel) startRoutine(FinalWinSequence());
     else startRoutine(WinSequence());
 }

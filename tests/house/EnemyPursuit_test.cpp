@@ -81,7 +81,7 @@ TEST_F(EnemyPursuitTest, TheCatchCallsGameOverOnceAndTheEnemyStandsByThePlayer) 
     EXPECT_EQ(playerAudio->playingOneShots(), 1) << "GameOver called again";
     EXPECT_FLOAT_EQ(agent->stoppingDistance, 3.2f);
     EXPECT_NEAR(glm::length(enemyAt() - o.playerAt), 3.2f, 0.4f);
-    EXPECT_TRUE(chaseMusicPlaying());
+    EXPECT_FALSE(musicSource->isPlaying()) << "the music stops at the catch";
 }
 
 TEST_F(EnemyPursuitTest, AfterAWinThereIsNoCatchAndNoChaseClip) {
