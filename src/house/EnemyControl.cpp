@@ -1,6 +1,7 @@
 #include "house/EnemyControl.h"
 
 #include "flow/SoundContr.h"
+#include "house/EnemyPose.h"
 #include "menu/SettingsKeys.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
@@ -41,6 +42,7 @@ void EnemyControl::start() {
     stepSource = gameObject().getComponent<AudioSource>();
     agent = gameObject().getComponent<NavAgent>();
     enemyAnimation = gameObject().getComponent<Animator>();
+    enemyPose = gameObject().getComponent<EnemyPose>();
     if (enemyAnimation) {
         enemyAnimation->declareFloat("WalkSpeed");
         enemyAnimation->declareBool("Dizzy");
@@ -59,7 +61,10 @@ void EnemyControl::update() {
 float EnemyControl::agentSpeed() const { return agent ? glm::length(agent->velocity()) : 0.0f; }
 
 void EnemyControl::PlayFootsteps() {
-    if (!stepSource || agentSpeed() <= kFootstepSpeed || stepSource->isPlaying()) return;
+    // A step a footfall of the figure's feet; a body with no figure replays the clip end to end.
+    const int footfalls = enemyPose ? enemyPose->TakeFootfalls() : 0;
+    if (!stepSource || agentSpeed() <= kFootstepSpeed) return;
+    if (enemyPose && enemyPose->hasFigure() ? footfalls == 0 : stepSource->isPlaying()) return;
     stepSource->setClip(stepClip);
     stepSource->play();
 }
@@ -126,6 +131,7 @@ void EnemyControl::LookForPlayer() {
         if (soundController) soundController->PlayMusicSound();
     }
     if (!isPursuing || isDizzy) return;
+    if (enemyPose) enemyPose->LookAt(playerTransform->position() + kWorldUp * 0.6f);
 
     if (!player.m_IsHidden && glm::length(toPlayer) < catchDistance) {
         if (agent) agent->stoppingDistance = kCatchStoppingDistance;

@@ -18,6 +18,7 @@
 
 namespace hh {
 
+class EnemyPose;
 class FirstPersonController;
 class SoundContr;
 
@@ -87,6 +88,7 @@ private:
     Ref<NavAgent> agent;
     Ref<Transform> playerTransform;
     Ref<Animator> enemyAnimation;
+    Ref<EnemyPose> enemyPose;
     Ref<FirstPersonController> playerController;
 };
 

@@ -12,24 +12,44 @@ namespace hh {
 
 HH_REGISTER_COMPONENT(EnemyPose, [](auto& t) {
     t.field("model", &EnemyPose::model);
-    t.field("stepsPerMeter", &EnemyPose::stepsPerMeter);
-    t.field("bobHeight", &EnemyPose::bobHeight);
-    t.field("fullSpeed", &EnemyPose::fullSpeed);
-    t.field("leanPerSpeed", &EnemyPose::leanPerSpeed);
-    t.field("swayAngle", &EnemyPose::swayAngle);
-    t.field("swayRate", &EnemyPose::swayRate);
     t.field("blendTime", &EnemyPose::blendTime);
 })
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kFootHalfWidth = 0.16f;   // feet either side of the middle (m)
+constexpr float kFullWalk = 0.6f;         // m/s from which the legs take full strides
+constexpr float kLookTurnRate = 6.0f;     // share of the way to the look target a second
+constexpr float kLungeTime = 0.22f;       // seconds of the catch's lunge
+constexpr float kLungeReach = 2.1f;       // metres the figure throws itself forward at most
+constexpr float kBreathRate = 0.28f;      // breaths a second while standing
+
+float SmoothStep(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+Quaternion Roll(float degrees) { return AngleAxis(degrees, {0.0f, 0.0f, 1.0f}); }
+// The rotation that turns a limb's -y (its length) onto `direction`.
+Quaternion Hang(Vector3 direction) { return glm::rotation(Vector3{0.0f, -1.0f, 0.0f}, glm::normalize(direction)); }
+Bone LimbBone(Bone left, int side) { return static_cast<Bone>(static_cast<int>(left) + (side > 0 ? 3 : 0)); }
+
+}  // namespace
 
 void EnemyPose::awake() {
     if (!model)
         if (GameObject* child = gameObject().findChild("model")) model = &child->transform();
-    if (model) {
-        restPosition_ = model->localPosition();
-        restRotation_ = model->localRotation();
-    } else {
+    if (!model) {
         LogWarningOnce("enemypose-model:" + gameObject().name(), "ANIMATOR: {}: EnemyPose has no child \"model\" to move",
                        gameObject().name());
+    } else {
+        restPosition_ = model->localPosition();
+        hasFigure_ = true;
+        for (int i = 0; i < kBoneCount; ++i) {
+            GameObject* bone = model->gameObject().findChild(BoneName(static_cast<Bone>(i)));
+            bones_[i] = bone ? &bone->transform() : nullptr;
+            hasFigure_ = hasFigure_ && bone;
+        }
     }
     if (auto* a = animator()) {
         a->declareFloat("WalkSpeed");
@@ -37,34 +57,238 @@ void EnemyPose::awake() {
     }
 }
 
+void EnemyPose::LookAt(Vector3 target) {
+    lookTarget_ = transform().inverseTransformPoint(target);
+    lookHold_ = 0.5f;
+}
+
+void EnemyPose::Lunge(Vector3 target) {
+    if (lunging_) return;
+    lunging_ = true;
+    lungeTime_ = 0.0f;
+    lungeTarget_ = transform().inverseTransformPoint(target);
+    LookAt(target);
+}
+
+int EnemyPose::TakeFootfalls() {
+    const int fresh = footfalls_ - footfallsTaken_;
+    footfallsTaken_ = footfalls_;
+    return fresh;
+}
+
+Vector3 EnemyPose::facePosition() const {
+    const BonePose& head = pose_[static_cast<int>(Bone::Head)];
+    const Vector3 local = head.position + head.rotation * Vector3{0.0f, 0.12f, -0.1f};
+    return model ? model->transformPoint(local) : transform().position() + kWorldUp * 2.0f;
+}
+
 void EnemyPose::animate(float frameTime) {
     Animator* a = animator();
     if (!a || !model) return;
-    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-    const float speed = std::max(0.0f, a->getFloat("WalkSpeed"));
+    time_ += frameTime;
     const bool dizzy = a->getBool("Dizzy");
-
     const float blend = blendTime > 0.0f ? frameTime / blendTime : 1.0f;
     dizzyWeight_ = std::clamp(dizzyWeight_ + (dizzy ? blend : -blend), 0.0f, 1.0f);
     dizzyTime_ = dizzyWeight_ > 0.0f ? dizzyTime_ + frameTime : 0.0f;
-    // Two steps a cycle.
-    walkPhase_ = std::fmod(walkPhase_ + speed * frameTime * stepsPerMeter * 0.5f, 1.0f);
+    advanceGait(frameTime, std::max(0.0f, a->getFloat("WalkSpeed")));
+    if (!hasFigure_) return;
 
-    const float size = fullSpeed > 0.0f ? std::min(speed / fullSpeed, 1.5f) : 0.0f;
-    const float walkRise = bobHeight * size * std::abs(std::sin(kTwoPi * walkPhase_));
-    const float walkRoll = 3.0f * size * std::sin(kTwoPi * walkPhase_);
-    const float walkLean = std::min(leanPerSpeed * speed, 15.0f);
+    const Gait g = gait();
+    poseTorso(g);
+    for (int side : {-1, 1}) {
+        poseLeg(side, g);
+        poseArm(side, g);
+    }
+    poseHead(frameTime);
+    if (lunging_) {
+        lungeTime_ += frameTime;
+        lookHold_ = 0.5f;
+        poseLunge();
+    }
+    apply();
+}
 
-    const float sway = kTwoPi * swayRate * dizzyTime_;
-    const float dizzyRoll = swayAngle * std::sin(sway);
-    const float dizzyYaw = 0.5f * swayAngle * std::sin(0.5f * sway + 1.0f);
-    const float dizzyDroop = 12.0f, dizzySink = -0.12f;
+// The cycle moves on by the ground the enemy covered this frame (level distance, so the feet
+// that stand keep their place), a cycle being two strides.
+void EnemyPose::advanceGait(float frameTime, float walkSpeed) {
+    const Vector3 here = transform().position();
+    Vector3 moved = hasLastPosition_ ? here - lastPosition_ : Vector3{0.0f};
+    lastPosition_ = here;
+    hasLastPosition_ = true;
+    moved.y = 0.0f;
+    float distance = glm::length(moved);
+    if (distance > 1.0f) distance = 0.0f;  // placed, not walked
+    const float measured = frameTime > 0.0f ? distance / frameTime : 0.0f;
+    const float follow = std::min(1.0f, frameTime / 0.2f);
+    gaitSpeed_ += (std::max(walkSpeed, measured) - gaitSpeed_) * follow;
 
+    const float before = walkPhase_ * 2.0f;
+    const float after = before + distance / StrideLength(gaitSpeed_);
+    footfalls_ += static_cast<int>(std::floor(after) - std::floor(before));
+    walkPhase_ = std::fmod(after * 0.5f, 1.0f);
+}
+
+EnemyPose::Gait EnemyPose::gait() const {
+    const float run = std::clamp((gaitSpeed_ - 2.0f) / 3.0f, 0.0f, 1.0f);
+    const float weight = std::clamp(gaitSpeed_ / kFullWalk, 0.0f, 1.0f) * (1.0f - dizzyWeight_);
+    return {StrideLength(gaitSpeed_), 0.62f - 0.2f * run, std::min(0.08f + 0.03f * gaitSpeed_, 0.22f), weight};
+}
+
+// Where a foot's ankle goes in the model's space: in its stance it slides back under the body
+// exactly as fast as the body moves on, so it stands still on the floor; in its swing it lifts
+// and comes forward again.
+BonePose EnemyPose::footTarget(int side, const Gait& g) const {
+    const float cycle = 2.0f * g.stride;
+    const float p = std::fmod(walkPhase_ + (side > 0 ? 0.5f : 0.0f), 1.0f);
+    const float reach = 0.5f * g.duty * cycle;  // the foot's furthest place before or behind the hip
+    float ahead = 0.0f, lift = 0.0f, toe = 0.0f;
+    if (p < g.duty) {
+        ahead = reach - p * cycle;
+    } else {
+        const float t = (p - g.duty) / (1.0f - g.duty);
+        ahead = -reach + 2.0f * reach * SmoothStep(t);
+        lift = g.lift * std::sin(0.5f * kTwoPi * t);
+        toe = 25.0f * std::sin(0.5f * kTwoPi * t);
+    }
+    BonePose foot;
+    foot.position = {static_cast<float>(side) * kFootHalfWidth, FigureBody::kAnkleHeight + g.weight * lift,
+                     -g.weight * ahead};
+    foot.rotation = PitchRotation(g.weight * toe);
+    return foot;
+}
+
+void EnemyPose::poseTorso(const Gait& g) {
+    using B = FigureBody;
+    // The hips as high as they stand, and no higher than the legs reach at a stride's ends.
+    const float reach = 0.5f * g.duty * 2.0f * g.stride * g.weight;
+    const float legs = 0.97f * (B::kThigh + B::kShin);
+    const float side = kFootHalfWidth - B::kHipHalfWidth;
+    const float reachHeight = B::kAnkleHeight + std::sqrt(std::max(0.0f, legs * legs - reach * reach - side * side));
+    const float bob = -0.035f * g.weight * (0.5f + 0.5f * std::cos(2.0f * kTwoPi * walkPhase_));
+    const float breath = std::sin(kTwoPi * kBreathRate * time_) * (1.0f - g.weight) * (1.0f - dizzyWeight_);
+    const float sway = kTwoPi * 0.6f * dizzyTime_;
     const float w = dizzyWeight_;
-    model->setLocalPosition(restPosition_ + kWorldUp * ((1.0f - w) * walkRise + w * dizzySink));
-    model->setLocalRotation(restRotation_ * YawRotation(w * dizzyYaw) *
-                            PitchRotation((1.0f - w) * walkLean + w * dizzyDroop) *
-                            AngleAxis((1.0f - w) * walkRoll + w * dizzyRoll, kWorldForward));
+    const Vector3 dizzyShift{0.09f * std::sin(sway), -0.1f, 0.04f * std::sin(0.5f * sway + 1.0f)};
+    const float hipHeight = std::min(B::kPelvisHeight, reachHeight) + bob;
+
+    const float twist = 7.0f * g.weight * std::sin(kTwoPi * walkPhase_);
+    const float lean = std::min(3.0f * gaitSpeed_, 15.0f) * (1.0f - w);
+    auto& pelvis = pose_[static_cast<int>(Bone::Pelvis)];
+    pelvis.position = Vector3{0.0f, hipHeight + 0.08f, 0.0f} + w * dizzyShift;
+    pelvis.rotation = YawRotation(twist) * Roll(w * 9.0f * std::sin(sway + 0.6f));
+    auto& spine = pose_[static_cast<int>(Bone::Spine)];
+    spine.position = pelvis.position;
+    spine.rotation = pelvis.rotation * YawRotation(-1.6f * twist) * PitchRotation(18.0f + lean) *
+                     Roll(w * 8.0f * std::sin(sway + 1.4f));
+    auto& chest = pose_[static_cast<int>(Bone::Chest)];
+    chest.position = spine.position + spine.rotation * Vector3{0.0f, B::kSpine, 0.0f};
+    chest.rotation = spine.rotation * PitchRotation(24.0f - 3.0f * breath + 10.0f * w);
+    auto& neck = pose_[static_cast<int>(Bone::Neck)];
+    neck.position = chest.position + chest.rotation * Vector3{0.0f, B::kChest, 0.0f};
+    neck.rotation = chest.rotation * PitchRotation(8.0f);
+}
+
+void EnemyPose::poseLeg(int side, const Gait& g) {
+    using B = FigureBody;
+    const BonePose& pelvis = pose_[static_cast<int>(Bone::Pelvis)];
+    const Vector3 hip = pelvis.position + pelvis.rotation * Vector3{static_cast<float>(side) * B::kHipHalfWidth, -0.08f, 0.0f};
+    const BonePose target = footTarget(side, g);
+    // Two bones reaching for the ankle, the knee bent forward.
+    const Vector3 toAnkle = target.position - hip;
+    const float d = std::clamp(glm::length(toAnkle), 0.1f, B::kThigh + B::kShin - 1e-4f);
+    const Vector3 along = glm::normalize(toAnkle);
+    Vector3 bend = kWorldForward - along * glm::dot(kWorldForward, along);
+    bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : kWorldForward;
+    const float cosHip = std::clamp((B::kThigh * B::kThigh + d * d - B::kShin * B::kShin) / (2.0f * B::kThigh * d), -1.0f, 1.0f);
+    const float hipAngle = std::acos(cosHip);
+    const Vector3 thighDir = along * std::cos(hipAngle) + bend * std::sin(hipAngle);
+    const Vector3 knee = hip + thighDir * B::kThigh;
+    const Vector3 shinDir = glm::normalize(hip + along * d - knee);
+
+    pose_[static_cast<int>(LimbBone(Bone::ThighL, side))] = {hip, Hang(thighDir)};
+    pose_[static_cast<int>(LimbBone(Bone::ShinL, side))] = {knee, Hang(shinDir)};
+    pose_[static_cast<int>(LimbBone(Bone::FootL, side))] = {knee + shinDir * B::kShin, target.rotation};
+}
+
+void EnemyPose::poseArm(int side, const Gait& g) {
+    using B = FigureBody;
+    const BonePose& chest = pose_[static_cast<int>(Bone::Chest)];
+    const Vector3 shoulder = chest.position + chest.rotation * Vector3{static_cast<float>(side) * B::kShoulderHalfWidth,
+                                                                        0.9f * B::kChest, 0.03f};
+    // Each arm swings forward with the other side's leg.
+    const float swingSize = g.weight * std::min(12.0f + 5.0f * gaitSpeed_, 40.0f);
+    const float swing = -swingSize * std::cos(kTwoPi * walkPhase_) * static_cast<float>(side > 0 ? -1 : 1);
+    const float sway = kTwoPi * 0.6f * dizzyTime_;
+    const float dangle = dizzyWeight_ * 14.0f * std::sin(sway - 0.8f);
+    const Quaternion upper = PitchRotation(-(12.0f + swing)) * Roll(static_cast<float>(side) * 7.0f + dangle);
+    const Quaternion fore = upper * PitchRotation(-(14.0f + std::max(0.0f, swing) * 0.6f));
+    const Vector3 elbow = shoulder + upper * Vector3{0.0f, -B::kUpperArm, 0.0f};
+    const Vector3 wrist = elbow + fore * Vector3{0.0f, -B::kForearm, 0.0f};
+    pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))] = {shoulder, upper};
+    pose_[static_cast<int>(LimbBone(Bone::ForearmL, side))] = {elbow, fore};
+    pose_[static_cast<int>(LimbBone(Bone::HandL, side))] = {wrist, fore * PitchRotation(-12.0f)};
+}
+
+void EnemyPose::poseHead(float frameTime) {
+    using B = FigureBody;
+    float yaw = 0.0f, pitch = 12.0f;  // a little down, ahead
+    if (lookHold_ > 0.0f) {
+        lookHold_ -= frameTime;
+        const BonePose& neck = pose_[static_cast<int>(Bone::Neck)];
+        const Vector3 to = lookTarget_ - (neck.position + neck.rotation * Vector3{0.0f, B::kNeck, 0.0f});
+        yaw = std::clamp(glm::degrees(std::atan2(to.x, -to.z)), -75.0f, 75.0f);
+        pitch = std::clamp(-glm::degrees(std::atan2(to.y, std::hypot(to.x, to.z))), -35.0f, 35.0f);
+    } else if (gaitSpeed_ < 0.2f) {
+        yaw = 35.0f * std::sin(kTwoPi * 0.11f * time_);  // standing, it listens round the room
+    }
+    const float follow = std::min(1.0f, kLookTurnRate * frameTime);
+    headYaw_ += (yaw - headYaw_) * follow;
+    headPitch_ += (pitch - headPitch_) * follow;
+    const float w = dizzyWeight_;
+    const float sway = kTwoPi * 0.6f * dizzyTime_;
+    const float breath = std::sin(kTwoPi * kBreathRate * time_);
+
+    const BonePose& neck = pose_[static_cast<int>(Bone::Neck)];
+    auto& head = pose_[static_cast<int>(Bone::Head)];
+    head.position = neck.position + neck.rotation * Vector3{0.0f, B::kNeck, 0.0f};
+    head.rotation = YawRotation((1.0f - w) * headYaw_ + w * 20.0f * std::sin(0.5f * sway)) *
+                    PitchRotation((1.0f - w) * headPitch_ + w * 30.0f) * Roll(w * 22.0f * std::sin(sway + 2.0f));
+    auto& jaw = pose_[static_cast<int>(Bone::Jaw)];
+    jaw.position = head.position + head.rotation * B::kJawHinge;
+    jaw.rotation = head.rotation * PitchRotation(14.0f + 4.0f * breath + w * 16.0f);
+}
+
+// The catch: thrown forward at the player within a fifth of a second, arms up to grab, the
+// jaw wide, shaking.
+void EnemyPose::poseLunge() {
+    const float t = SmoothStep(lungeTime_ / kLungeTime);
+    Vector3 ahead = lungeTarget_ - restPosition_;
+    ahead.y = 0.0f;
+    const float distance = glm::length(ahead);
+    const float reach = std::clamp(distance - 0.75f, 0.0f, kLungeReach);
+    const Vector3 shake = 0.015f * Vector3{std::sin(time_ * 71.0f), std::sin(time_ * 53.0f), 0.0f};
+    model->setLocalPosition(restPosition_ + (distance > 1e-4f ? ahead / distance : kWorldForward) * reach * t + shake);
+    model->setLocalRotation(YawRotation(distance > 1e-4f ? glm::degrees(std::atan2(ahead.x, -ahead.z)) : 0.0f));
+    for (int side : {-1, 1}) {
+        auto& upper = pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))];
+        upper.rotation = glm::slerp(upper.rotation, PitchRotation(-100.0f) * Roll(static_cast<float>(side) * 18.0f), t);
+        auto& fore = pose_[static_cast<int>(LimbBone(Bone::ForearmL, side))];
+        fore.position = upper.position + upper.rotation * Vector3{0.0f, -FigureBody::kUpperArm, 0.0f};
+        fore.rotation = upper.rotation * PitchRotation(-20.0f);
+        auto& hand = pose_[static_cast<int>(LimbBone(Bone::HandL, side))];
+        hand.position = fore.position + fore.rotation * Vector3{0.0f, -FigureBody::kForearm, 0.0f};
+        hand.rotation = fore.rotation * PitchRotation(-30.0f);
+    }
+    auto& jaw = pose_[static_cast<int>(Bone::Jaw)];
+    jaw.rotation = glm::slerp(jaw.rotation, pose_[static_cast<int>(Bone::Head)].rotation * PitchRotation(42.0f), t);
+}
+
+void EnemyPose::apply() {
+    for (int i = 0; i < kBoneCount; ++i) {
+        if (!bones_[i]) continue;
+        bones_[i]->setLocalPosition(pose_[static_cast<size_t>(i)].position);
+        bones_[i]->setLocalRotation(pose_[static_cast<size_t>(i)].rotation);
+    }
 }
 
 }  // namespace hh

@@ -9,6 +9,7 @@
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/audio/ClipSynth.h"
 #include "house/DoorSwing.h"
+#include "house/EnemyFigure.h"
 #include "house/EnemyPose.h"
 #include "platform/core/Layers.h"
 #include "platform/render/Light.h"
@@ -567,24 +568,13 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     enemyBody.isKinematic = true;
     enemyBody.useGravity = false;
     GameObject& model = MakeObject(scene, "model", &enemy);
-    {
-        const Color skin{0.1f, 0.09f, 0.09f, 1.0f};
-        auto& torso = AddBoxLook(MakeObject(scene, "Torso", &model, {0.0f, 1.05f, 0.0f}), {0.55f, 1.3f, 0.35f}, skin, false);
-        torso.shape = MeshShape::Capsule;
-        auto& head = AddBoxLook(MakeObject(scene, "Head", &model, {0.0f, 1.9f, 0.0f}), {0.32f, 0.38f, 0.32f}, skin, false);
-        head.shape = MeshShape::Sphere;
-        for (float side : {-1.0f, 1.0f}) {
-            AddBoxLook(MakeObject(scene, "Eye", &model, {side * 0.07f, 1.94f, -0.16f}), {0.05f, 0.03f, 0.02f},
-                       {0.9f, 0.9f, 0.7f, 1.0f}, false, true);
-            AddBoxLook(MakeObject(scene, "Arm", &model, {side * 0.36f, 1.05f, 0.0f}), {0.12f, 1.0f, 0.12f}, skin, false);
-            AddBoxLook(MakeObject(scene, "Leg", &model, {side * 0.14f, 0.3f, 0.0f}), {0.16f, 0.6f, 0.16f}, skin, false);
-        }
-    }
-    GameObject& catchObject = MakeObject(scene, "CatchObject", &enemy, {0.0f, 1.6f, -0.3f});
-    AddBoxLook(MakeObject(scene, "Mouth", &catchObject), {0.2f, 0.12f, 0.02f}, {0.9f, 0.05f, 0.02f, 1.0f}, false, true);
-    for (float side : {-1.0f, 1.0f})
-        AddBoxLook(MakeObject(scene, "Claw", &catchObject, {side * 0.35f, 0.2f, -0.3f}), {0.1f, 0.1f, 0.5f},
-                   {0.15f, 0.1f, 0.1f, 1.0f}, false);
+    BuildEnemyFigure(scene, model);
+    // Shown at the catch: a low red light on the face that lunges at the player.
+    GameObject& catchObject = MakeObject(scene, "CatchObject", &enemy, {0.0f, 1.7f, -1.2f});
+    auto& catchLight = catchObject.addComponent<Light>();
+    catchLight.color = {1.0f, 0.2f, 0.12f, 1.0f};
+    catchLight.range = 3.0f;
+    catchLight.intensity = 1.6f;
     catchObject.setActive(false);
     GameObject& arrow = MakeObject(scene, "EnemyArrow", &enemy, {0.0f, 0.04f, 0.0f});
     AddBoxLook(arrow, {1.0f, 0.02f, 1.4f}, {0.9f, 0.1f, 0.1f, 1.0f}, false, true);

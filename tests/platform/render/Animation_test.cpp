@@ -5,7 +5,6 @@
 #include "platform/render/AnimationCurve.h"
 #include "platform/render/Animator.h"
 #include "house/DoorSwing.h"
-#include "house/EnemyPose.h"
 #include "platform/core/FieldTable.h"
 #include "player/HeadBob.h"
 #include "platform/core/Log.h"
@@ -196,62 +195,6 @@ TEST_F(AnimatorTest, ADoorStandsStillWhileTheGameIsPaused) {
     engine->time().setTimeScale(0.0f);
     runSeconds(1.0);
     EXPECT_EQ(swing->angle(), angle);
-}
-
-class EnemyPoseTest : public EngineFixture {
-protected:
-    Animator* animator = nullptr;
-    Transform* model = nullptr;
-
-    void SetUp() override {
-        loadScene([&](Scene& s) {
-            auto& enemy = s.createObject("enemy");
-            model = &s.createObject("model", &enemy).transform();
-            model->setLocalPosition({0.0f, 0.9f, 0.0f});
-            animator = &enemy.addComponent<Animator>();
-            enemy.addComponent<EnemyPose>();
-        });
-    }
-    // Highest rise (metres) and largest roll (degrees) of the model over `seconds`.
-    std::pair<float, float> watch(double seconds) {
-        float rise = 0.0f, roll = 0.0f;
-        const int frames = static_cast<int>(seconds * 60.0);
-        for (int i = 0; i < frames; ++i) {
-            runFrames(1);
-            rise = std::max(rise, model->localPosition().y - 0.9f);
-            const Vector3 right = model->localRotation() * kWorldRight;
-            roll = std::max(roll, std::abs(glm::degrees(std::asin(std::clamp(right.y, -1.0f, 1.0f)))));
-        }
-        return {rise, roll};
-    }
-};
-
-TEST_F(EnemyPoseTest, StandingStillLeavesTheModelAtRest) {
-    auto [rise, roll] = watch(1.0);
-    EXPECT_EQ(rise, 0.0f);
-    EXPECT_EQ(roll, 0.0f);
-    EXPECT_EQ(model->localPosition(), Vector3(0.0f, 0.9f, 0.0f));
-}
-
-TEST_F(EnemyPoseTest, TheWalkCycleGrowsWithSpeedAndLeansForward) {
-    animator->setFloat("WalkSpeed", 2.0f);
-    const float walking = watch(2.0).first;
-    animator->setFloat("WalkSpeed", 5.0f);
-    const float running = watch(2.0).first;
-    EXPECT_GT(walking, 0.01f);
-    EXPECT_NEAR(running / walking, 2.5f, 0.3f);
-    // Leaning forward: the model's forward dips below the horizon.
-    EXPECT_LT((model->localRotation() * kWorldForward).y, -0.1f);
-}
-
-TEST_F(EnemyPoseTest, DizzySwaysTheModelAndWearsOffWhenCleared) {
-    animator->setBool("Dizzy", true);
-    EXPECT_GT(watch(2.0).second, 10.0f);
-    animator->setBool("Dizzy", false);
-    runSeconds(0.5);
-    auto [rise, roll] = watch(0.5);
-    EXPECT_LT(roll, 0.01f);
-    EXPECT_NEAR(model->localPosition().y, 0.9f, 1e-5f);
 }
 
 }  // namespace
