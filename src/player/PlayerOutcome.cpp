@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
+#include "player/EndingEffects.h"
 #include "player/FirstPersonController.h"
 
 namespace hh {
@@ -44,6 +45,7 @@ Routine FirstPersonController::CaughtSequence() {
     if (m_SoundController) m_SoundController->StopMusic();
     if (m_IsHolding) SetShown(m_HeldItem, false);
     if (m_Audio && m_CaughtSound) m_Audio->playOneShot(m_CaughtSound);
+    if (auto* effects = gameObject().getComponent<EndingEffects>()) effects->PlayCatch();
     engine().service<Input>().rumble(kCaughtRumbleLow, kCaughtRumbleHigh, kCaughtRumbleSeconds);
     co_await Seconds(kGameOverDelay);
     if (UIController* ui = m_Interface.get()) SetShown(ui->gameOverWindow, true);
@@ -55,6 +57,7 @@ void FirstPersonController::WinGame() {
     m_HasWon = true;
     RecordCompletedLevel(engine().service<SettingsStore>(), m_LevelNumber);
     HideDayNotices(m_Interface.get());
+    if (auto* effects = gameObject().getComponent<EndingEffects>()) effects->PlayWin();
     if (m_LevelNumber == kLongEndingLevel) startRoutine(FinalWinSequence());
     else startRoutine(WinSequence());
 }

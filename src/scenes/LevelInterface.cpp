@@ -181,6 +181,15 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     PopupParts tasksWin = MakeWindow(scene, "TasksWindow", canvasObject, "ui.tasks", {1300, 700});
     MakeLabel(scene, "Text", *tasksWin.card, taskKey, kCentre, {0, -20}, {1180, 340}, 42);
     ButtonParts tasksClose = MakeButton(scene, "CloseButton", *tasksWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
+    // The ending's overlays, clear until a day ends, under the two windows that end it.
+    for (const char* name : {"CatchFlash", "CatchGrain", "EndShade"}) {
+        GameObject& overlay = scene.createObject(name, &canvasObject);
+        Widget& w = overlay.addComponent<Widget>();
+        w.stretch();
+        w.ignoreSafeArea = true;
+        w.raycastTarget = false;
+        overlay.addComponent<Image>().color = {0.0f, 0.0f, 0.0f, 0.0f};
+    }
     PopupParts winWin = MakeWindow(scene, "WinWindow", canvasObject, "ui.day_survived", {1300, 640});
     ButtonParts cont = MakeButton(scene, "ContinueButton", *winWin.card, "ui.continue", kCentre, {-410, 60}, {360, 150});
     ButtonParts winRestart = MakeButton(scene, "RestartButton", *winWin.card, "ui.restart", kCentre, {0, 60}, {360, 150});

@@ -502,7 +502,9 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     auto& musicSource = music.addComponent<AudioSource>();
     musicSource.loop = true;
     AddComponent(music, "SoundContr", {{"musicClip", FieldValue(AssetPtr(sounds.music))},
-                                       {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))}});
+                                       {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
+                                       {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
+                                       {"heartbeatClip", FieldValue(AssetPtr(sounds.heartbeat))}});
     AssetList steps(sounds.footsteps.begin(), sounds.footsteps.end());
     FieldArgs playerFields{
         {"m_IsWalking", FieldValue(true)},
@@ -530,6 +532,8 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     if (toDisActivate) playerFields.emplace_back("m_ObjectToDisActivate", ObjectValue(toDisActivate));
     if (finalObject) playerFields.emplace_back("m_FinalSceneObject", ObjectValue(finalObject));
     AddComponent(player, "FirstPersonController", playerFields);
+    AddComponent(player, "EndingEffects", {{"screamClip", FieldValue(AssetPtr(sounds.scream))},
+                                           {"winClip", FieldValue(AssetPtr(sounds.winCue))}});
     // A padlock night's long ending shows its final object while the win window waits; the
     // deactivation ending shows it from the player's own sequence.
     if (finalObject && level.task == TaskKind::Padlock)

@@ -25,6 +25,9 @@ public:
     bool spatial = false;       // true: 3D at the object's position (mono clips); false: 2D
     float minDistance = 1.0f;   // full volume inside this distance (metres, 3D only)
     float maxDistance = 50.0f;  // no further fading beyond this distance (metres, 3D only)
+    // Working state of the game's mix: fades and ducking (0..1) multiply `volume`, so that the
+    // player's volume setting stays as they set it.
+    float fade = 1.0f;
 
     const AudioClipPtr& clip() const { return clip_; }
     // The clip the source already holds changes nothing (a playing clip keeps playing); another

@@ -205,7 +205,7 @@ void AudioSystem::syncSource(AudioSource& source) {
         if (source.spatial && v.clip->channels() != 1)
             LogWarningOnce("audio-stereo3d:" + v.clip->assetName(), "AUDIO: {} is stereo and plays without position on {}",
                            v.clip->assetName(), source.gameObject().name());
-        alSourcef(id, AL_GAIN, std::clamp(source.volume, 0.0f, 1.0f) * v.volumeScale);
+        alSourcef(id, AL_GAIN, std::clamp(source.volume * source.fade, 0.0f, 1.0f) * v.volumeScale);
         alSourcei(id, AL_LOOPING, isMain && source.loop ? AL_TRUE : AL_FALSE);
         alSourcei(id, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
         if (spatial) {

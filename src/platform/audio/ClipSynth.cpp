@@ -96,7 +96,9 @@ public:
         }
     }
 
-    // A bright saw tone (band-limited enough for these pitches by a gentle low-pass).
+    // A bright saw tone, band-limited: each wrap of its ramp is smoothed over a sample either
+    // side (a polynomial band-limited step), so no partial folds back below the Nyquist rate as
+    // a mirror tone; a gentle low-pass softens it further.
     void saw(float start, float freq, float attack, float decay, float amp, float length, float vibratoHz = 0.0f,
              float vibratoDepth = 0.0f) {
         const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
@@ -106,10 +108,28 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float f = freq * (1.0f + vibratoDepth * std::sin(kTwoPi * vibratoHz * t));
-            phase += static_cast<double>(f) / kRate;
+            const double step = static_cast<double>(f) / kRate;
+            phase += step;
             phase -= std::floor(phase);
-            lp += a * ((2.0f * static_cast<float>(phase) - 1.0f) - lp);
+            const float ramp = 2.0f * static_cast<float>(phase) - 1.0f - PolyBlep(phase, step);
+            lp += a * (ramp - lp);
             if (kept(s0 + i)) add(s0 + i, lp * amp * envelope(t, attack, decay));
+        }
+    }
+
+    // Wind at a window: noise through a resonant band-pass whose centre wanders between `lowHz`
+    // and `highHz`, gusting louder as it rises, `gusts` times a second.
+    void wind(Noise& rng, float start, float length, float amp, float lowHz, float highHz, float gusts) {
+        const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
+        float low = 0.0f, band = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float gust = 0.5f + 0.5f * std::sin(kTwoPi * gusts * t) * std::sin(kTwoPi * gusts * 0.5f * t + 1.0f);
+            const float f = 2.0f * std::sin(0.5f * kTwoPi * (lowHz + (highHz - lowHz) * gust) / kRate);
+            low += f * band;
+            const float high = rng.next() - low - 0.25f * band;  // a q of 4
+            band += f * high;
+            if (kept(s0 + i)) add(s0 + i, band * amp * (0.3f + 0.7f * gust * gust));
         }
     }
 
@@ -143,6 +163,18 @@ public:
     }
 
 private:
+    // The correction of a unit step at phase 0 for a ramp advancing `step` cycles a sample.
+    static float PolyBlep(double phase, double step) {
+        if (phase < step) {
+            const double x = phase / step;
+            return static_cast<float>(x + x - x * x - 1.0);
+        }
+        if (phase > 1.0 - step) {
+            const double x = (phase - 1.0) / step;
+            return static_cast<float>(x * x + x + x + 1.0);
+        }
+        return 0.0f;
+    }
     static float envelope(float t, float attack, float decay) {
         if (t < attack) return t / attack;
         return std::exp(-(t - attack) / std::max(0.001f, decay));
@@ -292,10 +324,16 @@ AudioClipPtr ClipSynth::enemyStep() const {
 }
 
 AudioClipPtr ClipSynth::music() const {
-    // Background of a level: a low, slowly breathing drone and a few far-off bell notes. 8 s.
+    // Background of a level, made to sound on a phone's speaker (its energy between 200 Hz and
+    // 4 kHz): room tone, wind at the windows, a low chord that breathes and a few far-off bell
+    // notes. 8 s.
     constexpr float kLoop = 8.0f;
-    Track t = MakeLoopInHalves(kLoop, [](Track& t) {
-        for (auto [freq, amp] : {std::pair{55.0f, 0.5f}, {55.4f, 0.35f}, {82.4f, 0.25f}, {110.0f, 0.1f}})
+    const std::uint32_t seed = seed_;
+    Track t = MakeLoopInHalves(kLoop, [seed](Track& t) {
+        Noise rng(seed * 31u + 47u);
+        t.noise(rng, 0.0f, 0.0f, 1e6f, 0.35f, 1800.0f, 250.0f, kLoop + 0.5f);  // room tone
+        t.wind(rng, 0.0f, kLoop + 0.5f, 0.05f, 380.0f, 1100.0f, 1.0f / kLoop * 2.0f);
+        for (auto [freq, amp] : {std::pair{220.0f, 0.16f}, {220.5f, 0.12f}, {329.6f, 0.08f}, {440.0f, 0.05f}})
             t.tone(0.0f, FitLoop(freq, kLoop), FitLoop(freq, kLoop), 0.0f, 1e6f, amp, kLoop);
         t.pulse(1.0f / kLoop, 0.5f);
         const std::pair<float, int> bells[] = {{0.5f, 0}, {3.0f, 3}, {5.5f, -1}, {7.0f, 1}};
@@ -305,6 +343,78 @@ AudioClipPtr ClipSynth::music() const {
         }
     });
     return t.finish("music", 0.35f, 0.05f);
+}
+
+AudioClipPtr ClipSynth::stinger() const {
+    // The enemy has seen the player: a hit and a shrieking cluster that swells in at once.
+    Noise rng(seed_ * 31u + 53u);
+    Track t(1.6f);
+    t.tone(0.0f, 180.0f, 70.0f, 0.002f, 0.12f, 0.9f);
+    t.noise(rng, 0.0f, 0.001f, 0.08f, 0.6f, 3000.0f, 150.0f);
+    for (int semis : {3, 4, 10})
+        t.saw(0.0f, Note(semis), 0.03f, 0.45f, 0.2f, 1.6f, 6.5f, 0.012f);
+    return t.finish("stinger", 0.95f);
+}
+
+AudioClipPtr ClipSynth::heartbeat() const {
+    // One beat, lub then dub: a low thump with enough of a knock in it for a small speaker.
+    Noise rng(seed_ * 31u + 59u);
+    Track t(0.45f);
+    for (auto [at, amp] : {std::pair{0.0f, 1.0f}, {0.16f, 0.7f}}) {
+        t.tone(at, 95.0f, 55.0f, 0.004f, 0.05f, amp);
+        t.tone(at, 190.0f, 140.0f, 0.003f, 0.03f, 0.5f * amp);
+        t.noise(rng, at, 0.002f, 0.025f, 0.5f * amp, 700.0f, 150.0f);
+    }
+    return t.finish("heartbeat", 0.8f);
+}
+
+AudioClipPtr ClipSynth::scream() const {
+    // The catch: a voice tearing upward, rough and wavering, over a hit. 1.4 s.
+    Noise rng(seed_ * 31u + 61u);
+    Track t(1.4f);
+    t.tone(0.0f, 120.0f, 45.0f, 0.001f, 0.15f, 1.0f);
+    t.noise(rng, 0.0f, 0.001f, 0.06f, 0.9f, 5000.0f, 100.0f);
+    for (auto [freq, amp] : {std::pair{620.0f, 0.3f}, {655.0f, 0.25f}, {930.0f, 0.2f}, {1240.0f, 0.12f}})
+        t.saw(0.02f, freq, 0.06f, 0.45f, amp, 1.35f, 9.0f, 0.035f);
+    t.noise(rng, 0.02f, 0.05f, 0.4f, 0.45f, 4500.0f, 1500.0f, 1.35f);  // breath torn through it
+    return t.finish("scream", 0.98f);
+}
+
+AudioClipPtr ClipSynth::creak(int variant) const {
+    // A board or a door somewhere in the house taking weight: a slow wavering groan.
+    Noise rng(seed_ * 31u + 67u + static_cast<std::uint32_t>(variant) * 613u);
+    const float length = rng.range(0.6f, 1.2f);
+    Track t(length + 0.1f);
+    const float f = rng.range(170.0f, 320.0f);
+    t.saw(0.0f, f, 0.12f, length * 0.4f, 0.3f, length, rng.range(4.0f, 9.0f), rng.range(0.03f, 0.08f));
+    t.noise(rng, 0.0f, 0.05f, length * 0.3f, 0.15f, 2500.0f, 400.0f, length);
+    return t.finish("creak" + std::to_string(variant + 1), 0.6f);
+}
+
+AudioClipPtr ClipSynth::knock(int variant) const {
+    // Two or three dull knocks behind a far wall.
+    Noise rng(seed_ * 31u + 71u + static_cast<std::uint32_t>(variant) * 617u);
+    Track t(1.0f);
+    const int knocks = 2 + variant % 2;
+    const float gap = rng.range(0.18f, 0.3f);
+    for (int k = 0; k < knocks; ++k) {
+        const float at = static_cast<float>(k) * gap;
+        t.tone(at, 240.0f, 150.0f, 0.002f, 0.04f, 0.8f);
+        t.noise(rng, at, 0.001f, 0.03f, 0.7f, 1400.0f, 200.0f);
+    }
+    return t.finish("knock" + std::to_string(variant + 1), 0.6f);
+}
+
+AudioClipPtr ClipSynth::winCue() const {
+    // The day is won: a soft rising major arpeggio that rings out. 2.5 s.
+    Track t(2.5f);
+    const int notes[] = {-9, -5, -2, 3};
+    for (int i = 0; i < 4; ++i) {
+        const float at = 0.18f * static_cast<float>(i);
+        t.tone(at, Note(notes[i]), Note(notes[i]), 0.01f, 0.7f, 0.3f);
+        t.tone(at, Note(notes[i]) * 2.0f, Note(notes[i]) * 2.0f, 0.01f, 0.35f, 0.08f);
+    }
+    return t.finish("winCue", 0.6f);
 }
 
 AudioClipPtr ClipSynth::chaseMusic() const {
@@ -320,7 +430,7 @@ AudioClipPtr ClipSynth::chaseMusic() const {
     }
     for (int eighth = 0; eighth < 16; ++eighth) {
         const float at = static_cast<float>(eighth) * kBeat * 0.5f;
-        const float root = eighth < 8 ? Note(-36) : Note(-35);  // A1, then a semitone up
+        const float root = eighth < 8 ? Note(-24) : Note(-23);  // A2, then a semitone up
         t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);  // dies out before the next one
     }
     // Sines with whole cycles in the loop, so that the held cluster joins without a seam.
@@ -384,6 +494,14 @@ SynthSounds ClipSynth::makeAll(bool concurrently) const {
     s.glassBreak = glassBreak();
     s.caught = caught();
     s.enemyStep = enemyStep();
+    s.stinger = stinger();
+    s.heartbeat = heartbeat();
+    s.scream = scream();
+    for (int v = 0; v < kAmbientVariants; ++v) {
+        s.creaks.push_back(creak(v));
+        s.knocks.push_back(knock(v));
+    }
+    s.winCue = winCue();
     s.music = music.get();
     s.chaseMusic = chase.get();
     s.menuMusic = menu.get();
@@ -401,8 +519,10 @@ SynthSounds ClipSynth::makeAll(bool concurrently) const {
 std::vector<AudioClipPtr> SynthSounds::all() const {
     std::vector<AudioClipPtr> out = footsteps;
     for (const auto& c : {jump, land, doorOpen, doorClose, unlock, eat, throwItem, glassBreak, caught, enemyStep, music,
-                          chaseMusic, menuMusic, loadingMusic})
+                          chaseMusic, menuMusic, loadingMusic, stinger, heartbeat, scream, winCue})
         out.push_back(c);
+    out.insert(out.end(), creaks.begin(), creaks.end());
+    out.insert(out.end(), knocks.begin(), knocks.end());
     return out;
 }
 

@@ -21,6 +21,11 @@ struct SynthSounds {
     AudioClipPtr music;      // background loop of a level
     AudioClipPtr chaseMusic; // loop while the enemy pursues: fast, loud, pulsing
     AudioClipPtr menuMusic, loadingMusic;
+    AudioClipPtr stinger;    // the enemy has just seen the player
+    AudioClipPtr heartbeat;  // one beat; repeated faster as the enemy closes in
+    AudioClipPtr scream;     // the catch's scream over a hit
+    AudioClipPtr winCue;     // a short cue before the win window
+    std::vector<AudioClipPtr> creaks, knocks;  // the house's own noises, placed at random
 
     std::vector<AudioClipPtr> all() const;
     // By asset name ("footstep2", "doorOpen", "chaseMusic" …); null when there is none.
@@ -29,8 +34,10 @@ struct SynthSounds {
 
 class ClipSynth {
 public:
-    static constexpr int kSampleRate = 22050;
+    // The device's own rate, so nothing is resampled; every oscillator is band-limited below it.
+    static constexpr int kSampleRate = 48000;
     static constexpr int kFootstepVariants = 6;
+    static constexpr int kAmbientVariants = 3;  // creaks and knocks each
 
     explicit ClipSynth(std::uint32_t seed = 1) : seed_(seed) {}
 
@@ -49,6 +56,12 @@ public:
     AudioClipPtr chaseMusic() const;
     AudioClipPtr menuMusic() const;
     AudioClipPtr loadingMusic() const;
+    AudioClipPtr stinger() const;
+    AudioClipPtr heartbeat() const;
+    AudioClipPtr scream() const;
+    AudioClipPtr creak(int variant) const;
+    AudioClipPtr knock(int variant) const;
+    AudioClipPtr winCue() const;
 
     // Every sound; `concurrently` makes the long loops on threads of their own (same samples).
     SynthSounds makeAll(bool concurrently = false) const;

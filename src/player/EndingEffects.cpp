@@ -1,0 +1,145 @@
+#include "player/EndingEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "house/EnemyPose.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/FieldTable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Ui.h"
+
+namespace hh {
+
+HH_REGISTER_COMPONENT(EndingEffects, [](auto& t) {
+    t.field("screamClip", &EndingEffects::screamClip);
+    t.field("winClip", &EndingEffects::winClip);
+    t.handler("PlayCatch", &EndingEffects::PlayCatch);
+    t.handler("PlayWin", &EndingEffects::PlayWin);
+})
+
+namespace {
+
+constexpr int kGrainSize = 96;  // texels a side of the grain, stretched over the screen
+
+float SmoothStep(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Image* CanvasImage(Scene& scene, const char* name) {
+    GameObject* canvas = scene.find("Canvas");
+    GameObject* o = canvas ? canvas->findChild(name) : nullptr;
+    return o ? o->getComponent<Image>() : nullptr;
+}
+
+}  // namespace
+
+void EndingEffects::start() {
+    ownSource_ = gameObject().getComponent<AudioSource>();
+    camera_ = Camera::main(scene());
+    if (GameObject* enemy = scene().findWithTag("Enemy")) enemy_ = enemy->getComponent<EnemyPose>();
+    flash_ = CanvasImage(scene(), "CatchFlash");
+    grainImage_ = CanvasImage(scene(), "CatchGrain");
+    shade_ = CanvasImage(scene(), "EndShade");
+    if (camera_) restFieldOfView_ = camera_->fieldOfView;
+}
+
+void EndingEffects::PlayCatch() {
+    if (catching_) return;
+    catching_ = true;
+    catchTime_ = 0.0f;
+    if (camera_) viewFrom_ = camera_->transform().rotation();
+    if (enemy_ && camera_) enemy_->Lunge(camera_->transform().position());
+    if (ownSource_ && screamClip) ownSource_->playOneShot(screamClip);
+}
+
+void EndingEffects::PlayWin() {
+    if (winning_ || catching_) return;
+    winning_ = true;
+    if (ownSource_ && winClip) ownSource_->playOneShot(winClip);
+    startRoutine(LightUp());
+}
+
+Routine EndingEffects::LightUp() {
+    auto& light = scene().system<RenderSettings>();
+    const Color from = light.ambientColor;
+    constexpr float kSeconds = 2.0f;
+    for (float t = 0.0f; t < kSeconds; t += time().deltaTime()) {
+        const float up = 1.0f + kWinLightUp * SmoothStep(t / kSeconds);
+        light.ambientColor = {from.r * up, from.g * up, from.b * up, from.a};
+        co_await NextFrame{};
+    }
+}
+
+void EndingEffects::lateUpdate() {
+    if (!catching_) return;
+    catchTime_ += time().deltaTime();
+    turnView();
+    duckOtherSounds();
+    drawOverlays();
+}
+
+// Onto the face within kTurnTime, then held there through a shake that dies away, the view
+// narrowing as the figure fills it.
+void EndingEffects::turnView() {
+    if (!camera_) return;
+    Transform& view = camera_->transform();
+    Quaternion target = viewFrom_;
+    if (enemy_) {
+        const Vector3 toFace = enemy_->facePosition() - view.position();
+        if (glm::length(toFace) > 0.05f) target = LookRotation(toFace);
+    }
+    Quaternion rotation = glm::slerp(viewFrom_, target, SmoothStep(catchTime_ / kTurnTime));
+    const float shake = catchTime_ > kTurnTime ? 2.5f * std::exp(-(catchTime_ - kTurnTime) / 0.6f) : 0.0f;
+    rotation = rotation * YawRotation(shake * std::sin(catchTime_ * 61.0f)) *
+               PitchRotation(shake * std::sin(catchTime_ * 47.0f + 1.3f));
+    view.setRotation(rotation);
+    camera_->fieldOfView = restFieldOfView_ - 20.0f * SmoothStep(catchTime_ / 0.35f);
+}
+
+void EndingEffects::duckOtherSounds() {
+    const float step = time().deltaTime() / kDuckTime;
+    for (AudioSource* source : scene().findComponents<AudioSource>())
+        if (source != ownSource_.get()) source->fade = std::max(0.0f, source->fade - step);
+}
+
+void EndingEffects::drawOverlays() {
+    const float t = catchTime_;
+    if (flash_) {
+        const float a = t < 0.05f ? 0.65f * t / 0.05f : 0.65f * std::exp(-(t - 0.05f) / 0.35f);
+        flash_->color = {0.7f, 0.02f, 0.01f, a};
+    }
+    if (grainImage_) {
+        paintGrain();
+        grainImage_->color = {1.0f, 1.0f, 1.0f, 0.1f + 0.45f * std::exp(-t / 0.8f)};
+    }
+    // The last picture darkens before the game-over window comes over it.
+    if (shade_) shade_->color = {0.0f, 0.0f, 0.0f, 0.6f * SmoothStep((t - 1.6f) / 1.5f)};
+}
+
+// Fresh grain every frame: grey specks, lighter and darker than the picture.
+void EndingEffects::paintGrain() {
+    if (!grain_) {
+        grain_ = std::make_shared<Texture>();
+        grain_->width = grain_->height = kGrainSize;
+        grain_->pixels.resize(kGrainSize * kGrainSize * 4);
+        grainImage_->texture = grain_;
+    }
+    for (std::size_t i = 0; i < grain_->pixels.size(); i += 4) {
+        grainSeed_ ^= grainSeed_ << 13;
+        grainSeed_ ^= grainSeed_ >> 17;
+        grainSeed_ ^= grainSeed_ << 5;
+        const auto v = static_cast<std::uint8_t>(grainSeed_ & 0xff);
+        grain_->pixels[i] = grain_->pixels[i + 1] = grain_->pixels[i + 2] = v;
+        grain_->pixels[i + 3] = static_cast<std::uint8_t>((grainSeed_ >> 8) & 0xff);
+    }
+    ++grain_->version;
+}
+
+}  // namespace hh
