@@ -24,6 +24,7 @@ constexpr float kLookTurnRate = 6.0f;     // share of the way to the look target
 constexpr float kLungeTime = 0.22f;       // seconds of the catch's lunge
 constexpr float kLungeReach = 2.1f;       // metres the figure throws itself forward at most
 constexpr float kBreathRate = 0.28f;      // breaths a second while standing
+constexpr float kSettingOff = 0.05f;      // m/s below which the enemy stands
 
 float SmoothStep(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -122,6 +123,8 @@ void EnemyPose::advanceGait(float frameTime, float walkSpeed) {
     const float follow = std::min(1.0f, frameTime / 0.2f);
     gaitSpeed_ += (std::max(walkSpeed, measured) - gaitSpeed_) * follow;
 
+    // Setting off from a stand, the first foot comes down at once: a step is heard as it moves.
+    if (gaitSpeed_ < kSettingOff && measured > 4.0f * kSettingOff) walkPhase_ = walkPhase_ < 0.5f ? 0.499f : 0.999f;
     const float before = walkPhase_ * 2.0f;
     const float after = before + distance / StrideLength(gaitSpeed_);
     footfalls_ += static_cast<int>(std::floor(after) - std::floor(before));

@@ -505,6 +505,14 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
                                        {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
                                        {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
                                        {"heartbeatClip", FieldValue(AssetPtr(sounds.heartbeat))}});
+    GameObject& houseNoises = scene.createObject("HouseNoises");
+    auto& noiseVoice = houseNoises.addComponent<AudioSource>();
+    noiseVoice.spatial = true;
+    noiseVoice.minDistance = 2.0f;
+    noiseVoice.maxDistance = 25.0f;
+    AssetList noises(sounds.creaks.begin(), sounds.creaks.end());
+    noises.insert(noises.end(), sounds.knocks.begin(), sounds.knocks.end());
+    AddComponent(houseNoises, "HouseAmbience", {{"noises", FieldValue(noises)}});
     AssetList steps(sounds.footsteps.begin(), sounds.footsteps.end());
     FieldArgs playerFields{
         {"m_IsWalking", FieldValue(true)},

@@ -80,17 +80,19 @@ public:
         }
     }
 
-    // Filtered noise: a one-pole low-pass at `lowpass` Hz, minus one at `highpass` Hz.
+    // Filtered noise: a two-pole low-pass at `lowpass` Hz (steep enough that nothing of it
+    // reaches 20 kHz), minus a one-pole one at `highpass` Hz.
     void noise(Noise& rng, float start, float attack, float decay, float amp, float lowpass, float highpass = 0.0f,
                float length = -1.0f) {
         if (length < 0.0f) length = attack + decay * 6.0f;
         const std::size_t n = static_cast<std::size_t>(length * kRate), s0 = at(start);
         const float a = 1.0f - std::exp(-kTwoPi * lowpass / kRate);
         const float b = highpass > 0.0f ? 1.0f - std::exp(-kTwoPi * highpass / kRate) : 0.0f;
-        float lp = 0.0f, hp = 0.0f;
+        float lp0 = 0.0f, lp = 0.0f, hp = 0.0f;
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
-            lp += a * (rng.next() - lp);
+            lp0 += a * (rng.next() - lp0);
+            lp += a * (lp0 - lp);
             hp += b * (lp - hp);
             if (kept(s0 + i)) add(s0 + i, (lp - hp) * amp * envelope(t, attack, decay));
         }
@@ -150,6 +152,7 @@ public:
     // Scales to a peak level (or to a loudness, `rms`, when that is lower), then fades the end
     // of a one-off sound to spare a click.
     AudioClipPtr finish(std::string name, float peak, float rmsLevel = 1.0f) {
+        bandLimit();
         float max = 0.0f;
         for (float s : samples_) max = std::max(max, std::abs(s));
         const float level = rms();
@@ -163,6 +166,28 @@ public:
     }
 
 private:
+    // A fourth-order Butterworth low-pass at kTopHz over the whole track: what the one-pole
+    // filters of the noises leave near the top of the band (they hardly fall near Nyquist) is
+    // gone by 20 kHz. A loop is filtered twice round so that its seam sees the filter settled.
+    void bandLimit() {
+        constexpr float kTopHz = 14000.0f;
+        for (float q : {0.5412f, 1.3066f}) {
+            const float w = kTwoPi * kTopHz / kRate, alpha = std::sin(w) / (2.0f * q), c = std::cos(w);
+            const float a0 = 1.0f + alpha;
+            const float b0 = (1.0f - c) / 2.0f / a0, b1 = (1.0f - c) / a0, a1 = -2.0f * c / a0, a2 = (1.0f - alpha) / a0;
+            float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+            const int passes = wraps_ ? 2 : 1;
+            for (int pass = 0; pass < passes; ++pass)
+                for (float& v : samples_) {
+                    const float y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                    x2 = x1;
+                    x1 = v;
+                    y2 = y1;
+                    y1 = y;
+                    if (pass == passes - 1) v = y;
+                }
+        }
+    }
     // The correction of a unit step at phase 0 for a ramp advancing `step` cycles a sample.
     static float PolyBlep(double phase, double step) {
         if (phase < step) {
@@ -318,6 +343,7 @@ AudioClipPtr ClipSynth::enemyStep() const {
     Noise rng(seed_ * 31u + 37u);
     Track t(0.5f);
     t.tone(0.0f, 95.0f, 45.0f, 0.003f, 0.07f, 1.0f);
+    t.tone(0.0f, 240.0f, 160.0f, 0.002f, 0.04f, 0.45f);  // the board's knock, for small speakers
     t.noise(rng, 0.0f, 0.003f, 0.05f, 0.8f, 1200.0f, 60.0f);
     t.noise(rng, 0.06f, 0.004f, 0.03f, 0.3f, 2500.0f, 300.0f);
     return t.finish("enemyStep", 0.8f);

@@ -429,7 +429,7 @@ float OnsetRate(const AudioClip& clip) {
 TEST(ClipSynthTest, EverySoundIsAudibleMonoAndShortEnoughToLoop) {
     const SynthSounds sounds = ClipSynth(1).makeAll();
     const auto all = sounds.all();
-    EXPECT_EQ(all.size(), static_cast<std::size_t>(ClipSynth::kFootstepVariants) + 14u);
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(ClipSynth::kFootstepVariants + 2 * ClipSynth::kAmbientVariants) + 18u);
     for (const auto& clip : all) {
         ASSERT_NE(clip, nullptr);
         SCOPED_TRACE(clip->assetName());
