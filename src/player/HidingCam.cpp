@@ -1,5 +1,8 @@
 #include "player/HidingCam.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "menu/ComfortOptions.h"
 #include "menu/SettingsKeys.h"
 #include "platform/render/Camera.h"
@@ -7,6 +10,7 @@
 #include "platform/core/FieldTable.h"
 #include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/store/SettingsStore.h"
 #include "player/MouseLook.h"
 
@@ -26,6 +30,7 @@ void HidingCam::start() {
     }
     hideCameraObject = &transform().child(0)->gameObject();
     m_ViewRotation = hideCameraObject->transform().localRotation();
+    m_RestPosition = hideCameraObject->transform().localPosition();
     hideCameraObject->setActive(false);
 }
 
@@ -35,7 +40,11 @@ void HidingCam::update() {
     const float yaw = PlayerLook::ControlType() != 0 ? input.axis("Horizontal1") * m_Sensitivity
                                                      : input.touchAxis("Horizontal1") * m_Sensitivity / 20.0f;
     m_ViewRotation = m_ViewRotation * YawRotation(yaw);
-    hideCameraObject->transform().setLocalRotation(m_ViewRotation);
+    // Slow breathing under the bed: the view rises and dips a little, about 13 breaths a minute.
+    m_BreathTime += time().deltaTime();
+    const float breath = std::sin(2.0f * std::numbers::pi_v<float> * kBreathRate * m_BreathTime);
+    hideCameraObject->transform().setLocalPosition(m_RestPosition + kWorldUp * (kBreathRise * breath));
+    hideCameraObject->transform().setLocalRotation(m_ViewRotation * PitchRotation(-0.8f * breath));
     followFieldOfView();
 }
 

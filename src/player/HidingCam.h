@@ -25,7 +25,12 @@ private:
     // The player's field of view (the comfort option), the same as the walking view's.
     void followFieldOfView();
 
+    static constexpr float kBreathRate = 0.22f;   // breaths a second
+    static constexpr float kBreathRise = 0.008f;  // metres the view rises with a breath
+
     Quaternion m_ViewRotation = kIdentityRotation;
+    Vector3 m_RestPosition{0.0f};
+    float m_BreathTime = 0.0f;  // game seconds
     // 0 until the first hiding of the scene, then the stored look sensitivity.
     float m_Sensitivity = 0.0f;
 };

@@ -292,6 +292,26 @@ private:
         AddComponent(window, "BreakGlassScript", {{"breakClip", FieldValue(AssetPtr(GameSounds().glassBreak))}});
     }
 
+    // What the hiding view looks out past: the slats of the bed's underside overhead and the
+    // blanket's ragged edge hanging over the side it faces. Fixed to the bed, so they stay as
+    // the view turns, and seen from the room too.
+    void frameHidingView(GameObject& bed, Quaternion facing, Vector3 footprint, Vector3 open) {
+        const float reach = 0.5f * (std::abs(open.x) > 0.5f ? footprint.x : footprint.z);
+        const float width = std::abs(open.x) > 0.5f ? footprint.z : footprint.x;
+        const Color wood{0.16f, 0.11f, 0.07f, 1.0f}, linen{0.42f, 0.38f, 0.36f, 1.0f};
+        for (float along = -reach + 0.12f; along < reach - 0.05f; along += 0.2f)
+            AddBoxLook(MakeObject(scene_, "Slat", &bed, facing * Vector3{0.0f, 0.33f, -along}, facing),
+                       {width, 0.025f, 0.08f}, wood, true);
+        // A ragged hem: each strip hangs its own length, from a fixed pattern so every bed differs.
+        int strip = 0;
+        for (float across = -0.5f * width + 0.06f; across < 0.5f * width; across += 0.12f, ++strip) {
+            const float drop = 0.02f + 0.015f * static_cast<float>((strip * 7 + static_cast<int>(width * 10.0f)) % 5);
+            AddBoxLook(MakeObject(scene_, "BlanketEdge", &bed,
+                                  facing * Vector3{across, 0.45f - 0.5f * (0.1f + drop), -(reach + 0.015f)}, facing),
+                       {0.125f, 0.1f + drop, 0.015f}, linen, true);
+        }
+    }
+
     void buildBed(const Bed& bed) {
         Vector3 c{0.0f};
         for (auto& p : bed.cells) c += cellCentre(p);
@@ -324,6 +344,7 @@ private:
         cam.depth = 1.0f;
         view.setActive(false);
         AddComponent(hide, "HidingCam", {{"hideCameraObject", ObjectValue(&view)}});
+        frameHidingView(hide, YawRotation(YawOfDir(open)), footprint, DirOf(open));
 
         GameObject& frame = MakeObject(scene_, "BedFrame", house_, {c.x, c.y + 0.45f, c.z});
         AddBoxLook(frame, {footprint.x, 0.2f, footprint.z}, {0.3f, 0.2f, 0.14f, 1.0f}, true);
