@@ -526,6 +526,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
                                        {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
                                        {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
                                        {"heartbeatClip", FieldValue(AssetPtr(sounds.heartbeat))}});
+    AddComponent(scene.createObject("HouseAcoustics"), "HouseAcoustics", {});
     GameObject& houseNoises = scene.createObject("HouseNoises");
     auto& noiseVoice = houseNoises.addComponent<AudioSource>();
     noiseVoice.spatial = true;

@@ -28,6 +28,9 @@ public:
     // Working state of the game's mix: fades and ducking (0..1) multiply `volume`, so that the
     // player's volume setting stays as they set it.
     float fade = 1.0f;
+    // Working state of the house's acoustics: 0 heard in the open … 1 heard through walls (the
+    // device takes the highs away; the state is kept the same without one).
+    float muffle = 0.0f;
 
     const AudioClipPtr& clip() const { return clip_; }
     // The clip the source already holds changes nothing (a playing clip keeps playing); another

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ struct AudioSystem::Device {
     std::vector<std::weak_ptr<void>> buffers;
 
     ~Device() {
+        closeEffects();
         for (auto& weak : buffers)
             if (auto b = weak.lock()) {
                 ALuint id = *static_cast<ALuint*>(b.get());
@@ -31,6 +33,82 @@ struct AudioSystem::Device {
         alcMakeContextCurrent(nullptr);
         if (context) alcDestroyContext(context);
         if (device) alcCloseDevice(device);
+    }
+
+    // The effects extension, where the device has it: one reverb in one slot that every source
+    // sends to, and one low-pass whose settings each source copies as its direct path.
+    struct Effects {
+        LPALGENEFFECTS genEffects = nullptr;
+        LPALDELETEEFFECTS deleteEffects = nullptr;
+        LPALEFFECTI effecti = nullptr;
+        LPALEFFECTF effectf = nullptr;
+        LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+        LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+        LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+        LPALGENFILTERS genFilters = nullptr;
+        LPALDELETEFILTERS deleteFilters = nullptr;
+        LPALFILTERI filteri = nullptr;
+        LPALFILTERF filterf = nullptr;
+        ALuint reverb = 0, slot = 0, lowpass = 0;
+        bool ready = false;
+    } fx;
+
+    template <class F>
+    static void Load(F& f, const char* name) {
+        f = reinterpret_cast<F>(alGetProcAddress(name));
+    }
+    void openEffects() {
+        if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) return;
+        Load(fx.genEffects, "alGenEffects");
+        Load(fx.deleteEffects, "alDeleteEffects");
+        Load(fx.effecti, "alEffecti");
+        Load(fx.effectf, "alEffectf");
+        Load(fx.genSlots, "alGenAuxiliaryEffectSlots");
+        Load(fx.deleteSlots, "alDeleteAuxiliaryEffectSlots");
+        Load(fx.sloti, "alAuxiliaryEffectSloti");
+        Load(fx.genFilters, "alGenFilters");
+        Load(fx.deleteFilters, "alDeleteFilters");
+        Load(fx.filteri, "alFilteri");
+        Load(fx.filterf, "alFilterf");
+        if (!fx.genEffects || !fx.deleteEffects || !fx.effecti || !fx.effectf || !fx.genSlots || !fx.deleteSlots ||
+            !fx.sloti || !fx.genFilters || !fx.deleteFilters || !fx.filteri || !fx.filterf)
+            return;
+        alGetError();
+        fx.genEffects(1, &fx.reverb);
+        fx.effecti(fx.reverb, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+        fx.genSlots(1, &fx.slot);
+        fx.genFilters(1, &fx.lowpass);
+        fx.filteri(fx.lowpass, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        fx.ready = alGetError() == AL_NO_ERROR;
+        if (!fx.ready) LogWarning("AUDIO: the device's effects extension refused a reverb; rooms sound dry");
+    }
+    void setReverb(const RoomReverb& r) {
+        if (!fx.ready) return;
+        fx.effectf(fx.reverb, AL_REVERB_DECAY_TIME, std::clamp(r.decaySeconds, 0.1f, 20.0f));
+        fx.effectf(fx.reverb, AL_REVERB_GAIN, std::clamp(r.wet, 0.0f, 1.0f));
+        fx.sloti(fx.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(fx.reverb));
+    }
+    // A placed sound is heard in the room, and through walls the highs go first (at full
+    // muffle a twentieth of them is left); music and the interface stay dry.
+    void route(ALuint source, bool placed, float muffle) {
+        if (!fx.ready) return;
+        if (!placed) {
+            alSourcei(source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+            alSource3i(source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+            return;
+        }
+        fx.filterf(fx.lowpass, AL_LOWPASS_GAIN, 1.0f - 0.3f * muffle);
+        fx.filterf(fx.lowpass, AL_LOWPASS_GAINHF, 1.0f - 0.95f * std::clamp(muffle, 0.0f, 1.0f));
+        alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(fx.lowpass));
+        alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(fx.slot), 0, AL_FILTER_NULL);
+    }
+    void closeEffects() {
+        if (!fx.ready) return;
+        fx.sloti(fx.slot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+        fx.deleteSlots(1, &fx.slot);
+        fx.deleteEffects(1, &fx.reverb);
+        fx.deleteFilters(1, &fx.lowpass);
+        fx.ready = false;
     }
 
     ALuint bufferOf(const AudioClip& clip) {
@@ -75,6 +153,7 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
         return;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    device->openEffects();
     LogInfo("AUDIO: device {}", alcGetString(device->device, ALC_DEVICE_SPECIFIER));
     device_ = std::move(device);
 }
@@ -87,6 +166,13 @@ void AudioSystem::shutdown() {
     sources_.clear();
     device_.reset();
 }
+
+void AudioSystem::setRoomReverb(RoomReverb reverb) {
+    reverb_ = reverb;
+    if (device_) device_->setReverb(reverb_);
+}
+
+bool AudioSystem::hasEffects() const { return device_ && device_->fx.ready; }
 
 void AudioSystem::setMuted(bool muted) {
     muted_ = muted;
@@ -207,6 +293,7 @@ void AudioSystem::syncSource(AudioSource& source) {
                            v.clip->assetName(), source.gameObject().name());
         alSourcef(id, AL_GAIN, std::clamp(source.volume * source.fade, 0.0f, 1.0f) * v.volumeScale);
         alSourcei(id, AL_LOOPING, isMain && source.loop ? AL_TRUE : AL_FALSE);
+        device_->route(id, spatial, source.muffle);
         alSourcei(id, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
         if (spatial) {
             alSource3f(id, AL_POSITION, p.x, p.y, p.z);

@@ -14,6 +14,12 @@
 
 namespace hh {
 
+// The reverb of the rooms the listener stands in, sent from every source.
+struct RoomReverb {
+    float decaySeconds = 1.0f;  // 0.1 .. 20
+    float wet = 0.0f;           // 0 dry .. 1 as loud as the sound itself
+};
+
 // A captioned clip (AudioClip::caption / endCaption) starting or ending on a source.
 struct SoundEvent {
     enum class Kind { Started, Ended };
@@ -37,6 +43,13 @@ public:
     // Master mute (the window lost focus); sources keep playing in game time.
     void setMuted(bool muted);
     bool muted() const { return muted_; }
+
+    // The rooms' reverb; kept without a device, heard where the device has the effects
+    // extension (OpenAL Soft's EFX).
+    void setRoomReverb(RoomReverb reverb);
+    RoomReverb roomReverb() const { return reverb_; }
+    // Reverb and muffling reach the device.
+    bool hasEffects() const;
 
     // 3D sound for headphones (head-related transfer functions), where the device offers it.
     enum class HrtfStatus {
@@ -85,6 +98,7 @@ private:
     Vector3 listenerPosition_{0.0f};
     Quaternion listenerRotation_ = kIdentityRotation;
     bool muted_ = false;
+    RoomReverb reverb_;
     std::vector<std::pair<int, SoundListener>> soundListeners_;
     int nextSoundListener_ = 1;
 };
