@@ -15,10 +15,12 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
+class Renderer;
 class SettingsStore;
 
 namespace ComfortKeys {
@@ -52,6 +54,10 @@ inline constexpr std::string_view PadMoveSensitivity = "PadMoveSensitivity";
 inline constexpr std::string_view PadLookDeadZone = "PadLookDeadZone";
 inline constexpr std::string_view PadLookSensitivity = "PadLookSensitivity";
 
+// int: how much the renderer draws: 0 low (the plain look), 1 medium, 2 high. Absent: chosen
+// from the frame time of the first seconds of the first day, then stored.
+inline constexpr std::string_view Quality = "Quality";
+
 inline constexpr float MinBrightness = 0.5f, MaxBrightness = 2.0f;
 inline constexpr float MinControlSize = 0.5f, MaxControlSize = 2.0f;
 inline constexpr float DefaultPadDeadZone = 0.2f, MaxPadDeadZone = 0.9f;
@@ -72,6 +78,7 @@ struct ComfortSettings {
     bool floatingStick = false;
     std::optional<bool> hrtf;  // none: the system's choice
     PadStickSettings padMove, padLook;
+    std::optional<RenderQuality> quality;  // none: not chosen yet
 };
 
 // The stored comfort options, defaults for absent keys, the field of view held to its limits.
@@ -98,6 +105,9 @@ public:
     Ref<Text> controlSizeText;  // "100 %"
     Ref<Toggle> floatingStickToggle;
     Ref<Toggle> hrtfToggle;
+    // The marks of the low, medium and high buttons (each bound to ChooseQuality); the chosen
+    // one's shows.
+    std::vector<Ref<GameObject>> qualityMarks;
     // One localised label for each AudioSystem::HrtfStatus, in its order, and one more for "off:
     // no headphones found" (the system's choice found none); the one that holds is shown.
     std::vector<Ref<GameObject>> hrtfStatusLabels;
@@ -115,11 +125,14 @@ public:
 
     void OpenMoreOptions();
     void CloseMoreOptions();
+    // 0 low, 1 medium, 2 high.
+    void ChooseQuality(int quality);
 
 private:
     void showFieldOfView(float degrees);
     void bindMoreOptions(SettingsStore& store, const ComfortSettings& now);
     void showHrtfStatus();
+    void showQuality(RenderQuality quality);
 };
 
 // The options that belong to the engine rather than to a scene: the renderer's brightness, the
@@ -132,8 +145,17 @@ public:
     void beginFrame() override;
 
 private:
+    // With no quality stored: the first day's frames are timed at high, then at medium, and the
+    // best that keeps up with 60 frames a second is stored (low when neither does).
+    void chooseQuality(Renderer* renderer);
+
     Engine& engine_;
     std::optional<bool> hrtfAsked_;
+    struct QualityTrial {
+        RenderQuality trying = RenderQuality::High;
+        std::vector<float> frameTimes;  // seconds
+    };
+    std::optional<QualityTrial> trial_;
 };
 
 }  // namespace hh

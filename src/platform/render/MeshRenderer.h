@@ -31,6 +31,9 @@ public:
     std::shared_ptr<Material> material;
     // The least quality that draws it at all: skirting and frames are left out of the plain look.
     RenderQuality minQuality = RenderQuality::Low;
+    // From the medium quality up, drawn only by the map's view (an unlit camera); the plain look
+    // draws it in every view, as any other.
+    bool mapOnly = false;
 
     // Working state of the renderer: which merge holds this one (0: none).
     std::uint64_t batchGeneration = 0;

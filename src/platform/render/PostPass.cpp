@@ -84,7 +84,7 @@ GLuint PostPass::sceneTarget(glm::ivec2 size) {
 bool PostPass::makeGrade() {
     if (gradeProgram_) return true;
     if (gradeBroken_) return false;
-    gradeProgram_ = LinkProgram(shaders::kGammaVertex, shaders::kPostFragment);
+    gradeProgram_ = LinkProgram(shaders::kGammaVertex, {shaders::kPostFragment, shaders::kGradeFunctions, shaders::kPostFragmentBody});
     if (!gradeProgram_) {
         gradeBroken_ = true;  // logged by LinkProgram
         return false;
@@ -97,6 +97,13 @@ bool PostPass::makeGrade() {
     vignette_ = glGetUniformLocation(gradeProgram_, "u_vignette");
     grain_ = glGetUniformLocation(gradeProgram_, "u_grain");
     frameSeed_ = glGetUniformLocation(gradeProgram_, "u_frameSeed");
+    if (!emptyVao_) glGenVertexArrays(1, &emptyVao_);
+    return true;
+}
+
+GLuint PostPass::gradeTable() {
+    if (tableMade_) return gradeTable_;
+    tableMade_ = true;
     const auto table = MakeGradeTable(kGradeSize);
     glGenTextures(1, &gradeTable_);
     glBindTexture(GL_TEXTURE_3D, gradeTable_);
@@ -104,8 +111,7 @@ bool PostPass::makeGrade() {
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, kGradeSize, kGradeSize, kGradeSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  table.data());
     ClampedLinear(GL_TEXTURE_3D, GL_LINEAR);
-    if (!emptyVao_) glGenVertexArrays(1, &emptyVao_);
-    return true;
+    return gradeTable_;
 }
 
 void PostPass::grade(glm::ivec2 size, const GradeLook& look) {
@@ -118,7 +124,7 @@ void PostPass::grade(glm::ivec2 size, const GradeLook& look) {
     glUniform1f(grain_, look.grain);
     glUniform1f(frameSeed_, static_cast<float>(look.frameSeed % 65536u));
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_3D, gradeTable_);
+    glBindTexture(GL_TEXTURE_3D, gradeTable());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frameColor_);
     glBindVertexArray(emptyVao_);

@@ -26,6 +26,8 @@ public:
     // The framebuffer that the screen's cameras draw into this frame; 0 (the window) when the
     // off-screen frame cannot be made.
     GLuint sceneTarget(glm::ivec2 size);
+    // The grade's lookup table (a 3D texture), made on first use; 0 when it cannot be.
+    GLuint gradeTable();
     // Draws the off-screen frame onto the window through the grade.
     void grade(glm::ivec2 size, const GradeLook& look);
     // Draws the window's picture again through the curve c^(1/gamma).
@@ -44,6 +46,7 @@ private:
     // Grade.
     GLuint gradeProgram_ = 0, gradeTable_ = 0;
     GLint exposure_ = -1, fringe_ = -1, vignette_ = -1, grain_ = -1, frameSeed_ = -1;
+    bool tableMade_ = false;
     bool gradeBroken_ = false;
     // Brightness.
     GLuint gammaProgram_ = 0, copy_ = 0;

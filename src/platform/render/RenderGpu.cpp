@@ -67,10 +67,11 @@ void AppendMesh(const MeshData& data, const Matrix4& model, Vector4 color, float
 
 namespace {
 
-GLuint Compile(GLenum stage, const char* body) {
+GLuint Compile(GLenum stage, std::initializer_list<const char*> body) {
     const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {shaders::kDesktopHeader, body};
-    glShaderSource(shader, 2, parts, nullptr);
+    std::vector<const char*> parts{shaders::kDesktopHeader};
+    parts.insert(parts.end(), body.begin(), body.end());
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -87,8 +88,12 @@ GLuint Compile(GLenum stage, const char* body) {
 }  // namespace
 
 GLuint LinkProgram(const char* vertexBody, const char* fragmentBody) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody);
+    return LinkProgram(vertexBody, {fragmentBody});
+}
+
+GLuint LinkProgram(const char* vertexBody, std::initializer_list<const char*> fragmentParts) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, {vertexBody});
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentParts);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -161,6 +166,13 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::shadowTexel, "u_shadowTexel"},
         {&SceneUniforms::time, "u_time"},
         {&SceneUniforms::pointScale, "u_pointScale"},
+        {&SceneUniforms::gradeOn, "u_gradeOn"},
+        {&SceneUniforms::grade, "u_grade"},
+        {&SceneUniforms::exposure, "u_exposure"},
+        {&SceneUniforms::vignette, "u_vignette"},
+        {&SceneUniforms::grain, "u_grain"},
+        {&SceneUniforms::frameSeed, "u_frameSeed"},
+        {&SceneUniforms::screenSize, "u_screenSize"},
     };
     for (const Entry& e : kNames) this->*(e.field) = glGetUniformLocation(program, e.name);
 }

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -39,6 +40,8 @@ void AppendMesh(const MeshData& data, const Matrix4& model, Vector4 color, float
 // A linked program of the two stages (each given the one version line); 0, logged, when
 // either fails.
 GLuint LinkProgram(const char* vertexBody, const char* fragmentBody);
+// The same with a fragment stage given in parts, joined in order.
+GLuint LinkProgram(const char* vertexBody, std::initializer_list<const char*> fragmentParts);
 
 // Where each of the scene programs' variables is, looked up once when the program is linked.
 // A variable the program does not have is -1, which GL ignores.
@@ -54,6 +57,7 @@ struct SceneUniforms {
     GLint moonColor = -1;
     GLint shadowOn = -1, shadowMap = -1, shadowMatrix = -1, shadowTexel = -1;
     GLint time = -1, pointScale = -1;
+    GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenSize = -1;
 
     void locate(GLuint program);
 };

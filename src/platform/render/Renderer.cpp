@@ -55,7 +55,7 @@ constexpr float kShadowNear = 0.6f;  // past the held item, which would black ou
 constexpr int kMoteCount = 450;
 
 // Texture units of the lit program.
-enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitOcclusion = 3, kUnitShadow = 4 };
+enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitOcclusion = 3, kUnitShadow = 4, kUnitGrade = 5 };
 
 void Bind(GLint unit, GLuint texture) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
@@ -95,7 +95,7 @@ struct Renderer::Impl {
         if (!plainProgram) return false;
         plain.locate(plainProgram);
         // The richer looks fall back to the plain one when the driver refuses them (logged).
-        litProgram = LinkProgram(shaders::kLitVertex, shaders::kLitFragment);
+        litProgram = LinkProgram(shaders::kLitVertex, {shaders::kLitFragment, shaders::kGradeFunctions, shaders::kLitFragmentBody});
         if (litProgram) lit.locate(litProgram);
         depthProgram = LinkProgram(shaders::kLitVertex, shaders::kDepthFragment);
         if (depthProgram) depth.locate(depthProgram);
@@ -257,7 +257,7 @@ Renderer::Frame Renderer::gatherFrame() {
     // Only the active scene's static geometry is merged; persistent objects draw one by one.
     std::vector<MeshRenderer*> statics;
     for (auto* r : frame.renderers)
-        if (r->isStatic && &r->scene() == frame.scene) statics.push_back(r);
+        if (r->isStatic && !(r->mapOnly && frame.rich) && &r->scene() == frame.scene) statics.push_back(r);
     impl_->cache.refreshBatches(*frame.scene, statics, frame.rich);
     std::stable_sort(frame.cameras.begin(), frame.cameras.end(), [](const Camera* a, const Camera* b) {
         const bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
@@ -331,7 +331,7 @@ void Renderer::drawShadows(Frame& frame) {
         ++stats_.shadowDraws;
     }
     for (MeshRenderer* r : frame.renderers) {
-        if (d.cache.inBatch(*r) || r->emissive || r->color.a < 0.5f || (r->material && !r->material->castsShadow))
+        if (d.cache.inBatch(*r) || r->mapOnly || r->emissive || r->color.a < 0.5f || (r->material && !r->material->castsShadow))
             continue;
         const GpuMesh* mesh = d.cache.shapeMesh(*r);
         if (!mesh || mesh->indexCount == 0) continue;
@@ -352,7 +352,9 @@ void Renderer::startScenePass(Frame& frame) {
     Impl& d = *impl_;
     const SceneUniforms& u = *frame.u;
     const RenderSettings& s = *frame.settings;
-    frame.screenTarget = frame.rich ? d.post.sceneTarget(frame.drawable) : 0;
+    // High grades the finished frame in a pass of its own (for the colour fringes); medium
+    // grades each pixel as the lit shader draws it.
+    frame.screenTarget = quality_ == RenderQuality::High && frame.rich ? d.post.sceneTarget(frame.drawable) : 0;
     glUseProgram(frame.program);
     glUniform1i(u.texture, kUnitBase);
     glActiveTexture(GL_TEXTURE0);
@@ -387,6 +389,16 @@ void Renderer::startScenePass(Frame& frame) {
             glUniform1f(u.floorCount, static_cast<float>(std::max(s.floorCount, 1)));
         }
         glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
+        glUniform1i(u.grade, kUnitGrade);
+        glActiveTexture(GL_TEXTURE0 + kUnitGrade);
+        glBindTexture(GL_TEXTURE_3D, d.post.gradeTable());
+        glActiveTexture(GL_TEXTURE0);
+        const GradeLook look = gradeLook(frame);
+        glUniform1f(u.exposure, look.exposure);
+        glUniform1f(u.vignette, look.vignette);
+        glUniform1f(u.grain, look.grain);
+        glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
+        glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
         glUniform1i(u.shadowOn, frame.shadowOn ? 1 : 0);
         if (frame.shadowOn) {
             Bind(kUnitShadow, d.shadow.texture());
@@ -399,6 +411,14 @@ void Renderer::startScenePass(Frame& frame) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+}
+
+GradeLook Renderer::gradeLook(const Frame& frame) const {
+    GradeLook look;
+    look.exposure = frame.settings->exposure;
+    look.vignette = frame.settings->tension;
+    look.frameSeed = static_cast<std::uint32_t>(engine_.time().frameCount());
+    return look;
 }
 
 void Renderer::drawCameras(Frame& frame) {
@@ -495,9 +515,14 @@ void Renderer::drawCamera(Frame& frame, Camera& camera) {
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
     glUniform1i(u.unlit, camera.unlit ? 1 : 0);
+    // Pictures (the map) stay as drawn; the screen is graded here unless a pass does it after.
+    glUniform1i(u.gradeOn, !camera.targetTexture && frame.screenTarget == 0 ? 1 : 0);
     stats_.pointLights = SetPointLights(u, frame.lights, eye, frame.rich, engine_.time().realtimeSinceStartup());
-    drawBatches(frame, camera, frustum);
-    drawRenderers(frame, camera, frustum);
+    if (frame.rich && d.depthProgram) drawDepthFirst(frame, camera, frustum, viewProjection);
+    drawBatches(frame, camera, frustum, u, false);
+    drawRenderers(frame, camera, frustum, u, false);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     if (frame.shadowOn && frame.spot && &frame.spot->gameObject() == &camera.gameObject() && !camera.targetTexture)
         drawMotes(frame, camera);
 }
@@ -517,22 +542,43 @@ void SetMaterial(const SceneUniforms& u, RenderCache& cache, const Material* m, 
 
 }  // namespace
 
-// Static geometry: placed in world space already.
-void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum) {
+// The lit shader is dear on a phone (and in software): depth first, with a shader that writes
+// nothing else, so that the lit pass shades each pixel once, whatever the overdraw.
+void Renderer::drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection) {
     Impl& d = *impl_;
-    const SceneUniforms& u = *frame.u;
+    glUseProgram(d.depthProgram);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawBatches(frame, camera, frustum, d.depth, true);
+    drawRenderers(frame, camera, frustum, d.depth, true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(frame.program);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+}
+
+// Static geometry: placed in world space already.
+void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                           bool depthOnly) {
+    Impl& d = *impl_;
     const Matrix4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
     glUniform4f(u.tint, 1, 1, 1, 1);
     glUniform1f(u.uvScale, 1.0f);
+    if (frame.rich && camera.unlit) return;  // the map draws only its own renderers
     for (const auto& b : d.cache.batches()) {
         if (culling_ && !frustum.mayShow(identity, b.mesh.boundsMin, b.mesh.boundsMax)) {
-            ++stats_.culled;
+            stats_.culled += depthOnly ? 0 : 1;
             continue;
         }
         if (b.texture && b.texture == camera.targetTexture) continue;
+        if (depthOnly) {
+            b.mesh.draw();
+            ++stats_.depthDraws;
+            continue;
+        }
         glBindTexture(GL_TEXTURE_2D, d.cache.textureOrWhite(b.texture));
         glUniform1i(u.emissive, b.emissive ? 1 : 0);
         SetMaterial(u, d.cache, b.material.get(), frame.rich);
@@ -543,18 +589,26 @@ void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& fr
 }
 
 // Everything else one by one.
-void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum) {
+void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                             bool depthOnly) {
     Impl& d = *impl_;
-    const SceneUniforms& u = *frame.u;
+    // From medium up the map draws only what is made for it, and nothing else does.
+    const bool mapView = frame.rich && camera.unlit;
     for (MeshRenderer* r : frame.renderers) {
-        if (d.cache.inBatch(*r)) continue;
+        if (d.cache.inBatch(*r) || (frame.rich && r->mapOnly != mapView)) continue;
         const GpuMesh* mesh = d.cache.shapeMesh(*r);
         if (!mesh || mesh->indexCount == 0) continue;
         // A picture never samples itself while being drawn.
         if (r->texture && r->texture == camera.targetTexture) continue;
         const Matrix4 model = r->transform().localToWorld();
         if (culling_ && !frustum.mayShow(model, mesh->boundsMin, mesh->boundsMax)) {
-            ++stats_.culled;
+            stats_.culled += depthOnly ? 0 : 1;
+            continue;
+        }
+        if (depthOnly) {
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+            mesh->draw();
+            ++stats_.depthDraws;
             continue;
         }
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -611,13 +665,7 @@ void Renderer::finishScenePass(Frame& frame) {
     glBindVertexArray(0);
     glUseProgram(0);
     glFrontFace(GL_CCW);
-    if (frame.screenTarget) {
-        GradeLook look;
-        look.exposure = frame.settings->exposure;
-        look.vignette = frame.settings->tension;
-        look.frameSeed = static_cast<std::uint32_t>(engine_.time().frameCount());
-        impl_->post.grade(frame.drawable, look);
-    }
+    if (frame.screenTarget) impl_->post.grade(frame.drawable, gradeLook(frame));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -20,6 +20,8 @@ namespace hh {
 
 class Camera;
 struct Frustum;
+struct SceneUniforms;
+struct GradeLook;
 class Texture;
 
 // RGBA8 pixels, rows from the top.
@@ -41,6 +43,7 @@ struct RenderStats {
     int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
     int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
     int shadowDraws = 0;    // draws into the flashlight's shadow map
+    int depthDraws = 0;     // the richer look's depth-first pass, so each pixel is lit once
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
     // frame (negative until one is in, or when GPU timing is off or not offered).
@@ -111,11 +114,16 @@ private:
     void startScenePass(Frame& frame);
     void drawCameras(Frame& frame);
     void drawCamera(Frame& frame, Camera& camera);
-    void drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum);
-    void drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum);
+    void drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection);
+    // With `depthOnly`, positions alone (the richer look's first pass): no looks, no counts.
+    void drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                     bool depthOnly);
+    void drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                       bool depthOnly);
     void drawMotes(Frame& frame, const Camera& camera);
     void finishScenePass(Frame& frame);
     void drawOverlays(Frame& frame);
+    GradeLook gradeLook(const Frame& frame) const;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
