@@ -20,7 +20,7 @@ namespace hh {
 namespace {
 
 // Bump when any recipe changes, so that old cached pictures are not read back.
-constexpr std::uint32_t kRecipeVersion = 2;
+constexpr std::uint32_t kRecipeVersion = 3;
 constexpr std::uint32_t kMagic = 0x58544848;  // "HHTX"
 
 struct Library {

@@ -23,11 +23,13 @@ Pictures Floorboards(int size, std::uint32_t seed) {
     const float boardWidth = static_cast<float>(size) / static_cast<float>(boards);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const int board = static_cast<int>(static_cast<float>(y) / boardWidth);
-            const float across = std::fmod(static_cast<float>(y), boardWidth) / boardWidth;
+            // Texel centres, so that a gap is split evenly between the last row and the first.
+            const float row = (static_cast<float>(y) + 0.5f) / boardWidth;
+            const int board = static_cast<int>(row);
+            const float across = row - static_cast<float>(board);
             const float joint = Hash01(seed, board, 1) * static_cast<float>(size);
-            const float along = std::fabs(std::fmod(static_cast<float>(x) - joint + static_cast<float>(size) * 1.5f,
-                                                    static_cast<float>(size)) - static_cast<float>(size) * 0.5f);
+            const float fromJoint = std::fmod(std::fabs(static_cast<float>(x) + 0.5f - joint), static_cast<float>(size));
+            const float along = std::min(fromJoint, static_cast<float>(size) - fromJoint);
             const float gap = std::min(Smooth(0.0f, 0.06f, across) * Smooth(1.0f, 0.94f, across), Smooth(0.0f, 2.0f, along));
             height.at(x, y) = gap * (0.75f + 0.25f * grain.at(x, y));
             rough.at(x, y) = 0.55f + 0.35f * wear.at(x, y) - 0.15f * gap * (1.0f - wear.at(x, y));
@@ -58,7 +60,7 @@ Pictures Wallpaper(int size, std::uint32_t seed, const PaperColours& c) {
     Field height(size), rough(size), ink(size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float u = static_cast<float>(x) / static_cast<float>(size) * static_cast<float>(c.stripes);
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * static_cast<float>(c.stripes);
             const float stripe = Smooth(0.42f, 0.5f, std::fabs(std::fmod(u, 1.0f) - 0.5f));
             const float dot = 1.0f - Smooth(0.18f, 0.26f, motif.nearest.at(x, y));
             ink.at(x, y) = std::max(stripe * 0.8f, dot);
@@ -113,7 +115,8 @@ Pictures Tiles(int size, std::uint32_t seed, int count, Vector3 a, Vector3 b, bo
     Field height(size), rough(size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float fx = std::fmod(static_cast<float>(x), tile) / tile, fy = std::fmod(static_cast<float>(y), tile) / tile;
+            const float fx = std::fmod(static_cast<float>(x) + 0.5f, tile) / tile;
+            const float fy = std::fmod(static_cast<float>(y) + 0.5f, tile) / tile;
             const float edge = std::min(std::min(fx, 1.0f - fx), std::min(fy, 1.0f - fy));
             const float face = Smooth(0.02f, 0.07f, edge);
             height.at(x, y) = face;

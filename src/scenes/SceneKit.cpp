@@ -287,7 +287,18 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
     auto [moveZone, moveSensitivity] = padRow("PadMove", "ui.pad_move", 730);
     auto [lookZone, lookSensitivity] = padRow("PadLook", "ui.pad_look", 860);
 
-    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {0.5f, 1.0f}, {0, -75}, {320, 130});
+    // The picture's quality: three buttons, the chosen one marked; the way back beside them.
+    const Vector2 bottomLeft{0.0f, 1.0f};
+    MakeLabel(scene, "QualityLabel", page, "ui.quality", bottomLeft, {150, -75}, {220, 80}, 34);
+    std::vector<GameObject*> qualityMarks;
+    const char* qualityKeys[] = {"ui.quality.low", "ui.quality.medium", "ui.quality.high"};
+    for (int q = 0; q < 3; ++q) {
+        ButtonParts b = MakeButton(scene, std::string("Quality") + std::to_string(q), page, qualityKeys[q], bottomLeft,
+                                   {340.0f + 190.0f * static_cast<float>(q), -75}, {175, kMinTouchTarget});
+        BindButton(*b.button, &comfort, "ChooseQuality", q);
+        qualityMarks.push_back(b.mark);
+    }
+    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {1.0f, 1.0f}, {-200, -75}, {320, 130});
     BindButton(*back.button, &comfort, "CloseMoreOptions");
     page.setActive(false);
 
@@ -299,6 +310,7 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
                                          {"floatingStickToggle", ObjectValue(&floating.gameObject())},
                                          {"hrtfToggle", ObjectValue(&hrtf.gameObject())},
                                          {"hrtfStatusLabels", ObjectListValue(statusLabels)},
+                                         {"qualityMarks", ObjectListValue(qualityMarks)},
                                          {"padMoveDeadZoneSlider", ObjectValue(&moveZone->gameObject())},
                                          {"padMoveSensitivitySlider", ObjectValue(&moveSensitivity->gameObject())},
                                          {"padLookDeadZoneSlider", ObjectValue(&lookZone->gameObject())},
