@@ -343,6 +343,7 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     AddFrames(scene, dressing, plan);
     LightTheHouse(scene, plan, palette);
     DrawMap(scene, plan);
+    AddComponent(scene.createObject("ChaseTension"), "ChaseTension");
 }
 
 }  // namespace hh

@@ -374,43 +374,49 @@ void Renderer::startScenePass(Frame& frame) {
         // The last fifth of the cone fades out.
         glUniform1f(u.spotCosInner, std::cos(half * 0.8f));
     }
-    if (frame.rich) {
-        glUniform1i(u.albedo, kUnitAlbedo);
-        glUniform1i(u.surface, kUnitSurface);
-        glUniform1i(u.occlusion, kUnitOcclusion);
-        glUniform1i(u.shadowMap, kUnitShadow);
-        const bool occlusionOn = s.occlusionMap != nullptr;
-        glUniform1i(u.occlusionOn, occlusionOn ? 1 : 0);
-        if (occlusionOn) {
-            Bind(kUnitOcclusion, d.cache.textureOrWhite(s.occlusionMap));
-            const Vector2 size = glm::max(s.occlusionSize, Vector2(1e-3f));
-            glUniform4f(u.occlusionRect, s.occlusionOrigin.x, s.occlusionOrigin.y, 1.0f / size.x, 1.0f / size.y);
-            glUniform1f(u.floorHeight, std::max(s.floorHeight, 0.1f));
-            glUniform1f(u.floorCount, static_cast<float>(std::max(s.floorCount, 1)));
-        }
-        glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
-        glUniform1i(u.grade, kUnitGrade);
-        glActiveTexture(GL_TEXTURE0 + kUnitGrade);
-        glBindTexture(GL_TEXTURE_3D, d.post.gradeTable());
-        glActiveTexture(GL_TEXTURE0);
-        const GradeLook look = gradeLook(frame);
-        glUniform1f(u.exposure, look.exposure);
-        glUniform1f(u.vignette, look.vignette);
-        glUniform1f(u.grain, look.grain);
-        glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
-        glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
-        glUniform1i(u.shadowOn, frame.shadowOn ? 1 : 0);
-        if (frame.shadowOn) {
-            Bind(kUnitShadow, d.shadow.texture());
-            glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
-            glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
-        }
-    }
+    if (frame.rich) setRichUniforms(frame);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+}
+
+// The richer look's maps and grade, the same for every camera.
+void Renderer::setRichUniforms(Frame& frame) {
+    Impl& d = *impl_;
+    const SceneUniforms& u = *frame.u;
+    const RenderSettings& s = *frame.settings;
+    glUniform1i(u.albedo, kUnitAlbedo);
+    glUniform1i(u.surface, kUnitSurface);
+    glUniform1i(u.occlusion, kUnitOcclusion);
+    glUniform1i(u.shadowMap, kUnitShadow);
+    const bool occlusionOn = s.occlusionMap != nullptr;
+    glUniform1i(u.occlusionOn, occlusionOn ? 1 : 0);
+    if (occlusionOn) {
+        Bind(kUnitOcclusion, d.cache.textureOrWhite(s.occlusionMap));
+        const Vector2 size = glm::max(s.occlusionSize, Vector2(1e-3f));
+        glUniform4f(u.occlusionRect, s.occlusionOrigin.x, s.occlusionOrigin.y, 1.0f / size.x, 1.0f / size.y);
+        glUniform1f(u.floorHeight, std::max(s.floorHeight, 0.1f));
+        glUniform1f(u.floorCount, static_cast<float>(std::max(s.floorCount, 1)));
+    }
+    glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
+    glUniform1i(u.grade, kUnitGrade);
+    glActiveTexture(GL_TEXTURE0 + kUnitGrade);
+    glBindTexture(GL_TEXTURE_3D, d.post.gradeTable());
+    glActiveTexture(GL_TEXTURE0);
+    const GradeLook look = gradeLook(frame);
+    glUniform1f(u.exposure, look.exposure);
+    glUniform1f(u.vignette, look.vignette);
+    glUniform1f(u.grain, look.grain);
+    glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
+    glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
+    glUniform1i(u.shadowOn, frame.shadowOn ? 1 : 0);
+    if (frame.shadowOn) {
+        Bind(kUnitShadow, d.shadow.texture());
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
+    }
 }
 
 GradeLook Renderer::gradeLook(const Frame& frame) const {

@@ -112,6 +112,7 @@ private:
     void prepareLook(Frame& frame);
     void drawShadows(Frame& frame);
     void startScenePass(Frame& frame);
+    void setRichUniforms(Frame& frame);
     void drawCameras(Frame& frame);
     void drawCamera(Frame& frame, Camera& camera);
     void drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection);
