@@ -1,7 +1,7 @@
 #include "house/EnemyControl.h"
 
 #include "flow/SoundContr.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -91,9 +91,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
-    // A field stored in a member.
-    template <class M>
-    TypeBuilder& field(std::string name, M C::*member) {
+    // A field stored in a member (of the component or of one of its bases).
+    template <class M, class B>
+        requires std::is_base_of_v<B, C>
+    TypeBuilder& field(std::string name, M B::*member) {
         return field(std::move(name), [member](C& c) -> M& { return c.*member; });
     }
 
