@@ -6,6 +6,7 @@
 //       t.handler("OpenDoor", &DoorContrScript::OpenDoor);
 //   });
 #include <concepts>
+#include <cstdint>
 #include <type_traits>
 
 #include "platform/core/Component.h"
@@ -115,6 +116,14 @@ public:
             f.get = [cref](const Component& c) { return FieldValue(static_cast<int>(cref(c))); };
             f.set = [ref](Component& c, const FieldValue& v) {
                 if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<M>(*i), true;
+                return false;
+            };
+        } else if constexpr (std::is_same_v<M, std::uint32_t>) {
+            // Bit masks (layer masks): all 32 bits through an int, two's complement both ways.
+            f.kind = FieldKind::Int;
+            f.get = [cref](const Component& c) { return FieldValue(static_cast<int>(cref(c))); };
+            f.set = [ref](Component& c, const FieldValue& v) {
+                if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<std::uint32_t>(*i), true;
                 return false;
             };
         } else if constexpr (d::IsRef<M>::value) {
