@@ -27,7 +27,7 @@ TEST(QualitySetting, TheChoiceRoundTripsThroughTheStoreAndShowsOnItsButton) {
         auto& comfort = card.addComponent<ComfortOptions>();
         comfort.qualityMarks = marks;
         comfort.ChooseQuality(2);
-        EXPECT_EQ(store.getInt(ComfortKeys::Quality), 2);
+        EXPECT_EQ(store.getInt(SettingsKeys::Quality), 2);
         EXPECT_FALSE(marks[0]->activeSelf());
         EXPECT_FALSE(marks[1]->activeSelf());
         EXPECT_TRUE(marks[2]->activeSelf());
@@ -53,7 +53,7 @@ TEST(QualitySetting, AStoredValueOutOfRangeReadsAsTheNearestQuality) {
     };
     for (const Case c : {Case{-4, RenderQuality::Low}, Case{0, RenderQuality::Low}, Case{1, RenderQuality::Medium},
                          Case{2, RenderQuality::High}, Case{9, RenderQuality::High}}) {
-        store.setInt(ComfortKeys::Quality, c.stored);
+        store.setInt(SettingsKeys::Quality, c.stored);
         EXPECT_EQ(ReadComfortSettings(store).quality, c.read) << "stored " << c.stored;
     }
 }

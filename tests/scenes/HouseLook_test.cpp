@@ -53,7 +53,7 @@ protected:
         if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
         renderer = &engine->service<Renderer>();
         ASSERT_TRUE(renderer->ready());
-        engine->service<SettingsStore>().setInt(ComfortKeys::Quality, 0);
+        engine->service<SettingsStore>().setInt(SettingsKeys::Quality, 0);
         engine->loadSceneNow("1");
         runFrames(3);
     }

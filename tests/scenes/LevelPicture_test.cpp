@@ -64,7 +64,7 @@ protected:
         renderer = &engine->service<Renderer>();
         ASSERT_TRUE(renderer->ready());
         // The plain look, which these pictures were worked out for (and no trial of the others).
-        engine->service<SettingsStore>().setInt(ComfortKeys::Quality, 0);
+        engine->service<SettingsStore>().setInt(SettingsKeys::Quality, 0);
         engine->loadSceneNow("1");
         runFrames(3);
     }
