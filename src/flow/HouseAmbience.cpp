@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "flow/SoundContr.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"

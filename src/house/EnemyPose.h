@@ -8,10 +8,11 @@
 #include "house/EnemyFigure.h"
 #include "platform/core/Math.h"
 #include "platform/render/Animator.h"
+#include "player/PlayerTargets.h"
 
 namespace hh {
 
-class EnemyPose : public AnimationDriver {
+class EnemyPose : public PlayerCatcher {
     HH_COMPONENT(EnemyPose)
 public:
     // Scene-set.
@@ -25,7 +26,7 @@ public:
     void LookAt(Vector3 target);
     // The catch: the figure lunges at `target` (world space, the player's eye), arms out and
     // jaw wide, and holds there.
-    void Lunge(Vector3 target);
+    void Lunge(Vector3 target) override;
 
     // Gait, from the rules of the cycle: a stride (one foot's landing to the other's) of
     // 0.6 m + 0.2 s × speed, so a run covers more ground a step and takes more steps a second.
@@ -38,7 +39,7 @@ public:
     float dizzyWeight() const { return dizzyWeight_; }  // 0 walking … 1 fully dizzy
     bool hasFigure() const { return hasFigure_; }
     // The middle of the face in world space (the catch turns the view to it).
-    Vector3 facePosition() const;
+    Vector3 facePosition() const override;
     const FigurePose& pose() const { return pose_; }
 
 private:

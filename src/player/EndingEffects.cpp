@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "house/EnemyPose.h"
+#include "player/PlayerTargets.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"
@@ -43,7 +43,7 @@ Image* CanvasImage(Scene& scene, const char* name) {
 void EndingEffects::start() {
     ownSource_ = gameObject().getComponent<AudioSource>();
     camera_ = Camera::main(scene());
-    if (GameObject* enemy = scene().findWithTag("Enemy")) enemy_ = enemy->getComponent<EnemyPose>();
+    if (GameObject* enemy = scene().findWithTag("Enemy")) enemy_ = enemy->getComponent<PlayerCatcher>();
     flash_ = CanvasImage(scene(), "CatchFlash");
     grainImage_ = CanvasImage(scene(), "CatchGrain");
     shade_ = CanvasImage(scene(), "EndShade");

@@ -20,7 +20,7 @@ namespace hh {
 
 class AudioSource;
 class Camera;
-class EnemyPose;
+class PlayerCatcher;
 class Image;
 class Texture;
 
@@ -63,7 +63,7 @@ private:
     // Found at start.
     Ref<AudioSource> ownSource_;
     Ref<Camera> camera_;
-    Ref<EnemyPose> enemy_;
+    Ref<PlayerCatcher> enemy_;
     Ref<Image> flash_, grainImage_, shade_;
 };
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "menu/ComfortOptions.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -17,6 +17,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Texture.h"
+#include "scenes/HouseDressing.h"
 #include "scenes/SceneKit.h"
 
 namespace hh {
@@ -654,6 +655,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
 
     BuildLevelInterface(scene, level, mapTexture);
     scene.system<NavMesh>();
+    DressHouse(scene, level);
 }
 
 }  // namespace hh

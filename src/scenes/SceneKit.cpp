@@ -207,6 +207,76 @@ namespace {
 // Grey steps of the brightness test pattern, 0..255 as drawn before the curve.
 constexpr int kPatternGreys[] = {3, 8, 16, 32, 64, 128};
 
+// The test pattern goes through the same curve as the picture: the whole frame does.
+void MakeBrightnessPattern(Scene& scene, GameObject& page, Vector2 at, float width) {
+    GameObject& pattern = scene.createObject("BrightnessPattern", &page);
+    AddWidget(pattern, {0.0f, 0.0f}, at, {width, 90}, {0.0f, 0.5f}).raycastTarget = false;
+    const float step = std::min(110.0f, width / static_cast<float>(std::size(kPatternGreys)));
+    for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
+        const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
+        MakePanel(scene, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f}, {step * static_cast<float>(i) + step * 0.5f, 0},
+                  {step - 14.0f, 80}, {g, g, g, 1.0f})
+            .getComponent<Widget>()->raycastTarget = false;
+    }
+}
+
+// The 3D sound's label and one status line for each thing the device may have done (one shows).
+std::vector<GameObject*> MakeHrtfLabels(Scene& scene, GameObject& page, float w) {
+    const Vector2 topLeft{0.0f, 0.0f};
+    const Vector2 hrtfTextAt{w * 0.75f + 75.0f, 0.0f};
+    const Vector2 hrtfTextSize{w * 0.5f - 190.0f, 60};
+    MakeLabel(scene, "HrtfLabel", page, "ui.hrtf", topLeft, {hrtfTextAt.x, 530}, hrtfTextSize, 30);
+    std::vector<GameObject*> statusLabels;
+    for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones", "ui.hrtf.denied",
+                            "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
+        GameObject& status = MakeLabel(scene, "HrtfStatus", page, key, topLeft, {hrtfTextAt.x, 595}, hrtfTextSize, 26);
+        status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
+        status.setActive(false);
+        statusLabels.push_back(&status);
+    }
+    return statusLabels;
+}
+
+// The picture's quality along the page's bottom: three buttons, the chosen one marked.
+std::vector<GameObject*> MakeQualityButtons(Scene& scene, GameObject& page, Component& comfort) {
+    const Vector2 bottomLeft{0.0f, 1.0f};
+    MakeLabel(scene, "QualityLabel", page, "ui.quality", bottomLeft, {150, -75}, {220, 80}, 34);
+    std::vector<GameObject*> marks;
+    const char* keys[] = {"ui.quality.low", "ui.quality.medium", "ui.quality.high"};
+    for (int q = 0; q < 3; ++q) {
+        ButtonParts b = MakeButton(scene, std::string("Quality") + std::to_string(q), page, keys[q], bottomLeft,
+                                   {340.0f + 190.0f * static_cast<float>(q), -75}, {175, kMinTouchTarget});
+        BindButton(*b.button, &comfort, "ChooseQuality", q);
+        marks.push_back(b.mark);
+    }
+    return marks;
+}
+
+// The game controller's sticks: a dead zone and a sensitivity each. `label` and `control` are
+// the page's columns: x and width.
+struct PadSliders {
+    Slider *moveZone, *moveSensitivity, *lookZone, *lookSensitivity;
+};
+PadSliders MakePadRows(Scene& scene, GameObject& page, Vector2 label, Vector2 control) {
+    const Vector2 topLeft{0.0f, 0.0f};
+    const float labelX = label.x, labelW = label.y, controlX = control.x, controlW = control.y;
+    const float half = controlW * 0.5f - 15.0f;
+    auto padRow = [&](const char* name, const char* key, float y) -> std::pair<Slider*, Slider*> {
+        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 34);
+        MakeLabel(scene, "DeadZoneLabel", page, "ui.dead_zone", topLeft, {controlX + half * 0.5f, y - 58}, {half, 40}, 26);
+        MakeLabel(scene, "SensitivityLabel", page, "ui.sensitivity", topLeft, {controlX + controlW - half * 0.5f, y - 58},
+                  {half, 40}, 26);
+        Slider& zone = MakeSlider(scene, std::string(name) + "DeadZoneSlider", page, topLeft, {controlX + half * 0.5f, y},
+                                  {half, 70}, 1.0f, 0.2f);
+        Slider& sensitivity = MakeSlider(scene, std::string(name) + "SensitivitySlider", page, topLeft,
+                                         {controlX + controlW - half * 0.5f, y}, {half, 70}, 1.0f, 1.0f);
+        return {&zone, &sensitivity};
+    };
+    auto [moveZone, moveSensitivity] = padRow("PadMove", "ui.pad_move", 730);
+    auto [lookZone, lookSensitivity] = padRow("PadLook", "ui.pad_look", 860);
+    return {moveZone, moveSensitivity, lookZone, lookSensitivity};
+}
+
 // The page of further comfort options over the whole card, its button, and their widgets given
 // to `comfort`. Laid out from the card's size: labels on the left, controls in the middle,
 // values on the right.
@@ -240,16 +310,7 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
 
     Slider& brightness = sliderRow("Brightness", "ui.brightness", 190);
     GameObject& brightnessValue = valueText("BrightnessValue", 190, "1.0");
-    // The test pattern goes through the same curve as the picture: the whole frame does.
-    GameObject& pattern = scene.createObject("BrightnessPattern", &page);
-    AddWidget(pattern, topLeft, {controlX, 300}, {controlW, 90}, {0.0f, 0.5f}).raycastTarget = false;
-    const float step = std::min(110.0f, controlW / static_cast<float>(std::size(kPatternGreys)));
-    for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
-        const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
-        MakePanel(scene, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f}, {step * static_cast<float>(i) + step * 0.5f, 0},
-                  {step - 14.0f, 80}, {g, g, g, 1.0f})
-            .getComponent<Widget>()->raycastTarget = false;
-    }
+    MakeBrightnessPattern(scene, page, {controlX, 300}, controlW);
     MakeLabel(scene, "BrightnessHint", page, "ui.brightness_hint", topLeft, {labelX, 300}, {labelW, 90}, 26);
 
     Slider& controlSize = sliderRow("ControlSize", "ui.control_size", 420);
@@ -259,35 +320,12 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
     MakeLabel(scene, "FloatingStickLabel", page, "ui.floating_stick", topLeft, {w * 0.25f + 90.0f, 560},
               {w * 0.5f - 230.0f, 90}, 32);
     Toggle& hrtf = MakeToggle(scene, "HrtfToggle", page, topLeft, {w * 0.5f + 80.0f, 560});
-    const Vector2 hrtfTextAt{w * 0.75f + 75.0f, 0.0f};
-    const Vector2 hrtfTextSize{w * 0.5f - 190.0f, 60};
-    MakeLabel(scene, "HrtfLabel", page, "ui.hrtf", topLeft, {hrtfTextAt.x, 530}, hrtfTextSize, 30);
-    std::vector<GameObject*> statusLabels;
-    for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones", "ui.hrtf.denied",
-                            "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
-        GameObject& status = MakeLabel(scene, "HrtfStatus", page, key, topLeft, {hrtfTextAt.x, 595}, hrtfTextSize, 26);
-        status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
-        status.setActive(false);
-        statusLabels.push_back(&status);
-    }
+    const std::vector<GameObject*> statusLabels = MakeHrtfLabels(scene, page, w);
 
-    // The game controller's sticks: a dead zone and a sensitivity each.
-    const float half = controlW * 0.5f - 15.0f;
-    auto padRow = [&](const char* name, const char* key, float y) -> std::pair<Slider*, Slider*> {
-        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 34);
-        MakeLabel(scene, "DeadZoneLabel", page, "ui.dead_zone", topLeft, {controlX + half * 0.5f, y - 58}, {half, 40}, 26);
-        MakeLabel(scene, "SensitivityLabel", page, "ui.sensitivity", topLeft, {controlX + controlW - half * 0.5f, y - 58},
-                  {half, 40}, 26);
-        Slider& zone = MakeSlider(scene, std::string(name) + "DeadZoneSlider", page, topLeft, {controlX + half * 0.5f, y},
-                                  {half, 70}, 1.0f, 0.2f);
-        Slider& sensitivity = MakeSlider(scene, std::string(name) + "SensitivitySlider", page, topLeft,
-                                         {controlX + controlW - half * 0.5f, y}, {half, 70}, 1.0f, 1.0f);
-        return {&zone, &sensitivity};
-    };
-    auto [moveZone, moveSensitivity] = padRow("PadMove", "ui.pad_move", 730);
-    auto [lookZone, lookSensitivity] = padRow("PadLook", "ui.pad_look", 860);
+    const PadSliders pad = MakePadRows(scene, page, {labelX, labelW}, {controlX, controlW});
 
-    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {0.5f, 1.0f}, {0, -75}, {320, 130});
+    const std::vector<GameObject*> qualityMarks = MakeQualityButtons(scene, page, comfort);
+    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {1.0f, 1.0f}, {-200, -75}, {320, 130});
     BindButton(*back.button, &comfort, "CloseMoreOptions");
     page.setActive(false);
 
@@ -299,10 +337,11 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
                                          {"floatingStickToggle", ObjectValue(&floating.gameObject())},
                                          {"hrtfToggle", ObjectValue(&hrtf.gameObject())},
                                          {"hrtfStatusLabels", ObjectListValue(statusLabels)},
-                                         {"padMoveDeadZoneSlider", ObjectValue(&moveZone->gameObject())},
-                                         {"padMoveSensitivitySlider", ObjectValue(&moveSensitivity->gameObject())},
-                                         {"padLookDeadZoneSlider", ObjectValue(&lookZone->gameObject())},
-                                         {"padLookSensitivitySlider", ObjectValue(&lookSensitivity->gameObject())}})
+                                         {"qualityMarks", ObjectListValue(qualityMarks)},
+                                         {"padMoveDeadZoneSlider", ObjectValue(&pad.moveZone->gameObject())},
+                                         {"padMoveSensitivitySlider", ObjectValue(&pad.moveSensitivity->gameObject())},
+                                         {"padLookDeadZoneSlider", ObjectValue(&pad.lookZone->gameObject())},
+                                         {"padLookSensitivitySlider", ObjectValue(&pad.lookSensitivity->gameObject())}})
         SetField(comfort, name, value);
 }
 
