@@ -104,7 +104,12 @@ bool CheckMember(LineReader& r, const Token& t, bool handler, std::string& compo
     }
     std::string bare = member;
     if (auto bracket = bare.find('['); bracket != std::string::npos) {
-        if (bare.back() != ']') return r.fail(t.column, "an index is written [N]");
+        const std::string digits = bare.substr(bracket + 1, bare.size() - bracket - 2);
+        int index = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (bare.back() != ']' || digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            index < 0)
+            return r.fail(t.column + static_cast<int>(dot + 1 + bracket), "an index is written [N], N a whole number from 0");
         bare = bare.substr(0, bracket);
     }
     if (!type->field(bare))
