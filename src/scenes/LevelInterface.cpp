@@ -117,10 +117,10 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     MakeLabel(scene, "Label", keySign, "ui.key_found", kBottom, {0, 30}, {220, 40}, 26);
     GameObject& itemSign = MakePanel(scene, "ItemSign", canvasObject, kTop, {500, 60}, {96, 96}, {0.4f, 0.75f, 1.0f, 0.9f});
     MakeLabel(scene, "Label", itemSign, "ui.item_found", kBottom, {0, 30}, {220, 40}, 26);
-    GameObject& food = MakePanel(scene, "FoodCounter", canvasObject, kTopLeft, {105, 210}, {190, 80}, {0, 0, 0, 0.45f});
-    MakeLabel(scene, "Label", food, "ui.food", kCentre, {-30, 0}, {100, 60}, 26);
+    GameObject& food = MakePanel(scene, "FoodCounter", canvasObject, kTopLeft, {120, 210}, {220, 80}, {0, 0, 0, 0.45f});
+    MakeLabel(scene, "Label", food, "ui.food", kCentre, {-40, 0}, {130, 60}, 26);
     GameObject& foodCount = scene.createObject("FoodCount", &food);
-    AddWidget(foodCount, kCentre, {45, 0}, {60, 60}).raycastTarget = false;
+    AddWidget(foodCount, kCentre, {65, 0}, {70, 60}).raycastTarget = false;
     auto& foodText = foodCount.addComponent<Text>();
     foodText.text = "0";
     foodText.fontSize = 40;
@@ -143,8 +143,8 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 1060});
     GameObject& oc = *optionsWin.card;
     auto row = [&](const char* key, float y, float maxValue, float value) -> Slider& {
-        MakeLabel(scene, "Label", oc, key, kTopLeft, {260, y}, {420, 80}, 40);
-        return MakeSlider(scene, std::string(key) + "Slider", oc, kTopLeft, {760, y}, {640, 70}, maxValue, value);
+        MakeLabel(scene, "Label", oc, key, kTopLeft, {250, y}, {380, 80}, 40);
+        return MakeSlider(scene, std::string(key) + "Slider", oc, kTopLeft, {780, y}, {600, 70}, maxValue, value);
     };
     Slider& sensitivity = row("ui.sensitivity", 210, 40.0f, 5.0f);
     Slider& soundVolume = row("ui.sound_volume", 330, 1.0f, 1.0f);
@@ -165,14 +165,15 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     comfort.fovValueSize = {130, 80};
     comfort.fovSlider = {810, 870};
     comfort.fovSliderSize = {640, 70};
-    comfort.moreButton = {990, 985};
+    // The bottom row: more options on the left, close in the middle, captions on the right.
+    comfort.moreButton = {200, 985};
     comfort.moreButtonSize = {340, 130};
     MakeComfortOptions(scene, oc, comfort);
     // Captions, right of the close button.
     CaptionsOptionLayout captionsOption;
     captionsOption.toggle = {850, 985};
-    captionsOption.label = {1035, 985};
-    captionsOption.labelSize = {250, 80};
+    captionsOption.label = {1045, 985};
+    captionsOption.labelSize = {240, 80};
     MakeCaptionsOption(scene, oc, captionsOption);
     ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
     PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});

@@ -16,6 +16,7 @@ const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f}, kTopLe
     kBottomRight{1, 1};
 const Color kBackdrop{0.03f, 0.03f, 0.045f, 1.0f};
 const Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
+const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
 
 GameObject& MakeCanvas(Scene& scene) {
     GameObject& canvas = scene.createObject("Canvas");
@@ -48,18 +49,25 @@ void BuildSplashScene(Scene& scene) {
     AddComponent(ads, "ADSControl");
 }
 
-void BuildMainMenuScene(Scene& scene) {
-    GameObject& canvas = MakeCanvas(scene);
-    GameObject& menuObject = scene.createObject("MainMenu");
-    AddMusic(menuObject, GameSounds().menuMusic);
-    Component* menu = AddComponent(menuObject, "MainMenuScript");
+namespace {
 
-    // The level choice lies under the general panel and shows while the panel is hidden.
+// The references MainMenuScript takes from the scene.
+struct MenuParts {
+    Slider* music = nullptr;
+    GameObject* musicOff = nullptr;
+    GameObject* optionsWindow = nullptr;
+    GameObject* generalMenu = nullptr;
+    std::vector<GameObject*> levelButtons, languageButtons;
+    GameObject* swipe = nullptr;
+    GameObject* joystick = nullptr;
+};
+
+// Under the general panel: it shows while the panel is hidden.
+void MakeLevelChoice(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
     GameObject& levels = scene.createObject("LevelChoice", &canvas);
     levels.addComponent<Widget>().stretch();
     levels.getComponent<Widget>()->raycastTarget = false;
     MakeLabel(scene, "Title", levels, "menu.levels", kTop, {0, 90}, {900, 100}, 70);
-    std::vector<GameObject*> levelButtons;
     for (int i = 0; i < 15; ++i) {
         const float x = (static_cast<float>(i % 5) - 2.0f) * 300.0f;
         const float y = (static_cast<float>(i / 5) - 1.0f) * 220.0f + 20.0f;
@@ -68,49 +76,48 @@ void BuildMainMenuScene(Scene& scene) {
         // The mark (first child) shows while the level is open.
         b.mark->setActive(true);
         BindButton(*b.button, menu, "LoadLevel", i + 1);
-        levelButtons.push_back(b.object);
+        parts.levelButtons.push_back(b.object);
     }
-    ButtonParts levelsBack = MakeButton(scene, "BackButton", levels, "menu.back", kBottomLeft, {200, -110}, {300, 130});
-    BindButton(*levelsBack.button, menu, "OpenGeneralMenu");
+    ButtonParts back = MakeButton(scene, "BackButton", levels, "menu.back", kBottomLeft, {200, -110}, {300, 130});
+    BindButton(*back.button, menu, "OpenGeneralMenu");
+}
 
+void MakeGeneralMenu(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
     GameObject& general = MakePanel(scene, "GeneralMenu", canvas, kCentre, {0, 0}, {1920, 1080}, kBackdrop);
     general.getComponent<Widget>()->stretch();
     general.getComponent<Widget>()->ignoreSafeArea = true;
+    parts.generalMenu = &general;
     MakeLabel(scene, "Title", general, "game.title", kTop, {0, 150}, {1400, 160}, 110);
-    ButtonParts play = MakeButton(scene, "PlayButton", general, "menu.play", kCentre, {0, -90}, {520, 150});
-    BindButton(*play.button, menu, "OpenStartGameWindow");
-    ButtonParts options = MakeButton(scene, "OptionsButton", general, "menu.options", kCentre, {0, 90}, {520, 150});
-    BindButton(*options.button, menu, "OpenOptionsWindow");
-    ButtonParts quit = MakeButton(scene, "QuitButton", general, "menu.quit", kCentre, {0, 270}, {520, 150});
-    BindButton(*quit.button, menu, "QuitGame");
-    ButtonParts rate = MakeButton(scene, "RateButton", general, "menu.rate_us", kBottomLeft, {220, -110}, {360, 130});
-    BindButton(*rate.button, menu, "VoteApp");
-    ButtonParts more = MakeButton(scene, "MoreGamesButton", general, "menu.more_games", kBottomRight, {-220, -110}, {360, 130});
-    BindButton(*more.button, menu, "OtherApps");
+    struct Row {
+        const char* name;
+        const char* key;
+        Vector2 anchor, position, size;
+        const char* handler;
+    };
+    const Row rows[] = {
+        {"PlayButton", "menu.play", kCentre, {0, -90}, {520, 150}, "OpenStartGameWindow"},
+        {"OptionsButton", "menu.options", kCentre, {0, 90}, {520, 150}, "OpenOptionsWindow"},
+        {"QuitButton", "menu.quit", kCentre, {0, 270}, {520, 150}, "QuitGame"},
+        {"RateButton", "menu.rate_us", kBottomLeft, {220, -110}, {360, 130}, "VoteApp"},
+        {"MoreGamesButton", "menu.more_games", kBottomRight, {-220, -110}, {360, 130}, "OtherApps"},
+    };
+    for (const Row& r : rows) {
+        ButtonParts b = MakeButton(scene, r.name, general, r.key, r.anchor, r.position, r.size);
+        BindButton(*b.button, menu, r.handler);
+    }
     // The way to the secondary menu; its MenuButton also quits on a held back key.
     ButtonParts school = MakeButton(scene, "SchoolButton", general, "school.title", kBottom, {0, -110}, {360, 130});
-    Component* schoolLink = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
-    BindButton(*school.button, schoolLink, "ButtonClick");
+    Component* link = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
+    BindButton(*school.button, link, "ButtonClick");
+}
 
-    GameObject& optionsWindow = MakePanel(scene, "OptionsWindow", canvas, kCentre, {0, 0}, {1500, 1060}, kCard);
-    MakeLabel(scene, "Title", optionsWindow, "menu.options", kTop, {0, 70}, {1000, 90}, 60);
-    MakeLabel(scene, "MusicLabel", optionsWindow, "menu.music", kTopLeft, {260, 210}, {400, 80}, 40);
-    Slider& music = MakeSlider(scene, "MusicSlider", optionsWindow, kTopLeft, {800, 210}, {640, 70}, 1.0f, 1.0f);
-    GameObject& offObject = MakePanel(scene, "MusicOffToggle", optionsWindow, kTopLeft, {260, 330}, {130, 130},
-                                      {0.14f, 0.14f, 0.18f, 1.0f});
-    auto& off = offObject.addComponent<Toggle>();
-    GameObject& check = MakePanel(scene, "Check", offObject, kCentre, {0, 0}, {80, 80}, {0.95f, 0.8f, 0.3f, 1.0f});
-    off.graphic = &check;
-    check.setActive(false);
-    MakeLabel(scene, "MusicOffLabel", optionsWindow, "menu.music_off", kTopLeft, {560, 330}, {400, 80}, 40);
-    MakeLabel(scene, "LanguageLabel", optionsWindow, "menu.language", kTopLeft, {260, 480}, {400, 80}, 40);
-    std::vector<GameObject*> languageButtons;
+// One button a language; a language's own name reads the same in every language.
+void MakeLanguageButtons(Scene& scene, GameObject& card, Component* menu, MenuParts& parts) {
     const auto& languages = GameTexts().languages();
     for (size_t i = 0; i < languages.size(); ++i) {
         const auto& lang = languages[i];
-        ButtonParts b = MakeButton(scene, "Language" + std::to_string(lang.index), optionsWindow, {}, kTopLeft,
+        ButtonParts b = MakeButton(scene, "Language" + std::to_string(lang.index), card, {}, kTopLeft,
                                    {200.0f + 250.0f * static_cast<float>(i), 600}, {230, 130});
-        // A language's own name reads the same in every language.
         GameObject& label = scene.createObject("Label", b.object);
         AddWidget(label, kCentre, {0, 0}, {214, 110}).raycastTarget = false;
         label.addComponent<Text>().text = lang.name;
@@ -119,17 +126,20 @@ void BuildMainMenuScene(Scene& scene) {
         for (int k = 0; k < LocalisationTable::kMaxLanguages; ++k) same.emplace_back("langText" + std::to_string(k), FieldValue(lang.name));
         AddComponent(label, "LocalScript", same);
         BindButton(*b.button, menu, "SetLanguage", lang.index);
-        if (lang.index >= static_cast<int>(languageButtons.size())) languageButtons.resize(static_cast<size_t>(lang.index) + 1, nullptr);
-        languageButtons[static_cast<size_t>(lang.index)] = b.object;
+        auto& slots = parts.languageButtons;
+        if (lang.index >= static_cast<int>(slots.size())) slots.resize(static_cast<size_t>(lang.index) + 1, nullptr);
+        slots[static_cast<size_t>(lang.index)] = b.object;
     }
-    MakeLabel(scene, "ControlsLabel", optionsWindow, "menu.controls", kTopLeft, {260, 750}, {400, 80}, 40);
-    ButtonParts sw = MakeButton(scene, "SwipeButton", optionsWindow, "menu.control_swipe", kTopLeft, {650, 750}, {280, 130});
-    BindButton(*sw.button, menu, "ChooseSwContr");
-    ButtonParts joy = MakeButton(scene, "JoystickButton", optionsWindow, "menu.control_joystick", kTopLeft, {960, 750}, {280, 130});
-    BindButton(*joy.button, menu, "ChooseJoystContr");
-    ButtonParts close = MakeButton(scene, "CloseButton", optionsWindow, "ui.close", kTopLeft, {1300, 750}, {240, 130});
-    BindButton(*close.button, menu, "CloseOptionsWindow");
-    // The comfort options, below the game's own.
+}
+
+// The comfort and captions options, below and right of the game's own.
+void MakeMenuComfortOptions(Scene& scene, GameObject& card) {
+    CaptionsOptionLayout captionsOption;
+    captionsOption.toggle = {900, 330};
+    captionsOption.label = {1120, 330};
+    captionsOption.labelSize = {280, 80};
+    captionsOption.labelFont = 40.0f;
+    MakeCaptionsOption(scene, card, captionsOption);
     ComfortLayout comfort;
     comfort.invertToggle = {120, 900};
     comfort.invertLabel = {330, 900};
@@ -145,29 +155,63 @@ void BuildMainMenuScene(Scene& scene) {
     comfort.labelFont = 34.0f;
     comfort.fovLabelFont = 30.0f;
     comfort.valueFont = 36.0f;
-    comfort.moreButton = {1190, 330};
-    comfort.moreButtonSize = {420, 130};
-    MakeComfortOptions(scene, optionsWindow, comfort);
-    // Captions, right of the music-off toggle.
-    CaptionsOptionLayout captionsOption;
-    captionsOption.toggle = {900, 330};
-    captionsOption.label = {1120, 330};
-    captionsOption.labelSize = {280, 80};
-    captionsOption.labelFont = 40.0f;
-    MakeCaptionsOption(scene, optionsWindow, captionsOption);
-    optionsWindow.setActive(false);
+    // Right of the language label, clear of the captions row above and the languages below.
+    comfort.moreButton = {1190, 470};
+    comfort.moreButtonSize = {420, 120};
+    MakeComfortOptions(scene, card, comfort);
+}
 
-    if (menu)
-        for (auto& [name, value] : FieldArgs{{"musicSlider", ObjectValue(&music.gameObject())},
-                                             {"musicOffToggle", ObjectValue(&offObject)},
-                                             {"optionsWindow", ObjectValue(&optionsWindow)},
-                                             {"generalMenu", ObjectValue(&general)},
-                                             {"levelButtons", ObjectListValue(levelButtons)},
-                                             {"languageButtons", ObjectListValue(languageButtons)},
-                                             {"menuMusic", ObjectValue(&menuObject)},
-                                             {"joystContrButton", ObjectValue(joy.object)},
-                                             {"swContrButton", ObjectValue(sw.object)}})
-            SetField(*menu, name, value);
+// A dim backdrop over the whole screen, which takes every press while the window is open, and
+// the card on it.
+void MakeMenuOptionsWindow(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
+    GameObject& window = scene.createObject("OptionsWindow", &canvas);
+    window.addComponent<Widget>().stretch().ignoreSafeArea = true;
+    window.addComponent<Image>().color = kDim;
+    parts.optionsWindow = &window;
+    GameObject& card = MakePanel(scene, "Card", window, kCentre, {0, 0}, {1500, 1060}, kCard);
+    MakeLabel(scene, "Title", card, "menu.options", kTop, {0, 70}, {1000, 90}, 60);
+    MakeLabel(scene, "MusicLabel", card, "menu.music", kTopLeft, {260, 210}, {400, 80}, 40);
+    parts.music = &MakeSlider(scene, "MusicSlider", card, kTopLeft, {800, 210}, {640, 70}, 1.0f, 1.0f);
+    Toggle& off = MakeToggle(scene, "MusicOffToggle", card, kTopLeft, {260, 330});
+    parts.musicOff = &off.gameObject();
+    MakeLabel(scene, "MusicOffLabel", card, "menu.music_off", kTopLeft, {560, 330}, {400, 80}, 40);
+    MakeLabel(scene, "LanguageLabel", card, "menu.language", kTopLeft, {260, 480}, {400, 80}, 40);
+    MakeLanguageButtons(scene, card, menu, parts);
+    MakeLabel(scene, "ControlsLabel", card, "menu.controls", kTopLeft, {260, 750}, {400, 80}, 40);
+    ButtonParts sw = MakeButton(scene, "SwipeButton", card, "menu.control_swipe", kTopLeft, {650, 750}, {280, 130});
+    BindButton(*sw.button, menu, "ChooseSwContr");
+    ButtonParts joy = MakeButton(scene, "JoystickButton", card, "menu.control_joystick", kTopLeft, {960, 750}, {280, 130});
+    BindButton(*joy.button, menu, "ChooseJoystContr");
+    parts.swipe = sw.object;
+    parts.joystick = joy.object;
+    ButtonParts close = MakeButton(scene, "CloseButton", card, "ui.close", kTopLeft, {1300, 750}, {240, 130});
+    BindButton(*close.button, menu, "CloseOptionsWindow");
+    MakeMenuComfortOptions(scene, card);
+    window.setActive(false);
+}
+
+}  // namespace
+
+void BuildMainMenuScene(Scene& scene) {
+    GameObject& canvas = MakeCanvas(scene);
+    GameObject& menuObject = scene.createObject("MainMenu");
+    AddMusic(menuObject, GameSounds().menuMusic);
+    Component* menu = AddComponent(menuObject, "MainMenuScript");
+    MenuParts parts;
+    MakeLevelChoice(scene, canvas, menu, parts);
+    MakeGeneralMenu(scene, canvas, menu, parts);
+    MakeMenuOptionsWindow(scene, canvas, menu, parts);
+    if (!menu) return;
+    for (auto& [name, value] : FieldArgs{{"musicSlider", ObjectValue(&parts.music->gameObject())},
+                                         {"musicOffToggle", ObjectValue(parts.musicOff)},
+                                         {"optionsWindow", ObjectValue(parts.optionsWindow)},
+                                         {"generalMenu", ObjectValue(parts.generalMenu)},
+                                         {"levelButtons", ObjectListValue(parts.levelButtons)},
+                                         {"languageButtons", ObjectListValue(parts.languageButtons)},
+                                         {"menuMusic", ObjectValue(&menuObject)},
+                                         {"joystContrButton", ObjectValue(parts.joystick)},
+                                         {"swContrButton", ObjectValue(parts.swipe)}})
+        SetField(*menu, name, value);
 }
 
 void BuildLoadingScene(Scene& scene) {

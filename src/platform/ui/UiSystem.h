@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
@@ -95,6 +96,7 @@ private:
     std::map<int, Capture> captures_;
     std::vector<std::pair<std::string, Vector2>> swipeFeed_;
     UiDrawList drawList_;
+    TextFitCache textFits_;
 };
 
 }  // namespace hh
