@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
+#include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
 
 namespace hh {
@@ -39,6 +40,8 @@ HH_REGISTER_COMPONENT(MainMenuScript, [](auto& t) {
 int MainMenuScript::selectedLevel = 0;
 
 namespace {
+
+constexpr const char* kBackKey = "Escape";
 
 void SetOpen(const Ref<Button>& button, bool open) {
     if (!button) return;
@@ -82,11 +85,26 @@ void MainMenuScript::UnlockLevels() {
 }
 
 void MainMenuScript::update() {
+    handleBackKey();
     if (!musicSlider) return;
     if (musicOffToggle && musicOffToggle->isOn()) musicSlider->setValue(0.0f);
     const float music = musicSlider->value();
     engine().service<SettingsStore>().setFloat(SettingsKeys::MusicVolume, music);
     if (menuMusic) menuMusic->volume = music;
+}
+
+void MainMenuScript::handleBackKey() {
+    const Input& input = engine().service<Input>();
+    if (!generalMenu || generalMenu->activeSelf()) {
+        backPressedInLevelChoice_ = false;
+        return;
+    }
+    if (input.keyDown(kBackKey)) backPressedInLevelChoice_ = true;
+    // On the release: the general menu's back key quits while held, and must not see this press.
+    if (backPressedInLevelChoice_ && input.keyUp(kBackKey)) {
+        backPressedInLevelChoice_ = false;
+        OpenGeneralMenu();
+    }
 }
 
 void MainMenuScript::offerAdvertisement() {

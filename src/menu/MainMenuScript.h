@@ -52,9 +52,14 @@ public:
     void QuitGame();
 
 private:
+    // The back key in the level choice: back to the general menu.
+    void handleBackKey();
     void CheckStartSettings();
     void UnlockLevels();
     void offerAdvertisement();
+
+    // The back key went down while the level choice was up; the menu comes back on its release.
+    bool backPressedInLevelChoice_ = false;
 };
 
 }  // namespace hh

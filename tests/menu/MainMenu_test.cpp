@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "flow/SceneRoad.h"
 #include "menu/LocalScript.h"
+#include "platform/input/Input.h"
 #include "support/FlowScene.h"
 
 namespace hh::test {
 
 class MainMenuTest : public FlowScene {
 protected:
+    Input& input() { return engine->service<Input>(); }
     MainMenuScript& loadMenu() {
         loadScene(
             [](Scene& s) {
@@ -91,6 +94,33 @@ TEST_F(MainMenuTest, TheMusicOffToggleStoresZeroFromTheNextFrameAndLeavesZeroWhe
     MainMenuScript& again = loadMenu();
     EXPECT_FALSE(again.musicOffToggle->isOn());
     EXPECT_FLOAT_EQ(again.musicSlider->value(), 0.0f);
+}
+
+TEST_F(MainMenuTest, TheBackKeyInTheLevelChoiceGoesBackToTheMenuWithoutQuitting) {
+    MainMenuScript& m = loadMenu();
+    // The general menu's way out: a held back key quits (as the secondary menu's button does).
+    scene().createObject("School", m.generalMenu.get()).addComponent<MenuButton>().sceneName = "SchoolSceneMenu";
+    runFrames(1);
+    m.OpenStartGameWindow();
+    runFrames(1);
+    input().pressKey("Escape");
+    runFrames(20);
+    EXPECT_FALSE(m.generalMenu->activeSelf()) << "held, the level choice stays";
+    input().releaseKey("Escape");
+    runFrames(1);
+    EXPECT_TRUE(m.generalMenu->activeSelf());
+    runFrames(20);
+    EXPECT_FALSE(engine->quitRequested()) << "the press that left the level choice does not quit";
+    EXPECT_EQ(activeName(), "MainMenu");
+    // A quick tap works the same; in the general menu the back key still quits.
+    m.OpenStartGameWindow();
+    input().tapKey("Escape");
+    runFrames(2);
+    EXPECT_TRUE(m.generalMenu->activeSelf());
+    EXPECT_FALSE(engine->quitRequested());
+    input().pressKey("Escape");
+    runFrames(2);
+    EXPECT_TRUE(engine->quitRequested());
 }
 
 TEST_F(MainMenuTest, LoadLevelRecordsTheLevelAndOpensTheLoadingScreen) {
