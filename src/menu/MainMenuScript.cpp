@@ -51,6 +51,12 @@ void SetOpen(const Ref<Button>& button, bool open) {
 
 }  // namespace
 
+void PrepareStartAt(std::string_view sceneName, SettingsStore& store) {
+    // The menu writes them itself, and marks its own first run by them.
+    if (sceneName != "MainMenu") InitialiseFirstRunSettings(store);
+    if (sceneName == "Loading" && MainMenuScript::selectedLevel == 0) MainMenuScript::selectedLevel = 1;
+}
+
 void MainMenuScript::awake() {
     menuMusic = gameObject().getComponent<AudioSource>();
     CheckStartSettings();

@@ -291,4 +291,32 @@ TEST_F(LocalisedLabelTest, LanguageTwelveLeavesTheTextAndReEnablingShowsTheStore
     EXPECT_EQ(l.label->text, "text 4");
 }
 
+TEST(StartPastTheMenuTest, GetsTheFirstRunValuesAndTheLoadingScreenDayOne) {
+    struct Case {
+        const char* scene;
+        bool storedBefore;  // an earlier run wrote the store
+        int selectedBefore;
+        bool firstRunValues;
+        int selectedAfter;
+    };
+    for (const Case c : {Case{"3", false, 0, true, 0}, Case{"Loading", false, 0, true, 1},
+                         Case{"Loading", false, 7, true, 7}, Case{"15", true, 0, false, 0},
+                         Case{"MainMenu", false, 0, false, 0}}) {
+        SCOPED_TRACE(std::string(c.scene) + (c.storedBefore ? ", played before" : ", fresh"));
+        Engine engine(EngineOptions{});  // a store of its own, in memory
+        SettingsStore& store = engine.service<SettingsStore>();
+        MainMenuScript::selectedLevel = c.selectedBefore;
+        if (c.storedBefore) {
+            store.setInt("1stTimeInGame", 1);
+            store.setFloat("Sensitivity", 2.5f);
+        }
+        PrepareStartAt(c.scene, store);
+        EXPECT_EQ(MainMenuScript::selectedLevel, c.selectedAfter);
+        EXPECT_EQ(store.getInt("1stTimeInGame"), c.firstRunValues || c.storedBefore ? 1 : 0);
+        EXPECT_FLOAT_EQ(store.getFloat("Sensitivity"), c.firstRunValues ? 4.9f : c.storedBefore ? 2.5f : 0.0f);
+        EXPECT_FLOAT_EQ(store.getFloat("MusicVolume"), c.firstRunValues ? 1.0f : 0.0f);
+    }
+    MainMenuScript::Reset();
+}
+
 }  // namespace hh::test
