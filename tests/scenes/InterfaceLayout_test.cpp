@@ -252,5 +252,29 @@ TEST_F(InterfaceLayoutTest, WhileAWindowIsOpenNoPressReachesAControlBehindIt) {
     }
 }
 
+// A tap that lands in a day's first frame, before the interface has set itself up (and hidden its
+// windows), must not leave the day paused with no window open.
+TEST_F(InterfaceLayoutTest, ATapOnTheOptionsButtonInADaysFirstFrameLeavesTheDayPlayable) {
+    Scene& scene = load("1");
+    GameObject* button = scene.find("Canvas/MenuButtons/OptionsButton");
+    ASSERT_NE(button, nullptr);
+    scene.system<UiSystem>().layout();
+    const Vector2 at = button->getComponent<Widget>()->rect().center();
+    Input& input = engine->service<Input>();
+    GameObject* window = scene.find("Canvas")->findChild("OptionsWindow");
+    ASSERT_NE(window, nullptr);
+    input.pointerDown(0, at);
+    input.pointerUp(0);
+    runFrames(5);
+    EXPECT_EQ(window->activeSelf(), engine->time().timeScale() == 0.0f) << "paused exactly while the window is open";
+    EXPECT_EQ(engine->time().timeScale(), 1.0f) << "the first frame's tap is not taken";
+    // The same tap a frame later opens the window and pauses the day.
+    input.pointerDown(0, at);
+    input.pointerUp(0);
+    runFrames(1);
+    EXPECT_TRUE(window->activeSelf());
+    EXPECT_EQ(engine->time().timeScale(), 0.0f);
+}
+
 }  // namespace
 }  // namespace hh::test

@@ -149,6 +149,7 @@ bool UiSystem::routePointer(const PointerEvent& e) {
     auto it = captures_.find(e.id);
     switch (e.kind) {
     case PointerEvent::Kind::Down:
+        if (!sceneStarted_) return true;  // swallowed: what lies under it has not started yet
         if (it != captures_.end()) {
             // A press without its release (a lost event): end the old one first.
             cancel(it->second, e.id);
@@ -459,6 +460,8 @@ const UiDrawList& UiSystem::buildDrawList() {
     }
     return drawList_;
 }
+
+void UiSystem::afterRoutines(float) { sceneStarted_ = true; }
 
 void UiSystem::drawOverlay(int width, int height) {
     input_.setScreenSize(width, height);
