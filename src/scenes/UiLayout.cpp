@@ -138,4 +138,37 @@ const UiLayout& GameLayout(std::string_view screen) {
 std::vector<std::string> MissingUiPlaces() { return {Missing().begin(), Missing().end()}; }
 void ClearMissingUiPlaces() { Missing().clear(); }
 
+namespace {
+std::string OwnName(std::string_view place, std::string name) {
+    return name.empty() ? std::string(place.substr(place.rfind('/') + 1)) : name;
+}
+}  // namespace
+
+ButtonParts PlacedWidgets::button(GameObject& parent, std::string_view place, Color color, std::string_view suffix) const {
+    const UiPlace& p = at(place);
+    return MakeButton(scene_, OwnName(place, {}), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
+}
+
+GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, std::string name, std::string_view key) const {
+    const UiPlace& p = at(place);
+    return MakeLabel(scene_, OwnName(place, std::move(name)), parent, key.empty() ? p.textKey : key, p.anchor,
+                     p.position, p.size, p.fontSize > 0 ? p.fontSize : 36.0f);
+}
+
+GameObject& PlacedWidgets::panel(GameObject& parent, std::string_view place, Color color, std::string name) const {
+    const UiPlace& p = at(place);
+    return MakePanel(scene_, OwnName(place, std::move(name)), parent, p.anchor, p.position, p.size, color);
+}
+
+Slider& PlacedWidgets::slider(GameObject& parent, std::string_view place, float maxValue, float value,
+                              std::string name) const {
+    const UiPlace& p = at(place);
+    return MakeSlider(scene_, OwnName(place, std::move(name)), parent, p.anchor, p.position, p.size, maxValue, value);
+}
+
+Toggle& PlacedWidgets::toggle(GameObject& parent, std::string_view place) const {
+    const UiPlace& p = at(place);
+    return MakeToggle(scene_, OwnName(place, {}), parent, p.anchor, p.position);
+}
+
 }  // namespace hh

@@ -16,6 +16,7 @@
 
 #include "platform/core/Math.h"
 #include "scenes/LevelFile.h"
+#include "scenes/SceneKit.h"
 
 namespace hh {
 
@@ -58,5 +59,28 @@ const UiLayout& GameLayout(std::string_view screen);
 // "file: name" of every place a builder asked for and no layout had, since the last clear.
 std::vector<std::string> MissingUiPlaces();
 void ClearMissingUiPlaces();
+
+// Widgets made where a layout places them. An object is named after the last part of its place's
+// name ("Card/CloseButton" makes "CloseButton") unless a name is given; a text key given here
+// stands for the place's own (a day's task).
+class PlacedWidgets {
+public:
+    PlacedWidgets(Scene& scene, const UiLayout& layout) : scene_(scene), layout_(layout) {}
+    const UiPlace& at(std::string_view place) const { return layout_.at(place); }
+
+    ButtonParts button(GameObject& parent, std::string_view place, Color color = kButtonColor,
+                       std::string_view suffix = {}) const;
+    GameObject& label(GameObject& parent, std::string_view place, std::string name = {},
+                      std::string_view key = {}) const;
+    GameObject& panel(GameObject& parent, std::string_view place, Color color, std::string name = {}) const;
+    Slider& slider(GameObject& parent, std::string_view place, float maxValue, float value, std::string name = {}) const;
+    Toggle& toggle(GameObject& parent, std::string_view place) const;
+
+    static constexpr Color kButtonColor{0.16f, 0.16f, 0.2f, 0.85f};
+
+private:
+    Scene& scene_;
+    const UiLayout& layout_;
+};
 
 }  // namespace hh
