@@ -140,12 +140,12 @@ protected:
 
     // Every state of `sceneName`, in every language: texts fit; windows have no overlaps.
     void checkScreens(const std::string& sceneName, const std::vector<ScreenState>& states) {
-        for (const auto& language : GameTexts().languages()) {
-            for (const ScreenState& state : states) {
+        for (const ScreenState& state : states) {
+            Scene& scene = load(sceneName);
+            GameObject* window = state.show ? state.show(scene) : nullptr;
+            for (const auto& language : GameTexts().languages()) {
                 SCOPED_TRACE(sceneName + ", " + state.name + ", in " + language.name);
-                Scene& scene = load(sceneName);
                 SetLanguage(scene, language.index);
-                GameObject* window = state.show ? state.show(scene) : nullptr;
                 for (const std::string& fault : overflowing(scene)) ADD_FAILURE() << "text leaves its box: " << fault;
                 if (window)
                     for (const std::string& fault : overlapping(scene, *window)) ADD_FAILURE() << "overlap: " << fault;
