@@ -158,6 +158,8 @@ void MakeDayComfortOptions(const PlacedWidgets& at, Scene& scene, GameObject& ca
     comfort.fovSliderSize = place("FieldOfViewSlider").size;
     comfort.moreButton = place("MoreOptionsButton").position;
     comfort.moreButtonSize = place("MoreOptionsButton").size;
+    comfort.layout = &GameLayout("day");
+    comfort.morePage = "OptionsWindow/Card/MoreOptions/";
     CaptionsOptionLayout captionsOption;
     captionsOption.toggle = place("CaptionsToggle").position;
     captionsOption.label = place("CaptionsLabel").position;

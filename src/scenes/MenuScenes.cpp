@@ -175,6 +175,8 @@ void MakeMenuComfortOptions(Scene& scene, GameObject& card) {
     comfort.fovSliderSize = At("Card/FieldOfViewSlider").size;
     comfort.moreButton = At("Card/MoreOptionsButton").position;
     comfort.moreButtonSize = At("Card/MoreOptionsButton").size;
+    comfort.layout = &GameLayout("menu");
+    comfort.morePage = "Card/MoreOptions/";
     MakeComfortOptions(scene, card, comfort);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "scenes/LevelLibrary.h"
 #include "scenes/LocalisationTable.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 namespace {
@@ -208,86 +209,79 @@ namespace {
 constexpr int kPatternGreys[] = {3, 8, 16, 32, 64, 128};
 
 // The page of further comfort options over the whole card, its button, and their widgets given
-// to `comfort`. Laid out from the card's size: labels on the left, controls in the middle,
-// values on the right.
+// to `comfort`, placed as the layout has them.
 void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l, Component& comfort) {
+    static const UiLayout kNoLayout = [] {
+        LevelError unused;
+        return *UiLayout::Read("", "no layout", unused);
+    }();
+    const PlacedWidgets at(scene, l.layout ? *l.layout : kNoLayout);
+    auto place = [&](const std::string& own) { return l.morePage + own; };
     const Vector2 topLeft{0.0f, 0.0f};
     const Widget* cardWidget = card.getComponent<Widget>();
     const Vector2 cardSize = cardWidget ? cardWidget->size : Vector2{1200.0f, 1060.0f};
-    const float w = cardSize.x;
     ButtonParts open = MakeButton(scene, "MoreOptionsButton", card, "ui.more_options", topLeft, l.moreButton, l.moreButtonSize);
     BindButton(*open.button, &comfort, "OpenMoreOptions");
 
     GameObject& page = MakePanel(scene, "MoreOptions", card, topLeft, {0, 0}, cardSize, {0.08f, 0.08f, 0.1f, 1.0f}, topLeft);
-    MakeLabel(scene, "Title", page, "ui.more_options", {0.5f, 0.0f}, {0, 70}, {w - 80, 90}, 56);
-    const float labelX = 230.0f, labelW = 380.0f;
-    const float controlX = 450.0f, controlW = w - 450.0f - 200.0f;
-    const float valueX = w - 100.0f;
-    auto sliderRow = [&](const char* name, const char* key, float y) -> Slider& {
-        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 36);
-        return MakeSlider(scene, std::string(name) + "Slider", page, topLeft, {controlX + controlW * 0.5f, y}, {controlW, 70},
-                          1.0f, 1.0f);
-    };
+    at.label(page, place("Title"));
     // Numbers read the same in every language; the options show the stored value when opened.
-    auto valueText = [&](const char* name, float y, const char* shown) -> GameObject& {
-        GameObject& go = scene.createObject(name, &page);
-        AddWidget(go, topLeft, {valueX, y}, {170, 70}).raycastTarget = false;
+    auto valueText = [&](const char* own, const char* shown) -> GameObject& {
+        const UiPlace& p = at.at(place(own));
+        GameObject& go = scene.createObject(own, &page);
+        AddWidget(go, p.anchor, p.position, p.size).raycastTarget = false;
         auto& text = go.addComponent<Text>();
-        text.fontSize = 36;
+        text.fontSize = p.fontSize;
         text.text = shown;
         return go;
     };
 
-    Slider& brightness = sliderRow("Brightness", "ui.brightness", 190);
-    GameObject& brightnessValue = valueText("BrightnessValue", 190, "1.0");
+    at.label(page, place("BrightnessLabel"));
+    Slider& brightness = at.slider(page, place("BrightnessSlider"), 1.0f, 1.0f);
+    GameObject& brightnessValue = valueText("BrightnessValue", "1.0");
     // The test pattern goes through the same curve as the picture: the whole frame does.
+    const UiPlace& patternPlace = at.at(place("BrightnessPattern"));
     GameObject& pattern = scene.createObject("BrightnessPattern", &page);
-    AddWidget(pattern, topLeft, {controlX, 300}, {controlW, 90}, {0.0f, 0.5f}).raycastTarget = false;
-    const float step = std::min(110.0f, controlW / static_cast<float>(std::size(kPatternGreys)));
+    AddWidget(pattern, patternPlace.anchor, patternPlace.position, patternPlace.size).raycastTarget = false;
+    const float step = std::min(110.0f, patternPlace.size.x / static_cast<float>(std::size(kPatternGreys)));
     for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
         const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
         MakePanel(scene, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f}, {step * static_cast<float>(i) + step * 0.5f, 0},
                   {step - 14.0f, 80}, {g, g, g, 1.0f})
             .getComponent<Widget>()->raycastTarget = false;
     }
-    MakeLabel(scene, "BrightnessHint", page, "ui.brightness_hint", topLeft, {labelX, 300}, {labelW, 90}, 26);
+    at.label(page, place("BrightnessHint"));
 
-    Slider& controlSize = sliderRow("ControlSize", "ui.control_size", 420);
-    GameObject& controlSizeValue = valueText("ControlSizeValue", 420, "100 %");
+    at.label(page, place("ControlSizeLabel"));
+    Slider& controlSize = at.slider(page, place("ControlSizeSlider"), 1.0f, 1.0f);
+    GameObject& controlSizeValue = valueText("ControlSizeValue", "100 %");
 
-    Toggle& floating = MakeToggle(scene, "FloatingStickToggle", page, topLeft, {110, 560});
-    MakeLabel(scene, "FloatingStickLabel", page, "ui.floating_stick", topLeft, {w * 0.25f + 90.0f, 560},
-              {w * 0.5f - 230.0f, 90}, 32);
-    Toggle& hrtf = MakeToggle(scene, "HrtfToggle", page, topLeft, {w * 0.5f + 80.0f, 560});
-    const Vector2 hrtfTextAt{w * 0.75f + 75.0f, 0.0f};
-    const Vector2 hrtfTextSize{w * 0.5f - 190.0f, 60};
-    MakeLabel(scene, "HrtfLabel", page, "ui.hrtf", topLeft, {hrtfTextAt.x, 530}, hrtfTextSize, 30);
+    Toggle& floating = at.toggle(page, place("FloatingStickToggle"));
+    at.label(page, place("FloatingStickLabel"));
+    Toggle& hrtf = at.toggle(page, place("HrtfToggle"));
+    at.label(page, place("HrtfLabel"));
     std::vector<GameObject*> statusLabels;
     for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones", "ui.hrtf.denied",
                             "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
-        GameObject& status = MakeLabel(scene, "HrtfStatus", page, key, topLeft, {hrtfTextAt.x, 595}, hrtfTextSize, 26);
+        GameObject& status = at.label(page, place("HrtfStatus"), {}, key);
         status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
         status.setActive(false);
         statusLabels.push_back(&status);
     }
 
     // The game controller's sticks: a dead zone and a sensitivity each.
-    const float half = controlW * 0.5f - 15.0f;
-    auto padRow = [&](const char* name, const char* key, float y) -> std::pair<Slider*, Slider*> {
-        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 34);
-        MakeLabel(scene, "DeadZoneLabel", page, "ui.dead_zone", topLeft, {controlX + half * 0.5f, y - 58}, {half, 40}, 26);
-        MakeLabel(scene, "SensitivityLabel", page, "ui.sensitivity", topLeft, {controlX + controlW - half * 0.5f, y - 58},
-                  {half, 40}, 26);
-        Slider& zone = MakeSlider(scene, std::string(name) + "DeadZoneSlider", page, topLeft, {controlX + half * 0.5f, y},
-                                  {half, 70}, 1.0f, 0.2f);
-        Slider& sensitivity = MakeSlider(scene, std::string(name) + "SensitivitySlider", page, topLeft,
-                                         {controlX + controlW - half * 0.5f, y}, {half, 70}, 1.0f, 1.0f);
+    auto padRow = [&](const std::string& name) -> std::pair<Slider*, Slider*> {
+        at.label(page, place(name + "Label"));
+        at.label(page, place(name + "DeadZoneLabel"), "DeadZoneLabel");
+        at.label(page, place(name + "SensitivityLabel"), "SensitivityLabel");
+        Slider& zone = at.slider(page, place(name + "DeadZoneSlider"), 1.0f, 0.2f);
+        Slider& sensitivity = at.slider(page, place(name + "SensitivitySlider"), 1.0f, 1.0f);
         return {&zone, &sensitivity};
     };
-    auto [moveZone, moveSensitivity] = padRow("PadMove", "ui.pad_move", 730);
-    auto [lookZone, lookSensitivity] = padRow("PadLook", "ui.pad_look", 860);
+    auto [moveZone, moveSensitivity] = padRow("PadMove");
+    auto [lookZone, lookSensitivity] = padRow("PadLook");
 
-    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {0.5f, 1.0f}, {0, -75}, {320, 130});
+    ButtonParts back = at.button(page, place("BackButton"));
     BindButton(*back.button, &comfort, "CloseMoreOptions");
     page.setActive(false);
 
