@@ -199,36 +199,50 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::evaluate(const ScriptExpr& 
             // An absent key reads as 0, as the game reads it.
             return number(ScenarioInput::setting(engine_, e.key).value_or(0.0));
         }
-        case S::Field: {
-            GameObject* go = resolve(e.path, why);
-            if (!go) return std::nullopt;
-            Component* c = go->getComponent(e.component);
-            if (!c) {
-                why = go->name() + " has no " + e.component;
-                return std::nullopt;
-            }
-            std::string fieldName = e.field;
-            int index = -1;
-            if (!SplitIndex(fieldName, index)) {
-                why = "bad index in \"" + e.field + "\"";
-                return std::nullopt;
-            }
-            auto read = ReadField(*c, fieldName, index, why);
-            if (!read) return std::nullopt;
-            const FieldValue& value = *read;
-            if (auto* b = std::get_if<bool>(&value)) return boolean(*b);
-            if (auto* i = std::get_if<int>(&value)) return number(*i);
-            if (auto* f = std::get_if<float>(&value)) return number(*f);
-            if (auto* list = std::get_if<ObjectList>(&value)) return number(static_cast<double>(list->size()));
-            // A reference reads as the name of the object it names (a component by its object's).
-            if (auto* ref = std::get_if<ObjectRef>(&value)) {
-                const GameObject* go = ObjectOf(ref->get());
-                return text(go ? go->name() : std::string("none"));
-            }
-            return text(FormatFieldValue(value));
-        }
+        case S::Field: return evaluateField(e, why);
     }
     return std::nullopt;
+}
+
+// A field as a number (numbers, flags, a list's length) or a text (an object by its name).
+std::optional<ScenarioRunner::Value> ScenarioRunner::evaluateField(const ScriptExpr& e, std::string& why) const {
+    GameObject* go = resolve(e.path, why);
+    if (!go) return std::nullopt;
+    Component* c = go->getComponent(e.component);
+    if (!c) {
+        why = go->name() + " has no " + e.component;
+        return std::nullopt;
+    }
+    std::string fieldName = e.field;
+    int index = -1;
+    if (!SplitIndex(fieldName, index)) {
+        why = "bad index in \"" + e.field + "\"";
+        return std::nullopt;
+    }
+    auto read = ReadField(*c, fieldName, index, why);
+    if (!read) return std::nullopt;
+    const FieldValue& value = *read;
+    Value v;
+    v.kind = Value::Kind::Number;
+    if (auto* b = std::get_if<bool>(&value)) {
+        v.kind = Value::Kind::Bool;
+        v.boolean = *b;
+    } else if (auto* i = std::get_if<int>(&value)) {
+        v.number = *i;
+    } else if (auto* f = std::get_if<float>(&value)) {
+        v.number = *f;
+    } else if (auto* list = std::get_if<ObjectList>(&value)) {
+        v.number = static_cast<double>(list->size());
+    } else if (auto* ref = std::get_if<ObjectRef>(&value)) {
+        // A reference reads as the name of the object it names (a component by its object's).
+        const GameObject* object = ObjectOf(ref->get());
+        v.kind = Value::Kind::Text;
+        v.text = object ? object->name() : std::string("none");
+    } else {
+        v.kind = Value::Kind::Text;
+        v.text = FormatFieldValue(value);
+    }
+    return v;
 }
 
 bool ScenarioRunner::holds(const ScriptExpr& e, std::string& found, std::string& why) const {

@@ -208,15 +208,89 @@ namespace {
 // Grey steps of the brightness test pattern, 0..255 as drawn before the curve.
 constexpr int kPatternGreys[] = {3, 8, 16, 32, 64, 128};
 
+// The page of further comfort options, built row by row where the layout puts each widget; each
+// row adds the ComfortOptions fields it fills.
+class MorePage {
+public:
+    MorePage(Scene& scene, const UiLayout& layout, std::string prefix, GameObject& page)
+        : scene_(scene), at_(scene, layout), prefix_(std::move(prefix)), page_(page) {}
+
+    void brightnessRows(FieldArgs& fields) {
+        label("BrightnessLabel");
+        fields.emplace_back("brightnessSlider", ObjectValue(&slider("BrightnessSlider", 1.0f).gameObject()));
+        fields.emplace_back("brightnessText", ObjectValue(&valueText("BrightnessValue", "1.0")));
+        // The test pattern goes through the same curve as the picture: the whole frame does.
+        const UiPlace& p = at_.at(prefix_ + "BrightnessPattern");
+        GameObject& pattern = scene_.createObject("BrightnessPattern", &page_);
+        AddWidget(pattern, p.anchor, p.position, p.size).raycastTarget = false;
+        const float step = std::min(110.0f, p.size.x / static_cast<float>(std::size(kPatternGreys)));
+        for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
+            const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
+            MakePanel(scene_, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f},
+                      {step * static_cast<float>(i) + step * 0.5f, 0}, {step - 14.0f, 80}, {g, g, g, 1.0f})
+                .getComponent<Widget>()->raycastTarget = false;
+        }
+        label("BrightnessHint");
+        label("ControlSizeLabel");
+        fields.emplace_back("controlSizeSlider", ObjectValue(&slider("ControlSizeSlider", 1.0f).gameObject()));
+        fields.emplace_back("controlSizeText", ObjectValue(&valueText("ControlSizeValue", "100 %")));
+    }
+
+    void stickAndSoundRow(FieldArgs& fields) {
+        fields.emplace_back("floatingStickToggle", ObjectValue(&at_.toggle(page_, prefix_ + "FloatingStickToggle").gameObject()));
+        label("FloatingStickLabel");
+        fields.emplace_back("hrtfToggle", ObjectValue(&at_.toggle(page_, prefix_ + "HrtfToggle").gameObject()));
+        label("HrtfLabel");
+        std::vector<GameObject*> statusLabels;
+        for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones",
+                                "ui.hrtf.denied", "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
+            GameObject& status = at_.label(page_, prefix_ + "HrtfStatus", {}, key);
+            status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
+            status.setActive(false);
+            statusLabels.push_back(&status);
+        }
+        fields.emplace_back("hrtfStatusLabels", ObjectListValue(statusLabels));
+    }
+
+    // A game controller stick: its dead zone and its sensitivity ("PadMove" fills padMove...).
+    void padRow(const std::string& name, FieldArgs& fields) {
+        label(name + "Label");
+        at_.label(page_, prefix_ + name + "DeadZoneLabel", "DeadZoneLabel");
+        at_.label(page_, prefix_ + name + "SensitivityLabel", "SensitivityLabel");
+        const std::string field = "pad" + name.substr(3);
+        fields.emplace_back(field + "DeadZoneSlider", ObjectValue(&slider(name + "DeadZoneSlider", 0.2f).gameObject()));
+        fields.emplace_back(field + "SensitivitySlider", ObjectValue(&slider(name + "SensitivitySlider", 1.0f).gameObject()));
+    }
+
+    void label(const std::string& own) { at_.label(page_, prefix_ + own); }
+    Slider& slider(const std::string& own, float value) { return at_.slider(page_, prefix_ + own, 1.0f, value); }
+    ButtonParts button(const std::string& own) { return at_.button(page_, prefix_ + own); }
+
+private:
+    // Numbers read the same in every language; the options show the stored value when opened.
+    GameObject& valueText(const char* own, const char* shown) {
+        const UiPlace& p = at_.at(prefix_ + own);
+        GameObject& go = scene_.createObject(own, &page_);
+        AddWidget(go, p.anchor, p.position, p.size).raycastTarget = false;
+        auto& text = go.addComponent<Text>();
+        text.fontSize = p.fontSize;
+        text.text = shown;
+        return go;
+    }
+
+    Scene& scene_;
+    PlacedWidgets at_;
+    std::string prefix_;
+    GameObject& page_;
+};
+
 // The page of further comfort options over the whole card, its button, and their widgets given
-// to `comfort`, placed as the layout has them.
+// to `comfort`.
 void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l, Component& comfort) {
     static const UiLayout kNoLayout = [] {
         LevelError unused;
         return *UiLayout::Read("", "no layout", unused);
     }();
-    const PlacedWidgets at(scene, l.layout ? *l.layout : kNoLayout);
-    auto place = [&](const std::string& own) { return l.morePage + own; };
     const Vector2 topLeft{0.0f, 0.0f};
     const Widget* cardWidget = card.getComponent<Widget>();
     const Vector2 cardSize = cardWidget ? cardWidget->size : Vector2{1200.0f, 1060.0f};
@@ -224,80 +298,16 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
     BindButton(*open.button, &comfort, "OpenMoreOptions");
 
     GameObject& page = MakePanel(scene, "MoreOptions", card, topLeft, {0, 0}, cardSize, {0.08f, 0.08f, 0.1f, 1.0f}, topLeft);
-    at.label(page, place("Title"));
-    // Numbers read the same in every language; the options show the stored value when opened.
-    auto valueText = [&](const char* own, const char* shown) -> GameObject& {
-        const UiPlace& p = at.at(place(own));
-        GameObject& go = scene.createObject(own, &page);
-        AddWidget(go, p.anchor, p.position, p.size).raycastTarget = false;
-        auto& text = go.addComponent<Text>();
-        text.fontSize = p.fontSize;
-        text.text = shown;
-        return go;
-    };
-
-    at.label(page, place("BrightnessLabel"));
-    Slider& brightness = at.slider(page, place("BrightnessSlider"), 1.0f, 1.0f);
-    GameObject& brightnessValue = valueText("BrightnessValue", "1.0");
-    // The test pattern goes through the same curve as the picture: the whole frame does.
-    const UiPlace& patternPlace = at.at(place("BrightnessPattern"));
-    GameObject& pattern = scene.createObject("BrightnessPattern", &page);
-    AddWidget(pattern, patternPlace.anchor, patternPlace.position, patternPlace.size).raycastTarget = false;
-    const float step = std::min(110.0f, patternPlace.size.x / static_cast<float>(std::size(kPatternGreys)));
-    for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
-        const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
-        MakePanel(scene, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f}, {step * static_cast<float>(i) + step * 0.5f, 0},
-                  {step - 14.0f, 80}, {g, g, g, 1.0f})
-            .getComponent<Widget>()->raycastTarget = false;
-    }
-    at.label(page, place("BrightnessHint"));
-
-    at.label(page, place("ControlSizeLabel"));
-    Slider& controlSize = at.slider(page, place("ControlSizeSlider"), 1.0f, 1.0f);
-    GameObject& controlSizeValue = valueText("ControlSizeValue", "100 %");
-
-    Toggle& floating = at.toggle(page, place("FloatingStickToggle"));
-    at.label(page, place("FloatingStickLabel"));
-    Toggle& hrtf = at.toggle(page, place("HrtfToggle"));
-    at.label(page, place("HrtfLabel"));
-    std::vector<GameObject*> statusLabels;
-    for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones", "ui.hrtf.denied",
-                            "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
-        GameObject& status = at.label(page, place("HrtfStatus"), {}, key);
-        status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
-        status.setActive(false);
-        statusLabels.push_back(&status);
-    }
-
-    // The game controller's sticks: a dead zone and a sensitivity each.
-    auto padRow = [&](const std::string& name) -> std::pair<Slider*, Slider*> {
-        at.label(page, place(name + "Label"));
-        at.label(page, place(name + "DeadZoneLabel"), "DeadZoneLabel");
-        at.label(page, place(name + "SensitivityLabel"), "SensitivityLabel");
-        Slider& zone = at.slider(page, place(name + "DeadZoneSlider"), 1.0f, 0.2f);
-        Slider& sensitivity = at.slider(page, place(name + "SensitivitySlider"), 1.0f, 1.0f);
-        return {&zone, &sensitivity};
-    };
-    auto [moveZone, moveSensitivity] = padRow("PadMove");
-    auto [lookZone, lookSensitivity] = padRow("PadLook");
-
-    ButtonParts back = at.button(page, place("BackButton"));
-    BindButton(*back.button, &comfort, "CloseMoreOptions");
+    MorePage rows(scene, l.layout ? *l.layout : kNoLayout, l.morePage, page);
+    FieldArgs fields{{"morePage", ObjectValue(&page)}};
+    rows.label("Title");
+    rows.brightnessRows(fields);
+    rows.stickAndSoundRow(fields);
+    rows.padRow("PadMove", fields);
+    rows.padRow("PadLook", fields);
+    BindButton(*rows.button("BackButton").button, &comfort, "CloseMoreOptions");
     page.setActive(false);
-
-    for (auto& [name, value] : FieldArgs{{"morePage", ObjectValue(&page)},
-                                         {"brightnessSlider", ObjectValue(&brightness.gameObject())},
-                                         {"brightnessText", ObjectValue(&brightnessValue)},
-                                         {"controlSizeSlider", ObjectValue(&controlSize.gameObject())},
-                                         {"controlSizeText", ObjectValue(&controlSizeValue)},
-                                         {"floatingStickToggle", ObjectValue(&floating.gameObject())},
-                                         {"hrtfToggle", ObjectValue(&hrtf.gameObject())},
-                                         {"hrtfStatusLabels", ObjectListValue(statusLabels)},
-                                         {"padMoveDeadZoneSlider", ObjectValue(&moveZone->gameObject())},
-                                         {"padMoveSensitivitySlider", ObjectValue(&moveSensitivity->gameObject())},
-                                         {"padLookDeadZoneSlider", ObjectValue(&lookZone->gameObject())},
-                                         {"padLookSensitivitySlider", ObjectValue(&lookSensitivity->gameObject())}})
-        SetField(comfort, name, value);
+    for (auto& [name, value] : fields) SetField(comfort, name, value);
 }
 
 }  // namespace
