@@ -2,8 +2,8 @@
 
 #include "flow/ADSControl.h"
 #include "menu/ControlTypeScript.h"
-#include "menu/SettingsKeys.h"
-#include "app/App.h"
+#include "game/SettingsKeys.h"
+#include "platform/web/ExternalLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/input/Input.h"
@@ -37,7 +37,6 @@ HH_REGISTER_COMPONENT(MainMenuScript, [](auto& t) {
     t.handler("QuitGame", &MainMenuScript::QuitGame);
 })
 
-int MainMenuScript::selectedLevel = 0;
 
 namespace {
 
@@ -54,7 +53,7 @@ void SetOpen(const Ref<Button>& button, bool open) {
 void PrepareStartAt(std::string_view sceneName, SettingsStore& store) {
     // The menu writes them itself, and marks its own first run by them.
     if (sceneName != "MainMenu") InitialiseFirstRunSettings(store);
-    if (sceneName == "Loading" && MainMenuScript::selectedLevel == 0) MainMenuScript::selectedLevel = 1;
+    if (sceneName == "Loading" && !IsLevelNumber(RunState::selectedLevel)) RunState::selectedLevel = kFirstLevel;
 }
 
 void MainMenuScript::awake() {

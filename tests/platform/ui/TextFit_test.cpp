@@ -57,12 +57,16 @@ TEST_F(TextFitTest, ALabelShrinksOnOneLineToItsFloorThenWrapsThenGoesSmallerOnly
                                             << fit.block.height;
         EXPECT_EQ(fit.lines.size(), static_cast<size_t>(c.lines));
         const std::string size = c.size;
-        if (size == "full") EXPECT_EQ(fit.pixelSize, 40);
+        if (size == "full") {
+            EXPECT_EQ(fit.pixelSize, 40);
+        }
         if (size == "shrunk") {
             EXPECT_LT(fit.pixelSize, 40);
             EXPECT_GE(fit.pixelSize, 24) << "60 % of 40 is the floor";
         }
-        if (size == "under floor") EXPECT_LT(fit.pixelSize, 24);
+        if (size == "under floor") {
+            EXPECT_LT(fit.pixelSize, 24);
+        }
     }
 }
 
