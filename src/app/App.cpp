@@ -17,6 +17,7 @@
 #include "bot/Autoplay.h"
 #include "bench/FrameBench.h"
 #include "flow/FocusPause.h"
+#include "menu/MainMenuScript.h"
 #include "platform/core/AppConfig.h"
 #include "bench/BenchScene.h"
 #include "platform/audio/ClipSynth.h"
@@ -254,6 +255,7 @@ int RunApp(int argc, char** argv) {
         std::cerr << '\n';
         return 2;
     }
+    if (!options.scene.empty()) PrepareStartAt(first, engine.service<SettingsStore>());
     engine.loadSceneNow(first);
 
     int code = 0;

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "app/App.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -51,6 +53,28 @@ TEST_F(AppRunTest, AHeadlessRunKeepsItsStoreAndADocumentedConfigInTheDataDirecto
     ASSERT_EQ(::stat((dir.path() / "settings.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(ReadFile(dir.path() / "hushhouse.toml").find("remote_switch_page = "), std::string::npos);
+}
+
+TEST_F(AppRunTest, ADayStartedFromTheCommandLineOnAFreshStorePlaysWithTheFirstRunValues) {
+    auto [code, out] = RunGame("--headless --scene 3 --frames 5 --data-dir " + dir.path().string());
+    ASSERT_EQ(code, 0) << out;
+    EngineOptions options;
+    options.dataDir = dir.path();
+    Engine engine(options);
+    const SettingsStore& store = engine.service<SettingsStore>();
+    EXPECT_FLOAT_EQ(store.getFloat("Sensitivity"), 4.9f);
+    EXPECT_FLOAT_EQ(store.getFloat("Volume"), 1.0f);
+    EXPECT_FLOAT_EQ(store.getFloat("MusicVolume"), 1.0f);
+}
+
+TEST_F(AppRunTest, TheLoadingScreenStartedFromTheCommandLineLoadsDayOne) {
+    // The loading screen takes at most 20.3 s: 1218 frames.
+    auto [code, out] = RunGame("--headless --scene Loading --frames 1300 --data-dir " + dir.path().string());
+    ASSERT_EQ(code, 0) << out;
+    const std::string log = ReadFile(dir.path() / "hushhouse.log");
+    EXPECT_EQ(log.find("no scene named"), std::string::npos) << log;
+    // A day checks the remote switch page when it starts; the loading screen does not.
+    EXPECT_NE(log.find("ADS: Started"), std::string::npos) << log;
 }
 
 TEST_F(AppRunTest, ABadConfigFileIsReportedAndTheGameRunsOnTheDefaults) {
