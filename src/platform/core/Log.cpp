@@ -45,7 +45,50 @@ spdlog::level::level_enum toSpd(LogLevel level) {
     return spdlog::level::info;
 }
 
+// Length of the well-formed UTF-8 sequence at the start of `s` and its code point; 0 when the
+// bytes there are not one (overlong, surrogate, past U+10FFFF, cut short).
+std::size_t DecodeUtf8(std::string_view s, char32_t& cp) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(0);
+    std::size_t n = 0;
+    if (lead < 0x80) n = 1, cp = lead;
+    else if (lead >= 0xC2 && lead <= 0xDF) n = 2, cp = lead & 0x1Fu;
+    else if (lead >= 0xE0 && lead <= 0xEF) n = 3, cp = lead & 0x0Fu;
+    else if (lead >= 0xF0 && lead <= 0xF4) n = 4, cp = lead & 0x07u;
+    else return 0;
+    if (s.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i) & 0x3Fu);
+    }
+    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return n;
+}
+
 }  // namespace
+
+std::string EscapeForLog(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        const std::size_t n = DecodeUtf8(text.substr(i), cp);
+        std::string piece;
+        if (n == 0) piece = fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]));
+        else if (cp == '\n') piece = "\\n";
+        else if (cp == '\r') piece = "\\r";
+        else if (cp == '\t') piece = "\\t";
+        else if (cp < 0x20 || cp == 0x7F) piece = fmt::format("\\x{:02x}", static_cast<unsigned>(cp));
+        else if (cp >= 0x80 && cp <= 0x9F) piece = fmt::format("\\u{{{:04x}}}", static_cast<unsigned>(cp));
+        else piece = text.substr(i, n);
+        if (out.size() + piece.size() > maxBytes) break;
+        out += piece;
+        i += n == 0 ? 1 : n;
+    }
+    if (i < text.size()) out += fmt::format("... ({} bytes)", text.size());
+    return out;
+}
 
 namespace log_detail {
 
