@@ -2,6 +2,8 @@
 // The app config: store links, the advertising identifiers and the window, from the text file
 // hushhouse.toml in the data directory (or --config FILE) over built-in defaults, and every value
 // also a command-line option (file < command line).
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,11 +42,25 @@ struct AppConfigKey {
 };
 const std::vector<AppConfigKey>& AppConfigKeys();
 
+// What is wrong with `url` as a web address the game opens or fetches ("" when nothing): the
+// scheme must be http or https (in any case), a host must follow, and no blank or control
+// character may appear. The one check of the config, the command line, the fetcher and the
+// link opener.
+std::string WebAddressProblem(std::string_view url);
+inline bool IsWebAddress(std::string_view url) { return WebAddressProblem(url).empty(); }
+
+// Longest text value of the config (bytes), and most problems logged for one file.
+constexpr std::size_t kConfigValueLimit = 2048;
+constexpr std::size_t kConfigProblemLimit = 20;
+// A larger config file is not read at all (bytes).
+constexpr std::uintmax_t kConfigFileLimit = 1024 * 1024;
+
 // The command-line option of a key: "store.game_page" -> "--store-game-page".
 std::string AppConfigOptionName(std::string_view key);
 
 // Reads `file` over `config`. A syntax error keeps every value of `config`; a wrong value keeps
-// that key's. Each problem is logged as "file:line: what is wrong" and returned.
+// that key's. Each problem is returned as "file:line: what is wrong", values shown escaped and
+// cut short; the first kConfigProblemLimit are logged, then one line counts the rest.
 std::vector<std::string> LoadAppConfig(const std::filesystem::path& file, AppConfig& config);
 
 // The documented file with the built-in defaults, as written on the first run.

@@ -1,9 +1,15 @@
 #include "platform/core/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <set>
@@ -23,6 +29,67 @@ LogState& state() {
     static LogState s;
     return s;
 }
+
+// The log file: appended to (two copies of the game on one data directory keep both logs, and
+// the log naming a moved-aside store survives the next start), never through a link, private,
+// and rotated to hushhouse.log.1 once it passes kLogFileLimit.
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    static constexpr off_t kLogFileLimit = 1024 * 1024;  // bytes
+
+    explicit LogFileSink(std::filesystem::path file) : file_(std::move(file)) {
+        std::string error;
+        if (!reopen(error)) throw spdlog::spdlog_ex(error);
+    }
+    ~LogFileSink() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        if (size_ + static_cast<off_t>(line.size()) > kLogFileLimit) {
+            std::string error;
+            rotate();
+            reopen(error);
+        }
+        if (fd_ < 0) return;
+        if (::write(fd_, line.data(), line.size()) > 0) size_ += static_cast<off_t>(line.size());
+    }
+    void flush_() override {}
+
+private:
+    bool reopen(std::string& error) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st{};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = fd_ < 0 ? std::strerror(errno) : "not a regular file";
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        size_ = st.st_size;
+        if (size_ > kLogFileLimit) {
+            rotate();
+            return reopen(error);
+        }
+        return true;
+    }
+    // Keeps the previous log; a link or anything else at the old name is replaced, not followed.
+    void rotate() {
+        std::filesystem::path previous = file_;
+        previous += ".1";
+        std::error_code ec;
+        std::filesystem::rename(file_, previous, ec);
+        size_ = 0;
+    }
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    off_t size_ = 0;
+};
 
 spdlog::logger& logger() {
     auto& s = state();
@@ -115,7 +182,8 @@ void OpenLogFile(const std::filesystem::path& dir) {
     std::lock_guard lock(s.mutex);
     auto& log = logger();
     try {
-        auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>((dir / "hushhouse.log").string(), true);
+        auto file = std::make_shared<LogFileSink>(dir / "hushhouse.log");
+        file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%P] [%l] %v");
         log.sinks().push_back(file);
     } catch (const spdlog::spdlog_ex& e) {
         log.warn("LOG: cannot open the log file in {}: {}", dir.string(), e.what());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/core/AppConfig.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Routine.h"
 #include "platform/web/SilentResolver.h"
@@ -119,6 +120,13 @@ TEST_F(WebRequestTest, OnlyHttpAndHttpsAreFetched) {
     }
     EXPECT_EQ(server.hits("/page"), 0);
     EXPECT_EQ(Fetch(server.url("/page")), "on");
+}
+
+TEST_F(WebRequestTest, AnAddressTheConfigAcceptsIsFetchedWhateverTheCaseOfItsScheme) {
+    server.route("/page", HttpReply::Whole(200, "off"));
+    const std::string url = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/page";
+    ASSERT_TRUE(IsWebAddress(url));
+    EXPECT_EQ(Fetch(url), "off");
 }
 
 TEST_F(WebRequestTest, RedirectsAreFollowedThreeTimesAndOnlyToHttp) {
