@@ -63,6 +63,11 @@ std::string ADSControl::LoggableBody(const std::string& body) { return LoggableP
 Routine ADSControl::CheckRemotePage(Engine& engine) {
     if (pageUrl.empty()) pageUrl = engine.options().config.remoteSwitchPage;
     const std::string url = pageUrl;
+    if (url.empty()) {
+        LogInfo("ADS: no remote switch page is configured; nothing is checked");
+        LogInfo("ADS: Break");
+        co_return;
+    }
     if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
         LogWarning("ADS: refusing remote switch page \"{}\": {}", EscapeForLog(url), problem);
         LogInfo("ADS: Break");

@@ -22,8 +22,8 @@ const std::vector<AppConfigKey>& AppConfigKeys() {
         {"store.game_page", "The game's own page in the app store (the rate button).", &AppConfig::gamePage, 0, 0, true},
         {"store.developer_page", "The maker's developer page in the app store (more games).", &AppConfig::developerPage, 0, 0, true},
         {"ads.game_id", "The advertising service's identifier of the game.", &AppConfig::adsGameId},
-        {"ads.remote_switch_page", "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off.",
-         &AppConfig::remoteSwitchPage, 0, 0, true},
+        {"ads.remote_switch_page", "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off; \"\" checks none.",
+         &AppConfig::remoteSwitchPage, 0, 0, true, true},
         {"window.width", "Window width in pixels.", &AppConfig::windowWidth, 320, 16384},
         {"window.height", "Window height in pixels.", &AppConfig::windowHeight, 240, 16384},
         {"window.fullscreen", "Full screen instead of a window.", &AppConfig::fullscreen},
@@ -82,7 +82,7 @@ std::string Check(const AppConfigKey& key, const toml::node& node, AppConfig& ou
                 if (!v) return "expected a quoted text";
                 if (v->size() > kConfigValueLimit)
                     return fmt::format("a text of {} bytes is longer than the {} allowed", v->size(), kConfigValueLimit);
-                if (key.link)
+                if (key.link && !(key.emptyAllowed && v->empty()))
                     if (auto problem = WebAddressProblem(*v); !problem.empty())
                         return "expected an http:// or https:// address, got \"" + EscapeForLog(*v, 120) + "\": " + problem;
                 out.*member = *v;
@@ -237,12 +237,14 @@ void AppConfigOptions::addTo(CLI::App& cli) {
                 if constexpr (std::is_same_v<T, std::string>)
                     if (key.link)
                         option->check(CLI::Validator(
-                            [](std::string& s) {
+                            [allowEmpty = key.emptyAllowed](std::string& s) {
+                                if (allowEmpty && s.empty()) return std::string{};
                                 const std::string problem = WebAddressProblem(s);
                                 return problem.empty() ? problem : "expected an http:// or https:// address: " + problem;
                             },
                             "URL"));
                 if constexpr (std::is_same_v<T, bool>) option->type_name("true|false");
+                options_.emplace_back(key.name, option);
                 appliers_.push_back([option, member, this](AppConfig& config) {
                     if (option->count() > 0) config.*member = given_.*member;
                 });
@@ -253,6 +255,12 @@ void AppConfigOptions::addTo(CLI::App& cli) {
 
 void AppConfigOptions::applyTo(AppConfig& config) const {
     for (const auto& apply : appliers_) apply(config);
+}
+
+bool AppConfigOptions::given(std::string_view key) const {
+    for (const auto& [name, option] : options_)
+        if (name == key) return option->count() > 0;
+    return false;
 }
 
 }  // namespace hh

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +14,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace hh {
@@ -23,7 +25,8 @@ struct AppConfig {
     std::string developerPage = "https://play.google.com/store/apps/dev?id=hushhouse";
     // The advertising service's identifier of the game.
     std::string adsGameId = "3456789";
-    // The remote switch: a plain-text page whose body "off" turns simple advertisements off.
+    // The remote switch: a plain-text page whose body "off" turns simple advertisements off;
+    // empty: no page is checked.
     std::string remoteSwitchPage = "https://hushhouse.example/ads-switch.txt";
     int windowWidth = 1280;   // pixels
     int windowHeight = 720;   // pixels
@@ -39,6 +42,7 @@ struct AppConfigKey {
     std::variant<std::string AppConfig::*, int AppConfig::*, bool AppConfig::*> member;
     int min = 0, max = 0;   // integers only
     bool link = false;      // strings that must be http or https addresses
+    bool emptyAllowed = false;  // links: "" means none
 };
 const std::vector<AppConfigKey>& AppConfigKeys();
 
@@ -74,10 +78,13 @@ class AppConfigOptions {
 public:
     void addTo(CLI::App& cli);
     void applyTo(AppConfig& config) const;
+    // Whether the command line gave the key ("ads.remote_switch_page"), after parsing.
+    bool given(std::string_view key) const;
 
 private:
     AppConfig given_;
     std::vector<std::function<void(AppConfig&)>> appliers_;
+    std::vector<std::pair<std::string_view, const CLI::Option*>> options_;
 };
 
 }  // namespace hh

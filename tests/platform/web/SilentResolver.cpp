@@ -58,7 +58,7 @@ bool BringLoopbackUp(std::string& why) {
 }
 
 // The name server: a UDP and a TCP socket on port 53 that nobody reads.
-bool StartSilentNameServer(std::string& why) {
+bool StartSilentNameServer(int& questions, std::string& why) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(53);
@@ -71,6 +71,7 @@ bool StartSilentNameServer(std::string& why) {
         why = std::string("name server: ") + std::strerror(errno);
         return false;
     }
+    questions = udp;
     return true;  // left open until the child exits
 }
 
@@ -92,7 +93,12 @@ bool PointResolverAtIt(std::string& why) {
 
 }  // namespace
 
-int RunWithSilentResolver(const std::function<int()>& body, std::string& why) {
+bool NameServerWasAsked(int questions) {
+    char byte = 0;
+    return ::recv(questions, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+}
+
+int RunWithSilentResolver(const std::function<int(int questions)>& body, std::string& why) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return kNoNamespaces;
     std::fflush(nullptr);
@@ -101,13 +107,14 @@ int RunWithSilentResolver(const std::function<int()>& body, std::string& why) {
     if (pid == 0) {
         ::close(pipeFds[0]);
         std::string reason;
-        if (!EnterNamespaces(reason) || !BringLoopbackUp(reason) || !StartSilentNameServer(reason) ||
+        int questions = -1;
+        if (!EnterNamespaces(reason) || !BringLoopbackUp(reason) || !StartSilentNameServer(questions, reason) ||
             !PointResolverAtIt(reason)) {
             [[maybe_unused]] auto n = ::write(pipeFds[1], reason.data(), reason.size());
             ::_exit(kNoNamespaces);
         }
         ::close(pipeFds[1]);
-        const int code = body();
+        const int code = body(questions);
         std::fflush(nullptr);
         ::_exit(code);
     }

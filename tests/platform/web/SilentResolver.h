@@ -11,7 +11,11 @@ namespace hh::test {
 // Exit code of RunWithSilentResolver when the namespaces cannot be made here.
 constexpr int kNoNamespaces = 77;
 
-// Runs `body` in that child; its exit code, or kNoNamespaces (with a message in `why`).
-int RunWithSilentResolver(const std::function<int()>& body, std::string& why);
+// Runs `body` in that child; its exit code, or kNoNamespaces (with a message in `why`). `body`
+// gets the name server's UDP socket, to see whether anyone asked it anything.
+int RunWithSilentResolver(const std::function<int(int questions)>& body, std::string& why);
+
+// True when a question is waiting on the name server's socket (without taking it).
+bool NameServerWasAsked(int questions);
 
 }  // namespace hh::test

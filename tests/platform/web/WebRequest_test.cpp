@@ -169,7 +169,7 @@ enum SilentResolverResult { kAbandonedAtOnce = 0, kLookupDidNotHang = 2, kDestru
 TEST(WebRequestResolverTest, ARequestStuckInTheNameLookupIsAbandonedAtOnce) {
     std::string why;
     const int code = RunWithSilentResolver(
-        [] {
+        [](int) {
             WebRequestOptions options;  // the game's own timeouts: 5 s to connect, 10 s in all
             auto request = std::make_unique<WebRequest>("http://switch.hushhouse.test/ads-switch.txt", options);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
