@@ -260,12 +260,12 @@ TEST_F(AppRunTest, AHeadlessRunAsksNoNameServerAndExitNeverWaitsForOne) {
     const int code = RunWithSilentResolver(
         [&](int questions) {
             const auto start = Clock::now();
-            if (RunGame("--headless --frames 120 --data-dir " + data).first != 0) return int(kRunFailed);
+            if (RunGame("--headless --frames 600 --data-dir " + data).first != 0) return int(kRunFailed);
             const double quiet = std::chrono::duration<double>(Clock::now() - start).count();
             if (NameServerWasAsked(questions)) return int(kAsked);
             // The same run told to check a page whose name never resolves.
             const auto again = Clock::now();
-            if (RunGame("--headless --frames 120 --data-dir " + data +
+            if (RunGame("--headless --frames 600 --data-dir " + data +
                         " --ads-remote-switch-page https://switch.hushhouse.test/ads.txt")
                     .first != 0)
                 return int(kRunFailed);
