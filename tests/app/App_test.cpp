@@ -184,6 +184,13 @@ bool WaitForText(const fs::path& file, const std::string& text, double seconds) 
 
 }  // namespace
 
+// A second in the release build; the sanitizers' builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kCloseWithin = 5.0;
+#else
+constexpr double kCloseWithin = 1.0;
+#endif
+
 TEST_F(AppRunTest, SigtermAndSigintSaveAndCloseWithinASecond) {
     for (const int signal : {SIGTERM, SIGINT}) {
         TempDir data;
@@ -193,7 +200,7 @@ TEST_F(AppRunTest, SigtermAndSigintSaveAndCloseWithinASecond) {
         ASSERT_TRUE(WaitForText(data.path() / "hushhouse.log", "ADS:", 20.0));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::kill(pid, signal);
-        EXPECT_EQ(WaitForGame(pid, 1.0), 0) << "signal " << signal << ": a clean exit within a second";
+        EXPECT_EQ(WaitForGame(pid, kCloseWithin), 0) << "signal " << signal << ": a clean exit within a second";
         const std::string log = ReadFile(data.path() / "hushhouse.log");
         EXPECT_NE(log.find(signal == SIGTERM ? "SIGTERM; saving and closing" : "SIGINT; saving and closing"),
                   std::string::npos)
