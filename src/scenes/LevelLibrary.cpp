@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/Levels.h"
 #include "scenes/LevelCheck.h"
 
 #include <algorithm>
@@ -116,10 +117,10 @@ int ClaimedNumber(std::string_view text) {
         if (!line.starts_with("level ")) return 0;
         int n = 0;
         for (char c : line.substr(6)) {
-            if (c < '0' || c > '9' || n > 15) break;
+            if (c < '0' || c > '9' || n > kLastLevel) break;
             n = n * 10 + (c - '0');
         }
-        return n >= 1 && n <= 15 ? n : 0;
+        return IsLevelNumber(n) ? n : 0;
     }
     return 0;
 }
@@ -136,7 +137,7 @@ std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& e
     std::vector<std::string> faultyPlans;
     LoadPlans(levelsDir / "plans", library, faultyPlans);
     const PlanLookup lookup = [&](std::string_view name) { return library.plan(name); };
-    std::vector<std::optional<LevelDescription>> byNumber(15);
+    std::vector<std::optional<LevelDescription>> byNumber(kLevelCount);
     auto refuse = [&](int number, LevelError e) {
         library.faults.push_back(std::move(e));
         if (number > 0 && !library.fault(number)) library.levelFaults_.emplace_back(number, library.faults.size() - 1);
@@ -166,7 +167,7 @@ std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& e
         }
         slot = std::move(*level);
     }
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         if (byNumber[i]) library.levels.push_back(std::move(*byNumber[i]));
         else if (!library.fault(i + 1))
             refuse(i + 1, {levelsDir.string(), 0, 0,
