@@ -25,6 +25,8 @@ const LevelLibrary* GameLevels() {
         LevelError error;
         auto lib = LoadAllLevels(*dir, error);
         if (!lib) LogError("SCENES: {}", error.describe());
+        else
+            for (const LevelError& fault : lib->faults) LogError("SCENES: {}", fault.describe());
         return lib;
     }();
     return library ? &*library : nullptr;
@@ -55,7 +57,8 @@ void RegisterGameScenes() {
             const LevelLibrary* lib = GameLevels();
             const LevelDescription* level = lib ? lib->level(n) : nullptr;
             if (!level) {
-                LogError("SCENES: level {} has no data; its scene stays empty", n);
+                LogError("SCENES: level {} could not be read; its day shows why and the way back", n);
+                BuildUnreadableLevelScene(scene, n);
                 return;
             }
             BuildLevelScene(scene, *level);
@@ -157,6 +160,9 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
         err << error.describe() << '\n';
         return 1;
     }
+    // The same verdict as the days': a level refused here is one the game will not play.
+    for (const LevelError& fault : lib->faults) err << fault.describe() << '\n';
+    if (!lib->faults.empty()) return 1;
     for (auto& level : lib->levels)
         if (auto e = CheckLevelReach(level)) {
             err << e->describe() << '\n';

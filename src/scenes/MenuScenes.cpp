@@ -249,6 +249,15 @@ void BuildLoadingScene(Scene& scene) {
                                       {"audioSource", ObjectValue(&loader)}});
 }
 
+void BuildUnreadableLevelScene(Scene& scene, int level) {
+    GameObject& canvas = MakeCanvas(scene);
+    MakeLabel(scene, "Title", canvas, "menu.level", kTop, {0, 220}, {1200, 140}, 100, " " + std::to_string(level));
+    MakeLabel(scene, "Text", canvas, "level.unreadable", kCentre, {0, -40}, {1500, 220}, 50);
+    ButtonParts back = MakeButton(scene, "BackButton", canvas, "menu.back", kCentre, {0, 180}, {420, 150});
+    Component* link = AddComponent(*back.object, "MenuButton", {{"sceneName", FieldValue(std::string("MainMenu"))}});
+    BindButton(*back.button, link, "ButtonClick");
+}
+
 void BuildSchoolMenuScene(Scene& scene) {
     GameObject& canvas = MakeCanvas(scene);
     MakeLabel(scene, "Title", canvas, "school.title", kTop, {0, 220}, {1200, 140}, 100);
