@@ -251,6 +251,13 @@ void FirstPersonController::fixedUpdate() {
     if (!m_Capsule) return;
     const float step = time().fixedDeltaTime();
 
+    // A hidden body stays where it lies: no input, no gravity, nothing the enemy can push.
+    if (m_IsHidden) {
+        m_CurrentSpeed = 0.0f;
+        m_MoveInput = Vector2(0.0f);
+        m_MoveVelocity = Vector3(0.0f);
+        return;
+    }
     if (m_IsCaught) {
         m_CurrentSpeed = 0.0f;
     } else {
@@ -384,10 +391,12 @@ void FirstPersonController::update() {
     if (m_ViewCamera) {
         // Followed every frame, so the options slider shows its effect while the window is open.
         m_ViewCamera->fieldOfView = ReadFieldOfView(engine().service<SettingsStore>());
-        m_MouseLook.Turn(transform(), m_ViewCamera->transform(), engine().service<Input>(), time().deltaTime());
+        // Under a bed only the hiding view turns; the body keeps the heading it hid with.
+        if (!m_IsHidden)
+            m_MouseLook.Turn(transform(), m_ViewCamera->transform(), engine().service<Input>(), time().deltaTime());
     }
 
-    if (!m_JumpPressed) m_JumpPressed = engine().service<Input>().buttonDown("Jump");
+    if (!m_JumpPressed && !m_IsHidden) m_JumpPressed = engine().service<Input>().buttonDown("Jump");
 
     if (m_Capsule) {
         const bool grounded = m_Capsule->isGrounded();

@@ -143,6 +143,7 @@ private:
     void AimAtLock();
     void FollowHeldItem();
     Routine ChargeThrow();
+    void CancelThrowCharge();
     void ThrowItem();
     bool holdingActivationItem() const;
 

@@ -162,7 +162,7 @@ void FirstPersonController::FollowHeldItem() {
 }
 
 void FirstPersonController::DropButtonDown() {
-    if (m_IsChargingThrow) return;
+    if (m_IsChargingThrow || m_IsHidden) return;
     m_ThrowChargeRoutine = startRoutine(ChargeThrow());
     if (m_ThrowPowerSlider) m_ThrowPowerSlider->gameObject().setActive(true);
 }
@@ -192,7 +192,19 @@ Routine FirstPersonController::ChargeThrow() {
     m_ThrowChargeRoutine = startRoutine(ChargeThrow());
 }
 
+void FirstPersonController::CancelThrowCharge() {
+    if (!m_IsChargingThrow) return;
+    stopRoutine(m_ThrowChargeRoutine);
+    m_IsChargingThrow = false;
+    if (m_ThrowPowerSlider) m_ThrowPowerSlider->gameObject().setActive(false);
+}
+
 void FirstPersonController::DropButtonUp() {
+    // A hand under a bed throws nothing: the release of a charge cut short by hiding.
+    if (m_IsHidden) {
+        CancelThrowCharge();
+        return;
+    }
     stopRoutine(m_ThrowChargeRoutine);
     m_IsChargingThrow = false;
     m_ThrowPower = m_ThrowPowerSlider ? m_ThrowPowerSlider->value() : m_ThrowMeter;
