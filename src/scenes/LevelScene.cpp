@@ -26,6 +26,8 @@ constexpr float kSlab = 0.2f;         // floor and ceiling thickness
 // Clear height of a doorway: above the capsule lifted by its step-up (1.82 m + 0.3 m), or the
 // lintel stops the player in every doorway.
 constexpr float kDoorHeight = 2.25f;
+// Depth of the enemy's doorway volume across the door's plane, in cells of the wall's thickness.
+constexpr float kDoorwayDepth = 0.5f;
 constexpr float kSillHeight = 0.9f;   // window sill above the floor
 constexpr float kWindowTop = 2.1f;    // window lintel above the floor
 constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
@@ -38,6 +40,12 @@ constexpr float kEyeAbovePivot = 1.6f;
 // Map camera above the player: low enough that the house stays nearer than the fog (which
 // starts at 6 m) and the map is not a black square.
 constexpr float kMapHeight = 5.0f;
+// Things lying about: friction of wood, glass or tin on boards, and the resistance that stops a
+// round one rolling across the house.
+constexpr float kItemFriction = 1.2f;
+constexpr float kItemRollingFriction = 0.05f;
+// The player's and the hiding views leave out the map's markers.
+const LayerMask kWorldViewMask = Layers::kAll & ~Layers::mask({"Map"});
 
 const Color kWallColor{0.50f, 0.47f, 0.42f, 1.0f};
 const Color kFloorColor{0.33f, 0.24f, 0.17f, 1.0f};
@@ -221,7 +229,10 @@ private:
                   kWallColor);
         GameObject& doorway = MakeObject(scene_, "Doorway", house_, c);
         doorway.setLayer(Layers::kIgnoreRaycast);
-        const Vector3 span = northSouth ? Vector3{cell_, 2.2f, 2.6f * cell_} : Vector3{2.6f * cell_, 2.2f, cell_};
+        // Thin along the way through: the enemy walking past along the wall, its reach a body's
+        // width from the door's plane, stays out of it; only stepping into the doorway opens it.
+        const float depth = kDoorwayDepth * cell_;
+        const Vector3 span = northSouth ? Vector3{cell_, 2.2f, depth} : Vector3{depth, 2.2f, cell_};
         AddBoxCollider(doorway, span, {0.0f, 1.1f, 0.0f}, true);
         AddComponent(doorway, "EnemyOpenDoor");
 
@@ -321,6 +332,7 @@ private:
         cam.fieldOfView = 75.0f;
         cam.nearClip = 0.05f;
         cam.depth = 1.0f;
+        cam.cullingMask = kWorldViewMask;
         view.setActive(false);
         AddComponent(hide, "HidingCam", {{"hideCameraObject", ObjectValue(&view)}});
 
@@ -378,6 +390,12 @@ GameObject& MakePickable(Scene& scene, const std::string& name, const HousePlan&
     auto& body = go.addComponent<RigidBody>();
     body.mass = 1.0f;
     body.drag = 0.05f;
+    // A thrown item stops at walls, floors and doors, not at the characters (it must fly into
+    // the enemy's reach to stun it), and comes to rest within a few metres of where it lands.
+    body.continuousCollision = true;
+    body.continuousCollisionLayers = Layers::kAll & ~Layers::mask({"Enemy", "Player"});
+    body.friction = kItemFriction;
+    body.rollingFriction = kItemRollingFriction;
     AddBoxCollider(go, p.size);
     auto& r = AddBoxLook(go, p.size, ToColor(p.colour), false);
     if (p.kind == "bottle" || p.kind == "can" || p.kind == "vase") r.shape = MeshShape::Cylinder;
@@ -490,6 +508,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     camera.fieldOfView = 65.0f;
     camera.nearClip = 0.05f;
     camera.farClip = 60.0f;
+    camera.cullingMask = kWorldViewMask;
     auto& torch = eye.addComponent<Light>();
     torch.kind = LightType::Spot;
     torch.spotAngle = 55.0f;
@@ -587,6 +606,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
                    {0.15f, 0.1f, 0.1f, 1.0f}, false);
     catchObject.setActive(false);
     GameObject& arrow = MakeObject(scene, "EnemyArrow", &enemy, {0.0f, 0.04f, 0.0f});
+    arrow.setLayer(Layers::nameToLayer("Map"));
     AddBoxLook(arrow, {1.0f, 0.02f, 1.4f}, {0.9f, 0.1f, 0.1f, 1.0f}, false, true);
     const LayerMask passA = Layers::mask({"Ignore Raycast", "Enemy", "Item", "UI"});
     const LayerMask passB = Layers::mask({"Ignore Raycast", "Enemy", "Item", "UI", "LockLayer"});
@@ -617,13 +637,17 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     // look one floor towards the player so that the map's slice shows it.
     auto indicator = [&](const char* name, float towardsPlayer, Color color) -> GameObject& {
         GameObject& m = scene.createObject(name);
-        AddBoxLook(MakeObject(scene, "Look", &m, {0.0f, towardsPlayer, 0.0f}), {1.2f, 0.03f, 1.2f}, color, false, true);
+        m.setLayer(Layers::nameToLayer("Map"));
+        GameObject& markLook = MakeObject(scene, "Look", &m, {0.0f, towardsPlayer, 0.0f});
+        markLook.setLayer(Layers::nameToLayer("Map"));
+        AddBoxLook(markLook, {1.2f, 0.03f, 1.2f}, color, false, true);
         m.setActive(false);
         return m;
     };
     GameObject& above = indicator("EnemyAboveMarker", -plan.floorHeight, {1.0f, 0.8f, 0.1f, 1.0f});
     GameObject& below = indicator("EnemyBelowMarker", plan.floorHeight, {0.2f, 0.6f, 1.0f, 1.0f});
     AddComponent(mapCamera, "MinimapCameraScript", {{"cameraHeight", FieldValue(kMapHeight)},
+                                                    {"floorHeight", FieldValue(plan.floorHeight)},
                                                     {"enemyArrow", ObjectValue(&arrow)},
                                                     {"enemyAboveMarker", ObjectValue(&above)},
                                                     {"enemyBelowMarker", ObjectValue(&below)}});

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 
 namespace hh {
@@ -42,6 +43,12 @@ public:
     // Part of the screen (or target) drawn into, as fractions: origin bottom-left.
     Vector2 viewportPosition{0.0f, 0.0f};
     Vector2 viewportSize{1.0f, 1.0f};
+    // Layers of the objects this camera draws (the map's markers are for the map's camera only).
+    // Still geometry is merged across layers and drawn by every camera: keep what a mask leaves
+    // out off the static batches.
+    LayerMask cullingMask = Layers::kAll;
+
+    bool drawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer & 1u) != 0; }
 
     // The first live camera on an object tagged "MainCamera"; null when there is none.
     static Camera* main(const Scene& scene);

@@ -714,6 +714,7 @@ void Renderer::render() {
         // Everything else one by one.
         for (MeshRenderer* r : renderers) {
             if (r->isStatic && r->batchGeneration == d.batchGeneration && &r->scene() == &scene) continue;
+            if (!camera->drawsLayer(r->gameObject().layer())) continue;
             const GpuMesh* mesh = d.shapeMesh(*r);
             if (!mesh || mesh->indexCount == 0) continue;
             // A picture never samples itself while being drawn.
