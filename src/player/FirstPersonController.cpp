@@ -24,12 +24,9 @@ namespace hh {
 
 namespace {
 
-constexpr float kWalkSpeed = 4.2f;   // m/s
-constexpr float kRunSpeed = 7.0f;    // m/s
 constexpr float kSensitivityMax = 40.0f;
 constexpr float kStartSensitivity = 5.0f;
 constexpr float kVerticalSensitivityFactor = 0.6f;
-constexpr float kThrowPowerMax = 2.3f;
 constexpr float kLandingStepGap = 0.5f;  // step-cycle units after a landing before a footstep
 constexpr float kPushFactor = 0.1f;      // impulse per m/s of capsule velocity when pushing a body
 

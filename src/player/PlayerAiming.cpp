@@ -20,7 +20,6 @@ namespace {
 constexpr float kPickReach = 2.8f;  // metres
 constexpr float kDoorReach = 2.5f;
 constexpr float kLockReach = 2.5f;
-constexpr float kThrowPowerMax = 2.3f;
 constexpr float kThrowMeterStep = 0.07f;   // per frame
 constexpr float kHeldFollowSpeed = 3.0f;   // m/s towards the hand
 constexpr float kHeldTurnRate = 1.5f;      // slerp factor per second of play

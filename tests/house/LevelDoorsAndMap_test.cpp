@@ -36,7 +36,7 @@ protected:
     // The doorway whose centre is over cell (x, y) of the ground floor.
     GameObject& doorwayAt(int x, int y) {
         Transform& house = scene().find("House")->transform();
-        for (size_t i = 0; i < house.childCount(); ++i) {
+        for (int i = 0; i < house.childCount(); ++i) {
             GameObject& o = house.child(i)->gameObject();
             const Vector3 p = o.transform().position();
             if (o.name() == "Doorway" && std::abs(p.x - (x + 0.5f)) < 0.01f && std::abs(p.z - (y + 0.5f)) < 0.01f &&

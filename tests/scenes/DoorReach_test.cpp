@@ -46,7 +46,7 @@ TEST_P(DoorReachTest, EveryUnlockedDoorIsOfferedFromTheSameDistanceOnBothFaces) 
     runFrames(2);
     int checked = 0;
     Transform& house = scene().find("House")->transform();
-    for (size_t i = 0; i < house.childCount(); ++i) {
+    for (int i = 0; i < house.childCount(); ++i) {
         GameObject* doorway = &house.child(i)->gameObject();
         if (doorway->name() != "Doorway") continue;
         const GameObject& leaf = doorway->transform().child(0)->gameObject();
