@@ -516,7 +516,7 @@ GameObject& BuildPlayerBody(Scene& scene, Vector3 start, float facing) {
     GameObject& eye = MakeObject(scene, "MainCamera", &player, {0.0f, kEyeAbovePivot, 0.0f});
     eye.setTag("MainCamera");
     auto& camera = eye.addComponent<Camera>();
-    camera.fieldOfView = ComfortKeys::DefaultFieldOfView;
+    camera.fieldOfView = SettingsKeys::FieldOfView.absent;
     camera.nearClip = 0.05f;
     camera.farClip = 60.0f;
     camera.cullingMask = kWorldViewMask;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/UIController.h"
+#include "game/Levels.h"
 #include "house/DoorContrScript.h"
 #include "platform/core/Scene.h"
 #include "player/FirstPersonController.h"
@@ -70,7 +71,7 @@ TEST_P(DoorReachTest, EveryUnlockedDoorIsOfferedFromTheSameDistanceOnBothFaces) 
     EXPECT_GT(checked, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DoorReachTest, ::testing::Range(1, 16),
+INSTANTIATE_TEST_SUITE_P(Days, DoorReachTest, ::testing::Range(kFirstLevel, kLastLevel + 1),
                          [](const auto& info) { return "Day" + std::to_string(info.param); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/Levels.h"
 #include "house/EnemyControl.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
@@ -63,7 +64,7 @@ TEST_P(FirstSecondsTest, TheDayStartsLookingIntoTheRoom) {
                       << (hit && hit->gameObject ? hit->gameObject->name() : "") << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, FirstSecondsTest, ::testing::Range(1, 16),
+INSTANTIATE_TEST_SUITE_P(Days, FirstSecondsTest, ::testing::Range(kFirstLevel, kLastLevel + 1),
                          [](const auto& info) { return "Day" + std::to_string(info.param); });
 
 }  // namespace
