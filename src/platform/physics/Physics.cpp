@@ -397,6 +397,55 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         b.angularDrag = rb.angularDrag;
         b.rigid->setDamping(DampingFor(rb.drag, Time::kFixedDeltaTime), DampingFor(rb.angularDrag, Time::kFixedDeltaTime));
     }
+    if (rb.friction != b.friction || rb.rollingFriction != b.rollingFriction) {
+        b.friction = rb.friction;
+        b.rollingFriction = rb.rollingFriction;
+        b.rigid->setFriction(rb.friction);
+        b.rigid->setRollingFriction(rb.rollingFriction);
+    }
+}
+
+// Bullet's own continuous collision leaves out compound shapes, and every body here is one. A
+// body that asks for it is swept as a small sphere at its centre from where it was; at the first
+// solid surface it met on the way it stops, keeping a little bounce and its motion along it.
+void StopAtFirstSolid(btDiscreteDynamicsWorld& world, BodyHandle& b) {
+    constexpr float kBounce = 0.2f;  // of the speed into the surface
+    constexpr float kBackOff = 0.01f;  // metres left between the sphere and the surface
+    btTransform to = b.rigid->getWorldTransform();
+    const btVector3 from = b.previous.getOrigin();
+    const btVector3 motion = to.getOrigin() - from;
+    if (motion.length() < kFastBodyDistance) return;
+    btVector3 low, high;
+    b.compound->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    btSphereShape probe(std::max(0.01f, 0.8f * std::min({half.x(), half.y(), half.z()})));
+    ClosestSweep cb(from, to.getOrigin());
+    cb.filter.skip = b.rigid.get();
+    cb.filter.hitTriggers = false;
+    cb.filter.staticAndKinematicOnly = true;
+    cb.filter.mask = b.body->continuousCollisionLayers;
+    world.convexSweepTest(&probe, btTransform(to.getRotation(), from), to, cb);
+    if (!cb.hasHit()) return;
+    const btVector3 normal = cb.m_hitNormalWorld.normalized();
+    if (normal.dot(motion) >= 0.0f) return;
+    const float travelled = std::max(0.0f, cb.m_closestHitFraction * motion.length() - kBackOff);
+    to.setOrigin(from + motion.normalized() * travelled);
+    b.rigid->setWorldTransform(to);
+    b.rigid->setInterpolationWorldTransform(to);
+    // The impact: the speed into the surface turns into a small bounce, and friction takes from
+    // the speed along it as much as the impact's impulse allows (Coulomb), so that an item that
+    // lands fast does not skate on across the room.
+    btVector3 v = b.rigid->getLinearVelocity();
+    const float into = v.dot(normal);
+    if (into < 0.0f) {
+        btVector3 along = v - normal * into;
+        const float slide = along.length();
+        const float grip = std::min(slide, b.body->friction * (1.0f + kBounce) * -into);
+        if (slide > 1e-6f) along *= (slide - grip) / slide;
+        v = along - normal * (into * kBounce);
+    }
+    b.rigid->setLinearVelocity(v);
+    world.updateSingleAabb(b.rigid.get());
 }
 
 }  // namespace
@@ -569,6 +618,8 @@ void PhysicsWorld::physicsStep(float step) {
     }
 
     m.world.stepSimulation(step, 0);
+    for (auto& b : m.bodies)
+        if (b->dynamic && b->body->continuousCollision) StopAtFirstSolid(m.world, *b);
 
     // Poses out: dynamic bodies move their objects (world pose; the parent chain is respected).
     for (auto& bp : m.bodies) {

@@ -65,6 +65,7 @@ struct BodyHandle {
     // Settings as last given to Bullet.
     bool dynamic = false;
     float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f;
+    float friction = -1.0f, rollingFriction = -1.0f;
     bool useGravity = true;
     bool inWorld = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.

@@ -75,6 +75,9 @@ void RigidBody::wakeUp() {
 HH_REGISTER_COMPONENT(RigidBody, [](auto& t) {
     t.field("mass", &RigidBody::mass);
     t.field("drag", &RigidBody::drag);
+    t.field("friction", &RigidBody::friction);
+    t.field("rollingFriction", &RigidBody::rollingFriction);
+    t.field("continuousCollision", &RigidBody::continuousCollision);
     t.field("angularDrag", &RigidBody::angularDrag);
     t.field("useGravity", &RigidBody::useGravity);
     t.field("isKinematic", &RigidBody::isKinematic);
