@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/core/Engine.h"
@@ -293,6 +294,10 @@ void AddStandalone(btDiscreteDynamicsWorld& world, ColliderHandle& h) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         h.group = groups::kTrigger;
     }
+    // Bullet skips a pair only when both sides sleep, and refreshes the bounds of whatever is
+    // awake every step: scenery and volumes sleep from the start, as Bullet does for a mass-0
+    // body, and are placed again by hand when they move.
+    if (!capsule) h.object->setActivationState(ISLAND_SLEEPING);
     h.object->setCollisionFlags(flags);
     const Transform& t = c.transform();
     PlaceStandalone(h, t.position(), t.rotation());
@@ -374,7 +379,8 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         } else {
             b.rigid->setMassProps(0.0f, btVector3(0, 0, 0));
             b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+            // It falls asleep once it has kept still a while; syncBody wakes it when it moves.
+            b.rigid->forceActivationState(ACTIVE_TAG);
             b.rigid->setLinearVelocity(btVector3(0, 0, 0));
             b.rigid->setAngularVelocity(btVector3(0, 0, 0));
         }
@@ -480,6 +486,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
         b.parts.push_back(&h);
     }
     rb.handle_ = &b;
+    b.sleepWanted = std::exchange(rb.sleepWanted_, false);
     rb.world_ = this;
     impl_->bodies.push_back(std::move(owned));
     RebuildCompound(*impl_, b);
@@ -508,6 +515,50 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
 }
 
 // ---- stepping -----------------------------------------------------------------------------------
+
+namespace {
+
+// How far a body could drop before it meets something solid (at most RigidBody::kSettleGap);
+// nothing when it has no support that close below.
+std::optional<float> SupportGap(PhysicsWorld::Impl& m, BodyHandle& b) {
+    const btTransform& at = b.rigid->getWorldTransform();
+    const btTransform down(btQuaternion::getIdentity(), btVector3(0, -RigidBody::kSettleGap, 0));
+    std::optional<float> gap;
+    for (ColliderHandle* part : b.parts) {
+        if (!part->shape->isConvex()) continue;
+        const btTransform from = at * part->offset, to = down * from;
+        ClosestSweep cb(from.getOrigin(), to.getOrigin());
+        cb.filter.skip = b.rigid.get();
+        cb.filter.hitTriggers = false;
+        m.world.convexSweepTest(static_cast<btConvexShape*>(part->shape.get()), from, to, cb);
+        if (cb.hasHit()) gap = std::min(gap.value_or(1e30f), cb.m_closestHitFraction * RigidBody::kSettleGap);
+    }
+    return gap;
+}
+
+// Bodies that RigidBody::sleep() asked for: set down on their support and asleep.
+void SettleSleepers(PhysicsWorld::Impl& m) {
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        if (!std::exchange(b.sleepWanted, false) || !b.dynamic || !b.inWorld) continue;
+        const std::optional<float> gap = SupportGap(m, b);
+        if (!gap) continue;
+        btTransform x = b.rigid->getWorldTransform();
+        x.getOrigin() -= btVector3(0, *gap, 0);
+        b.rigid->setWorldTransform(x);
+        b.rigid->setInterpolationWorldTransform(x);
+        b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+        b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+        b.rigid->setActivationState(ISLAND_SLEEPING);
+        m.world.updateSingleAabb(b.rigid.get());
+        Transform& t = b.body->transform();
+        t.setPosition(FromBt(x.getOrigin()));
+        b.position = t.position();
+        b.settled = false;
+    }
+}
+
+}  // namespace
 
 void PhysicsWorld::syncTransforms() {
     auto& w = impl_->world;
@@ -551,17 +602,17 @@ void PhysicsWorld::syncBody(BodyHandle& b) {
     b.rotation = q;
     b.settled = false;
     b.rigid->setWorldTransform(ToBt(p, q));
-    if (b.dynamic) {
-        // Placed from outside: jump there, keep the velocity.
-        b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
-        b.rigid->activate(true);
-    }
+    // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
+    // wakes so that it pushes and wakes what it meets.
+    if (b.dynamic) b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
+    b.rigid->activate(true);
     impl_->world.updateSingleAabb(b.rigid.get());
 }
 
 void PhysicsWorld::physicsStep(float step) {
     Impl& m = *impl_;
     syncTransforms();
+    SettleSleepers(m);
     for (auto& b : m.bodies) {
         b->previous = b->rigid->getWorldTransform();
         // A body that was awake may move in the step even if it falls asleep at its end.

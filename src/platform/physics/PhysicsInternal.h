@@ -69,6 +69,8 @@ struct BodyHandle {
     bool inWorld = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
+    // RigidBody::sleep() asked for, done at the next step.
+    bool sleepWanted = false;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;

@@ -328,3 +328,73 @@ TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+// ---- sleep ------------------------------------------------------------------------------------
+
+class SleepTest : public PhysicsTest {
+protected:
+    RigidBody* crate = nullptr;
+    RigidBody* door = nullptr;
+    // A crate on a floor beside a still door leaf (kinematic, as a level's doors are).
+    void buildRoom(float crateHeight, bool askToSleep) {
+        loadScene([&](Scene& s) {
+            AddBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+            GameObject& c = AddBox(s, "Crate", {0, crateHeight, 0}, {0.4f, 0.4f, 0.4f});
+            crate = &c.addComponent<RigidBody>();
+            if (askToSleep) crate->sleep();
+            GameObject& d = AddBox(s, "Door", {1.5f, 1.0f, 0}, {0.1f, 2.0f, 1.0f});
+            door = &d.addComponent<RigidBody>();
+            door->isKinematic = true;
+        });
+    }
+};
+
+TEST_F(SleepTest, AnItemAtRestAndAStillDoorFallAsleepAndTheDoorWakesTheItemWhenItSwings) {
+    buildRoom(1.0f, false);
+    runSeconds(4.0);
+    ASSERT_TRUE(crate->isSleeping()) << "came to rest on the floor";
+    ASSERT_TRUE(door->isSleeping()) << "kept still for seconds";
+    // The leaf swings through where the crate stands: asleep or not, it must push it.
+    for (int i = 0; i < 20; ++i) {
+        door->transform().translate({-0.1f, 0, 0});
+        runFrames(1);
+    }
+    EXPECT_FALSE(crate->isSleeping());
+    EXPECT_LT(crate->transform().position().x, -0.05f) << "pushed ahead of the leaf";
+}
+
+TEST_F(SleepTest, AnItemAskedToSleepIsSetDownOnItsSupportAndStaysThere) {
+    struct Case {
+        float height;      // crate centre; its bottom is 0.2 below
+        bool sleeps;
+        float expectedY;   // after a second
+    } cases[] = {
+        {0.2f, true, 0.2f},    // standing on the floor
+        {0.23f, true, 0.2f},   // 3 cm above it: set down
+        {1.0f, false, 0.2f},   // in the air: falls and lands
+    };
+    for (const Case& c : cases) {
+        buildRoom(c.height, true);
+        runFrames(2);
+        EXPECT_EQ(crate->isSleeping(), c.sleeps) << c.height;
+        if (c.sleeps) {
+            EXPECT_NEAR(crate->transform().position().y, c.expectedY, 2e-3f) << c.height;
+        }
+        runSeconds(1.0);
+        EXPECT_NEAR(crate->transform().position().y, c.expectedY, 0.03f) << c.height;
+    }
+}
+
+TEST_F(SleepTest, ASleepingItemWakesWhenPushedOrThrown) {
+    buildRoom(0.2f, true);
+    runFrames(2);
+    ASSERT_TRUE(crate->isSleeping());
+    crate->addImpulse({0, 3, 0});
+    EXPECT_FALSE(crate->isSleeping());
+    runSeconds(0.2);
+    EXPECT_GT(crate->transform().position().y, 0.4f);
+}
+
+}  // namespace hh::test
