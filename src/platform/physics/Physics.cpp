@@ -30,11 +30,6 @@ bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
     return glm::length(p - p2) < 1e-5f && std::abs(glm::dot(q, q2)) > 1.0f - 1e-7f;
 }
 
-bool SameShape(const ColliderShape& a, const ColliderShape& b) {
-    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-           a.height == b.height && a.vertical == b.vertical && a.mesh == b.mesh;
-}
-
 void BuildShape(ColliderHandle& h, Vector3 scale) {
     const ColliderShape s = h.collider->shape();
     h.built = s;
@@ -270,6 +265,7 @@ int MaskFor(int group) {
 
 void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
     h.settled = false;
+    h.synced = Transform::now();
     h.position = p;
     h.rotation = q;
     h.object->setWorldTransform(ToBt(p, q) * h.offset);
@@ -566,7 +562,7 @@ void PhysicsWorld::syncTransforms() {
         ColliderHandle& h = *hp;
         if (!h.object) {
             // A part of a body's compound: a resized part rebuilds the compound.
-            if (h.body && !SameShape(h.collider->shape(), h.built)) {
+            if (h.body && !h.collider->hasShape(h.built)) {
                 BuildShape(h, h.collider->transform().lossyScale());
                 RebuildCompound(*impl_, *h.body);
                 ApplySettings(*this, *h.body);
@@ -574,8 +570,11 @@ void PhysicsWorld::syncTransforms() {
             continue;
         }
         const Transform& t = h.collider->transform();
+        const bool sameShape = h.collider->hasShape(h.built);
+        if (sameShape && t.worldChange() <= h.synced) continue;
+        h.synced = Transform::now();
         const Vector3 scale = t.lossyScale();
-        if (scale != h.scale || !SameShape(h.collider->shape(), h.built)) {
+        if (scale != h.scale || !sameShape) {
             BuildShape(h, scale);
             h.object->setCollisionShape(h.shape.get());
             PlaceStandalone(h, t.position(), t.rotation());
@@ -595,6 +594,8 @@ void PhysicsWorld::syncTransforms() {
 void PhysicsWorld::syncBody(BodyHandle& b) {
     ApplySettings(*this, b);
     const Transform& t = b.body->transform();
+    if (t.worldChange() <= b.synced) return;
+    b.synced = Transform::now();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (SamePose(p, q, b.position, b.rotation)) return;
@@ -630,12 +631,15 @@ void PhysicsWorld::physicsStep(float step) {
         t.setPositionAndRotation(FromBt(x.getOrigin()), FromBt(x.getRotation()));
         b.position = t.position();
         b.rotation = t.rotation();
+        b.synced = Transform::now();
     }
     // Triggers on moving objects follow them before the overlaps are taken.
     for (auto& hp : m.colliders) {
         ColliderHandle& h = *hp;
         if (!h.object || h.group != groups::kTrigger) continue;
         const Transform& t = h.collider->transform();
+        if (t.worldChange() <= h.synced) continue;
+        h.synced = Transform::now();
         if (SamePose(t.position(), t.rotation(), h.position, h.rotation)) continue;
         PlaceStandalone(h, t.position(), t.rotation());
         m.world.updateSingleAabb(h.object.get());

@@ -48,6 +48,8 @@ struct ColliderHandle {
     bool moved = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
+    // The transform clock when the Bullet object last took the object's pose.
+    Transform::Stamp synced = 0;
     // The object's pose and scale that the Bullet object was last put at.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
@@ -71,6 +73,8 @@ struct BodyHandle {
     bool settled = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
+    // The transform clock when pose and transform were last made the same.
+    Transform::Stamp synced = 0;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;

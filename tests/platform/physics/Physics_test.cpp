@@ -114,6 +114,32 @@ TEST_F(PhysicsTest, QueriesSeeAMovedColliderAfterTheNextStepOrAnExplicitSync) {
     EXPECT_TRUE(world().raycast({0, 0, 0}, {0, 0, -1}, 10));
 }
 
+TEST_F(PhysicsTest, CollidersFollowAnAncestorThatMovesTurnsOrScalesOrANewParent) {
+    GameObject *room = nullptr, *shelf = nullptr, *cart = nullptr;
+    loadScene([&](Scene& s) {
+        room = &s.createObject("Room");
+        shelf = &AddBox(s, "Shelf", {0, 0, -3}, {1, 1, 0.2f});
+        shelf->transform().setParent(&room->transform());
+        cart = &s.createObject("Cart");
+        cart->transform().setPosition({20, 0, 0});
+    });
+    const auto seen = [&](Vector3 from) {
+        runFrames(2);  // one physics step
+        auto hit = world().raycast(from, {0, 0, -1}, 10);
+        return hit && hit->gameObject == shelf;
+    };
+    ASSERT_TRUE(seen({0, 0, 0}));
+    room->transform().setPosition({5, 0, 0});
+    EXPECT_FALSE(seen({0, 0, 0})) << "moved with the room";
+    EXPECT_TRUE(seen({5, 0, 0}));
+    room->transform().setRotation(YawRotation(180));  // the shelf swings to z = +3
+    EXPECT_TRUE(seen({5, 0, 6}));
+    room->transform().setLocalScale({4, 1, 1});  // four metres wide about x = 5
+    EXPECT_TRUE(seen({6.5f, 0, 6}));
+    shelf->transform().setParent(&cart->transform(), false);  // keeps its local place: x = 20
+    EXPECT_TRUE(seen({20, 0, 0}));
+}
+
 // ---- triggers -----------------------------------------------------------------------------------
 
 class TriggerTest : public PhysicsTest {
