@@ -610,19 +610,19 @@ void PhysicsWorld::syncBody(BodyHandle& b) {
     impl_->world.updateSingleAabb(b.rigid.get());
 }
 
-void PhysicsWorld::physicsStep(float step) {
-    Impl& m = *impl_;
-    syncTransforms();
-    SettleSleepers(m);
+namespace {
+
+// Remembers where each body was, for sweeping fast ones through thin volumes after the step.
+void RememberPoses(PhysicsWorld::Impl& m) {
     for (auto& b : m.bodies) {
         b->previous = b->rigid->getWorldTransform();
         // A body that was awake may move in the step even if it falls asleep at its end.
         if (b->dynamic && b->rigid->isActive()) b->settled = false;
     }
+}
 
-    m.world.stepSimulation(step, 0);
-
-    // Poses out: dynamic bodies move their objects (world pose; the parent chain is respected).
+// Dynamic bodies move their objects (world pose; the parent chain is respected).
+void WritePoses(PhysicsWorld::Impl& m) {
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
         if (!b.dynamic || !b.rigid->isActive()) continue;
@@ -633,7 +633,10 @@ void PhysicsWorld::physicsStep(float step) {
         b.rotation = t.rotation();
         b.synced = Transform::now();
     }
-    // Triggers on moving objects follow them before the overlaps are taken.
+}
+
+// Triggers on moving objects follow them before the overlaps are taken.
+void FollowMovingVolumes(PhysicsWorld::Impl& m) {
     for (auto& hp : m.colliders) {
         ColliderHandle& h = *hp;
         if (!h.object || h.group != groups::kTrigger) continue;
@@ -644,39 +647,62 @@ void PhysicsWorld::physicsStep(float step) {
         PlaceStandalone(h, t.position(), t.rotation());
         m.world.updateSingleAabb(h.object.get());
     }
+}
 
-    // Overlaps of this step. A pair whose two sides kept their poses since the last step keeps
-    // what it was; the others are tested again, from the volumes that moved and from the
-    // objects that moved (a few capsules and bodies, not every volume against everything).
-    std::map<Impl::PairKey, Impl::Pair> now;
-    auto note = [&](Collider* trigger, Collider* other) {
+bool ColliderSettled(const Collider& c) {
+    const ColliderHandle* h = PhysicsWorld::Impl::handleOf(c);
+    if (!h) return false;
+    if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
+    return h->object && h->settled;
+}
+
+// The trigger overlaps of this step, gathered pair by pair.
+struct Overlaps {
+    PhysicsWorld::Impl& m;
+    std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now;
+
+    void note(Collider* trigger, Collider* other) {
         if (!trigger || !other || trigger == other) return;
         if (&trigger->gameObject() == &other->gameObject()) return;
-        Impl::PairKey key{trigger, other};
+        PhysicsWorld::Impl::PairKey key{trigger, other};
         if (other->isTrigger && other < trigger) key = {other, trigger};
-        now.emplace(key, Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
-                                    Ref<Collider>(const_cast<Collider*>(key.second))});
-    };
-    auto colliderSettled = [](const Collider& c) {
-        const ColliderHandle* h = c.handle_;
-        if (!h) return false;
-        if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
-        return h->object && h->settled;
-    };
-    for (const auto& [key, pair] : m.pairs)
-        if (pair.trigger && pair.other && colliderSettled(*pair.trigger) && colliderSettled(*pair.other))
-            now.emplace(key, pair);
-    for (auto& hp : m.colliders) {
-        ColliderHandle& h = *hp;
-        if (!h.object || h.group != groups::kTrigger || h.settled) continue;
-        Touching cb;
-        cb.self = h.object.get();
-        cb.filter.skip = h.object.get();
-        cb.filter.skipStillScenery = true;
-        m.world.contactTest(h.object.get(), cb);
-        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+        now.emplace(key, PhysicsWorld::Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
+                                                  Ref<Collider>(const_cast<Collider*>(key.second))});
     }
-    auto touchSettledVolumes = [&](btCollisionObject* mover) {
+
+    // A pair whose two sides kept their poses since the last step keeps what it was.
+    void keepSettledPairs() {
+        for (const auto& [key, pair] : m.pairs)
+            if (pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other))
+                now.emplace(key, pair);
+    }
+
+    // Volumes that moved are tested against everything but still scenery.
+    void testMovedVolumes() {
+        for (auto& hp : m.colliders) {
+            ColliderHandle& h = *hp;
+            if (!h.object || h.group != groups::kTrigger || h.settled) continue;
+            Touching cb;
+            cb.self = h.object.get();
+            cb.filter.skip = h.object.get();
+            cb.filter.skipStillScenery = true;
+            m.world.contactTest(h.object.get(), cb);
+            for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+        }
+    }
+
+    // Objects that moved (a few capsules and bodies) ask for the still volumes they touch.
+    void testMovers() {
+        for (auto& hp : m.colliders) {
+            ColliderHandle& h = *hp;
+            if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
+            touchSettledVolumes(h.object.get());
+        }
+        for (auto& bp : m.bodies)
+            if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
+    }
+
+    void touchSettledVolumes(btCollisionObject* mover) {
         Touching cb;
         cb.self = mover;
         cb.filter.skip = mover;
@@ -684,42 +710,39 @@ void PhysicsWorld::physicsStep(float step) {
         m.world.contactTest(mover, cb);
         for (std::size_t i = 0; i < cb.found.size(); ++i)
             note(ColliderOf(cb.found[i].first, cb.found[i].second), ColliderOf(mover, cb.ownChildren[i]));
-    };
-    for (auto& hp : m.colliders) {
-        ColliderHandle& h = *hp;
-        if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
-        touchSettledVolumes(h.object.get());
     }
-    for (auto& bp : m.bodies)
-        if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
-    for (auto& hp : m.colliders) hp->settled = true;
-    for (auto& bp : m.bodies) bp->settled = true;
+
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
-    for (auto& bp : m.bodies) {
-        BodyHandle& b = *bp;
-        if (!b.dynamic) continue;
-        const btTransform& to = b.rigid->getWorldTransform();
-        if ((to.getOrigin() - b.previous.getOrigin()).length() < kFastBodyDistance) continue;
-        for (ColliderHandle* part : b.parts) {
-            if (!part->shape->isConvex()) continue;
-            const btTransform a = b.previous * part->offset, z = to * part->offset;
-            // Every trigger along the way, not only the first.
-            std::set<const btCollisionObject*> seen;
-            for (int guard = 0; guard < 8; ++guard) {
-                ClosestSweep cb(a.getOrigin(), z.getOrigin());
-                cb.filter.skipSet = &seen;
-                cb.filter.skip = b.rigid.get();
-                m.world.convexSweepTest(static_cast<btConvexShape*>(part->shape.get()), a, z, cb);
-                if (!cb.hasHit()) break;
-                seen.insert(cb.m_hitCollisionObject);
-                if (cb.m_hitCollisionObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
-                    note(ColliderOf(cb.m_hitCollisionObject, cb.childIndex), part->collider);
-            }
+    void sweepFastBodies() {
+        for (auto& bp : m.bodies) {
+            BodyHandle& b = *bp;
+            if (!b.dynamic) continue;
+            const btTransform& to = b.rigid->getWorldTransform();
+            if ((to.getOrigin() - b.previous.getOrigin()).length() < kFastBodyDistance) continue;
+            for (ColliderHandle* part : b.parts)
+                if (part->shape->isConvex()) sweepPart(b, *part, b.previous * part->offset, to * part->offset);
         }
     }
 
-    // Events: leaves first, then entries, each on both objects.
-    std::vector<std::pair<Impl::Pair, bool>> events;
+    // Every trigger along the way, not only the first.
+    void sweepPart(BodyHandle& b, ColliderHandle& part, const btTransform& a, const btTransform& z) {
+        std::set<const btCollisionObject*> seen;
+        for (int guard = 0; guard < 8; ++guard) {
+            ClosestSweep cb(a.getOrigin(), z.getOrigin());
+            cb.filter.skipSet = &seen;
+            cb.filter.skip = b.rigid.get();
+            m.world.convexSweepTest(static_cast<btConvexShape*>(part.shape.get()), a, z, cb);
+            if (!cb.hasHit()) break;
+            seen.insert(cb.m_hitCollisionObject);
+            if (cb.m_hitCollisionObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                note(ColliderOf(cb.m_hitCollisionObject, cb.childIndex), part.collider);
+        }
+    }
+};
+
+// Leaves first, then entries, each told to both objects; the step's overlaps become the pairs.
+void SendTriggerEvents(PhysicsWorld::Impl& m, std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now) {
+    std::vector<std::pair<PhysicsWorld::Impl::Pair, bool>> events;
     for (auto& [key, pair] : m.pairs)
         if (!now.count(key)) events.push_back({pair, false});
     for (auto& [key, pair] : now)
@@ -731,6 +754,27 @@ void PhysicsWorld::physicsStep(float step) {
         if (enter && (!pair.trigger->inWorld() || !pair.other->inWorld())) continue;
         SendPairEvent(*pair.trigger, *pair.other, enter);
     }
+}
+
+}  // namespace
+
+void PhysicsWorld::physicsStep(float step) {
+    Impl& m = *impl_;
+    syncTransforms();
+    SettleSleepers(m);
+    RememberPoses(m);
+    m.world.stepSimulation(step, 0);
+    WritePoses(m);
+    FollowMovingVolumes(m);
+    // Overlaps are tested again only where something moved since the last step.
+    Overlaps overlaps{m, {}};
+    overlaps.keepSettledPairs();
+    overlaps.testMovedVolumes();
+    overlaps.testMovers();
+    for (auto& hp : m.colliders) hp->settled = true;
+    for (auto& bp : m.bodies) bp->settled = true;
+    overlaps.sweepFastBodies();
+    SendTriggerEvents(m, std::move(overlaps.now));
 }
 
 // ---- queries ------------------------------------------------------------------------------------
@@ -771,7 +815,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
     cb.filter.mask = mask;
     cb.filter.hitTriggers = HitTriggers(*this, triggers);
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(cb.from, cb.to, cb);
+    CastRayAll(impl_->world, cb.from, cb.to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
     for (auto& h : cb.hits)
         out.push_back(MakeHit(h.object, h.child, origin + dir * (h.fraction * maxDistance), FromBt(h.normal),

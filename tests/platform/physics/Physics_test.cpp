@@ -70,6 +70,55 @@ TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
     }
 }
 
+TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
+    BoxCollider *upper = nullptr, *lower = nullptr;
+    loadScene([&](Scene& s) {
+        // Turned 45 degrees: its bounds begin at z -1.59, but along x = 0 its face is at z -2.79.
+        AddBox(s, "Diamond", {1.2f, 0, -3}, {2, 2, 2}).transform().setRotation(YawRotation(45));
+        AddBox(s, "Post", {0, 0, -2.2f}, {0.4f, 0.4f, 0.2f});  // face at z -2.1
+        GameObject& cart = s.createObject("Cart");                // one body of two boxes
+        cart.transform().setPosition({5, 0, -4});
+        upper = &cart.addComponent<BoxCollider>();
+        upper->center = {0, 1, 0};
+        lower = &cart.addComponent<BoxCollider>();
+        lower->center = {0, -1, 0};
+        cart.addComponent<RigidBody>().isKinematic = true;
+    });
+    struct Case {
+        Vector3 from, direction;
+        const Collider* collider;  // null: the named object's only collider
+        const char* object;
+        float distance;
+        Vector3 normal;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, -1}, nullptr, "Post", 2.1f, {0, 0, 1}},
+        {{0.1f, 0.3f, 0}, {0, 0, -1}, nullptr, "Diamond", 3.0f - (std::sqrt(2.0f) - 1.1f), {-0.7071f, 0, 0.7071f}},
+        {{5, 1, 0}, {0, 0, -1}, upper, "Cart", 3.5f, {0, 0, 1}},
+        {{5, -1, 0}, {0, 0, -1}, lower, "Cart", 3.5f, {0, 0, 1}},
+        {{5, 5, -4}, {0, -1, 0}, upper, "Cart", 3.5f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        // Every hit along the ray, nearest first, exact for boxes.
+        auto all = world().raycastAll(c.from, c.direction, 20);
+        ASSERT_FALSE(all.empty()) << c.object;
+        const RaycastHit& first = all.front();
+        EXPECT_EQ(first.gameObject->name(), c.object);
+        if (c.collider) {
+            EXPECT_EQ(first.collider, c.collider) << c.object;
+        }
+        EXPECT_NEAR(first.distance, c.distance, 1e-4f) << c.object;
+        EXPECT_NEAR(glm::distance(first.normal, c.normal), 0.0f, 1e-4f) << c.object;
+        for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].distance, all[i].distance);
+        // The nearest-hit query agrees, within its own test's millimetres.
+        auto hit = world().raycast(c.from, c.direction, 20);
+        ASSERT_TRUE(hit) << c.object;
+        EXPECT_EQ(hit->collider, first.collider) << c.object;
+        EXPECT_NEAR(hit->distance, first.distance, 2e-2f) << c.object;
+    }
+    EXPECT_EQ(world().raycastAll({0.1f, 0.3f, 0}, {0, 0, -1}, 20).size(), 1u) << "the post is beside this ray";
+    EXPECT_EQ(world().raycastAll({0, 0, 0}, {0, 0, -1}, 20).size(), 2u) << "the post, then the diamond";
+}
+
 TEST_F(PhysicsTest, ARayDoesNotHitTheColliderItStartsInside) {
     loadScene([&](Scene& s) {
         AddBox(s, "Around", {0, 0, 0}, {2, 2, 2}, true);
