@@ -2,22 +2,31 @@
 // The main menu: first-run settings, the level choice unlocked by "CompletedLevels", the music
 // slider stored every frame with its music-off toggle, the language and control-type buttons,
 // the store links, and the level start through selectedLevel and the loading screen.
+#include <string_view>
 #include <vector>
 
+#include "game/Levels.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
+class SettingsStore;
+
+// A scene opened straight from the command line, past the menu: the store gets the first-run
+// values the menu would have written (a fresh install would otherwise play silent, with a dead
+// look), and the loading screen gets day 1 when no level was chosen.
+void PrepareStartAt(std::string_view sceneName, SettingsStore& store);
+
 class MainMenuScript : public Component {
     HH_COMPONENT(MainMenuScript)
 public:
-    // The level the loading screen loads next; 0 at launch, not stored.
-    static int selectedLevel;
+    // The level the loading screen loads next (game/Levels.h keeps it for the loading screen).
+    static inline int& selectedLevel = RunState::selectedLevel;
     static void Reset() { selectedLevel = 0; }
 
-    static constexpr int kLevels = 15;
+    static constexpr int kLevels = kLevelCount;
 
     Ref<Slider> musicSlider;
     // While on, holds musicSlider at 0.
@@ -52,9 +61,14 @@ public:
     void QuitGame();
 
 private:
+    // The back key in the level choice: back to the general menu.
+    void handleBackKey();
     void CheckStartSettings();
     void UnlockLevels();
     void offerAdvertisement();
+
+    // The back key went down while the level choice was up; the menu comes back on its release.
+    bool backPressedInLevelChoice_ = false;
 };
 
 }  // namespace hh

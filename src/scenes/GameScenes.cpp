@@ -10,6 +10,8 @@
 #include "platform/nav/Navigation.h"
 #include "scenes/LevelCheck.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SceneKit.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 
@@ -160,6 +162,11 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
             err << e->describe() << '\n';
             return 1;
         }
+    if (auto e = CheckInterfaceLayouts(dataDir, GameTexts())) {
+        err << e->describe() << '\n';
+        return 1;
+    }
+    ClearMissingUiPlaces();
     EngineOptions options;
     options.headless = true;
     Engine engine(options);
@@ -173,8 +180,15 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
             engine.shutdown();
             return 1;
         }
+    // Every place the screens ask their layouts for is there.
+    for (const char* screen : {"MainMenu", "Loading", "SchoolSceneMenu"}) engine.loadSceneNow(screen);
     engine.shutdown();
-    out << fmt::format("{} plans and {} levels checked: every level is winnable on its navigation mesh\n",
+    if (const auto missing = MissingUiPlaces(); !missing.empty()) {
+        for (const std::string& m : missing) err << m << ": no such place in the layout\n";
+        return 1;
+    }
+    out << fmt::format("{} plans and {} levels checked: every level is winnable on its navigation mesh; the "
+                       "interface layouts read\n",
                        lib->plans.size(), lib->levels.size());
     return 0;
 }

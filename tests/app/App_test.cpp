@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "app/App.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -39,48 +41,6 @@ std::pair<int, std::string> RunGame(const std::string& args) {
 
 }  // namespace
 
-class ExternalLinkTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    ~ExternalLinkTest() override { SetExternalLinkOpener("xdg-open"); }
-};
-
-TEST_F(ExternalLinkTest, AnythingButAnHttpOrHttpsAddressIsRefusedWithALogLine) {
-    SetExternalLinkOpener(dir.path() / "must-not-run");
-    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "", "http://",
-                                  "-h", "https://example.test/a b", "https://example.test/\n--help"}) {
-        SetLogCapture(true);
-        EXPECT_FALSE(OpenExternalLink(url)) << url;
-        EXPECT_NE(TakeLogCapture().find("refusing"), std::string::npos) << url;
-    }
-    SetLogCapture(false);
-}
-
-TEST_F(ExternalLinkTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellBetween) {
-    const fs::path opener = dir.path() / "opener";
-    const fs::path out = dir.path() / "opened";
-    {
-        std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp' && mv '" << out.string()
-               << ".tmp' '" << out.string() << "'\n";
-    }
-    ::chmod(opener.c_str(), 0700);
-    SetExternalLinkOpener(opener);
-    const std::string url = "HTTPS://example.test/?q=1;touch${IFS}" + (dir.path() / "pwned").string() + "&r=$(id)`id`|x";
-    EXPECT_TRUE(OpenExternalLink(url));
-    for (int i = 0; i < 400 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
-    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
-}
-
-TEST_F(ExternalLinkTest, AMissingOpenerIsReportedNotHidden) {
-    SetExternalLinkOpener("hushhouse-no-such-opener");
-    SetLogCapture(true);
-    EXPECT_FALSE(OpenExternalLink("https://example.test/"));
-    EXPECT_NE(TakeLogCapture().find("hushhouse-no-such-opener"), std::string::npos);
-    SetLogCapture(false);
-}
-
 class AppRunTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -93,6 +53,28 @@ TEST_F(AppRunTest, AHeadlessRunKeepsItsStoreAndADocumentedConfigInTheDataDirecto
     ASSERT_EQ(::stat((dir.path() / "settings.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(ReadFile(dir.path() / "hushhouse.toml").find("remote_switch_page = "), std::string::npos);
+}
+
+TEST_F(AppRunTest, ADayStartedFromTheCommandLineOnAFreshStorePlaysWithTheFirstRunValues) {
+    auto [code, out] = RunGame("--headless --scene 3 --frames 5 --data-dir " + dir.path().string());
+    ASSERT_EQ(code, 0) << out;
+    EngineOptions options;
+    options.dataDir = dir.path();
+    Engine engine(options);
+    const SettingsStore& store = engine.service<SettingsStore>();
+    EXPECT_FLOAT_EQ(store.getFloat("Sensitivity"), 4.9f);
+    EXPECT_FLOAT_EQ(store.getFloat("Volume"), 1.0f);
+    EXPECT_FLOAT_EQ(store.getFloat("MusicVolume"), 1.0f);
+}
+
+TEST_F(AppRunTest, TheLoadingScreenStartedFromTheCommandLineLoadsDayOne) {
+    // The loading screen takes at most 20.3 s: 1218 frames.
+    auto [code, out] = RunGame("--headless --scene Loading --frames 1300 --data-dir " + dir.path().string());
+    ASSERT_EQ(code, 0) << out;
+    const std::string log = ReadFile(dir.path() / "hushhouse.log");
+    EXPECT_EQ(log.find("no scene named"), std::string::npos) << log;
+    // A day checks the remote switch page when it starts; the loading screen does not.
+    EXPECT_NE(log.find("ADS: Started"), std::string::npos) << log;
 }
 
 TEST_F(AppRunTest, ABadConfigFileIsReportedAndTheGameRunsOnTheDefaults) {

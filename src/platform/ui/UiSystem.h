@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
-class Input;
-struct PointerEvent;
 
 struct UiVertex {
     float x, y;        // screen pixels, top-left origin
@@ -41,18 +41,19 @@ struct UiDrawList {
     int quadCount() const { return static_cast<int>(vertices.size() / 6); }
 };
 
-class UiSystem : public SceneSystem {
+class UiSystem : public SceneSystem, public PointerRouter {
 public:
     explicit UiSystem(Scene& scene);
     ~UiSystem() override;
     int order() const override { return 100; }
 
+    const Scene& routerScene() const override { return scene_; }
     // Computes every widget's rectangle for the screen size that Input holds.
-    void layout();
+    void layout() override;
     // One pointer event; true when a widget of this scene took it.
-    bool routePointer(const PointerEvent& event);
+    bool routePointer(const PointerEvent& event) override;
     // After the frame's events: sticks, swipes and cancelled presses feed the input.
-    void feedControls(Input& input);
+    void feedControls(Input& input) override;
 
     // Topmost widget at a point (reference pixels) that takes presses; null for none.
     Widget* hitTest(Vector2 point) const;
@@ -61,6 +62,9 @@ public:
     const UiDrawList& drawList() const { return drawList_; }
 
     void drawOverlay(int width, int height) override;
+    void afterRoutines(float frameTime) override;
+    // The scene's first frame has run (its components have started); presses count from then.
+    bool started() const { return sceneStarted_; }
 
 private:
     struct Node {
@@ -95,6 +99,10 @@ private:
     std::map<int, Capture> captures_;
     std::vector<std::pair<std::string, Vector2>> swipeFeed_;
     UiDrawList drawList_;
+    TextFitCache textFits_;
+    // The scene's first frame has run its start handlers; no press is taken before, since a
+    // handler it reaches would run before its component has set itself up.
+    bool sceneStarted_ = false;
 };
 
 }  // namespace hh
