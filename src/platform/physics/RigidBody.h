@@ -59,6 +59,13 @@ public:
     void addImpulseAtPoint(Vector3 impulse, Vector3 worldPoint);
     // Stops a sleeping body from staying asleep (after its support moved, for example).
     void wakeUp();
+    // Puts a dynamic body at rest to sleep at the next physics step, for a builder placing an
+    // item on a shelf: it is set down on what lies at most kSettleGap below it and costs nothing
+    // until something touches it. One with nothing that close below stays awake and falls.
+    void sleep();
+    static constexpr float kSettleGap = 0.05f;  // metres
+    // Asleep: physics leaves it where it is until something wakes it.
+    bool isSleeping() const;
 
     void onEnable() override;
     void onDisable() override;
@@ -67,6 +74,7 @@ private:
     friend class PhysicsWorld;
     BodyHandle* handle_ = nullptr;
     PhysicsWorld* world_ = nullptr;
+    bool sleepWanted_ = false;  // sleep() before the body joined its world
 };
 
 }  // namespace hh
