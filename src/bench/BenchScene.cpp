@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -237,213 +238,299 @@ struct Walker {
     }
 };
 
+// The file read and checked; nothing and `error` when it is not a bench house.
+std::optional<Json> ReadBenchFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot read the file", file.string());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string parseError;
+    std::optional<Json> doc = Json::Parse(text.str(), parseError);
+    if (!doc) {
+        error = fmt::format("{}: not JSON: {}", file.string(), parseError);
+        return std::nullopt;
+    }
+    if ((*doc)["format"].string() != "bench-house/1") {
+        error = fmt::format("{}: format \"{}\" is not bench-house/1", file.string(), (*doc)["format"].string());
+        return std::nullopt;
+    }
+    for (const char* key : {"static_boxes", "doors", "triggers", "items", "player", "enemy", "navmesh"})
+        if (!doc->has(key)) {
+            error = fmt::format("{}: no \"{}\" entry", file.string(), key);
+            return std::nullopt;
+        }
+    return doc;
+}
+
 int LayerFor(const char* name, std::string& error) {
     const int layer = Layers::declare(name);
     if (layer < 0) error = fmt::format("no free collision layer for {}", name);
     return layer;
 }
 
-}  // namespace
+// The collision layers of the file's rules.
+struct BenchLayers {
+    int world = -1, door = -1, item = -1, player = -1, enemy = -1, trigger = -1;
+    bool declare(std::string& error) {
+        world = LayerFor("BenchWorld", error), door = LayerFor("BenchDoor", error);
+        item = LayerFor("BenchItem", error), player = LayerFor("BenchPlayer", error);
+        enemy = LayerFor("BenchEnemy", error), trigger = LayerFor("BenchTrigger", error);
+        return error.empty();
+    }
+    LayerMask rays() const { return (1u << world) | (1u << door) | (1u << item) | (1u << player); }
+    // The walkers are stopped by the world, the doors and the items, not by each other.
+    LayerMask walkers() const { return (1u << world) | (1u << door) | (1u << item); }
+};
 
-std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, std::string& error) {
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot read the file", options.file.string());
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string parseError;
-    const std::optional<Json> doc = Json::Parse(text.str(), parseError);
-    if (!doc) {
-        error = fmt::format("{}: not JSON: {}", options.file.string(), parseError);
-        return std::nullopt;
-    }
-    const Json& d = *doc;
-    if (d["format"].string() != "bench-house/1") {
-        error = fmt::format("{}: format \"{}\" is not bench-house/1", options.file.string(), d["format"].string());
-        return std::nullopt;
-    }
-    for (const char* key : {"static_boxes", "doors", "triggers", "items", "player", "enemy", "navmesh"})
-        if (!d.has(key)) {
-            error = fmt::format("{}: no \"{}\" entry", options.file.string(), key);
-            return std::nullopt;
+float Number(const Json& j, double fallback) { return static_cast<float>(j.number(fallback)); }
+
+// The file's rules of motion, as numbers.
+struct BenchRules {
+    explicit BenchRules(const Json& d)
+        : dt(1.0f / Number(d["sim"]["physics_hz"], 60)),
+          gravityVector(d["sim"].has("gravity") ? Vec(d["sim"]["gravity"]) : Vector3(0.0f, -9.8f, 0.0f)),
+          gravity(-gravityVector.y),
+          openWithin(Number(d["door_rule"]["open_within"], 2.0)),
+          closeBeyond(Number(d["door_rule"]["close_beyond"], 3.0)),
+          playerSpeed(Number(d["player"]["speed"], 4.2)),
+          playerArrive(Number(d["player"]["arrive_within"], 0.35)),
+          giveUpAfter(static_cast<int>(d["player"]["give_up_after_frames"].number(600))),
+          enemySpeed(Number(d["enemy"]["speed"], 2.0)),
+          enemyArrive(Number(d["enemy"]["arrive_within"], 0.3)),
+          cornerWithin(Number(d["enemy"]["corner_within"], 0.1)),
+          repathEvery(static_cast<int>(d["enemy"]["repath_every_frames"].number(30))),
+          rayLength(Number(d["enemy"]["rays"]["length"], 30.0)) {}
+    float dt;
+    Vector3 gravityVector;
+    float gravity;
+    float openWithin, closeBeyond;
+    float playerSpeed, playerArrive;
+    int giveUpAfter;
+    float enemySpeed, enemyArrive, cornerWithin;
+    int repathEvery;
+    float rayLength;
+};
+
+// The house in one scene, and the walkers' progress through it frame by frame.
+class BenchHouse {
+public:
+    BenchHouse(const Json& d, const BenchLayers& layers, const BenchRules& rules)
+        : d_(d), layers_(layers), rules_(rules) {}
+
+    void build(Scene& scene, std::string& error) {
+        for (const Json& box : d_["static_boxes"].items()) addBox(scene, box, layers_.world);
+        for (const Json& box : d_["ramps"].items()) addBox(scene, box, layers_.world);
+        for (const Json& entry : d_["doors"].items()) addDoor(scene, entry);
+        for (const char* list : {"triggers", "windows"})
+            for (const Json& entry : d_[list].items()) addTrigger(scene, entry);
+        for (const Json& entry : d_["items"].items()) {
+            GameObject& o = addBox(scene, entry, layers_.item);
+            auto& body = o.addComponent<RigidBody>();
+            body.mass = Number(entry["mass"], 1);
+            body.sleep();  // each item rests on the box the file names
         }
+        addWalker(scene, "Player", d_["player"], layers_.player, player_);
+        addWalker(scene, "Enemy", d_["enemy"], layers_.enemy, enemy_);
+        for (const Json& p : d_["player"]["waypoints_feet"].items()) route_.push_back(Vec(p));
+        for (const Json& p : d_["enemy"]["patrol_feet"].items()) patrol_.push_back(Vec(p));
+        navBuilt_ = nav_.build(d_["navmesh"], error);
+        waypoint_ = route_.size() > 1 ? 1 : 0;
+        patrolIndex_ = patrol_.size() > 1 ? 1 : 0;
+        framesSincePath_ = rules_.repathEvery;
+    }
 
-    const float dt = 1.0f / static_cast<float>(d["sim"]["physics_hz"].number(60));
-    const Vector3 gravityVector = d["sim"].has("gravity") ? Vec(d["sim"]["gravity"]) : Vector3(0.0f, -9.8f, 0.0f);
-    const float gravity = -gravityVector.y;
-    BenchSceneResult r;
-    r.frames = options.frames > 0 ? options.frames : static_cast<int>(d["sim"]["frames"].number(6000));
+    bool ready(std::string& error) const {
+        if (navBuilt_ && !route_.empty() && !patrol_.empty()) return true;
+        if (error.empty()) error = "the player needs waypoints_feet and the enemy patrol_feet";
+        return false;
+    }
 
-    const int worldLayer = LayerFor("BenchWorld", error), doorLayer = LayerFor("BenchDoor", error),
-              itemLayer = LayerFor("BenchItem", error), playerLayer = LayerFor("BenchPlayer", error),
-              enemyLayer = LayerFor("BenchEnemy", error), triggerLayer = LayerFor("BenchTrigger", error);
-    if (!error.empty()) return std::nullopt;
-    const LayerMask rayMask = (1u << worldLayer) | (1u << doorLayer) | (1u << itemLayer) | (1u << playerLayer);
+    // The file's frame order before the physics step: doors, the player, the enemy and its rays.
+    void step(PhysicsWorld& physics, BenchSceneResult& r) {
+        stepDoors(r);
+        stepPlayer(r);
+        stepEnemy(r);
+        castRays(physics, r);
+    }
 
-    EngineOptions engineOptions;
-    engineOptions.headless = true;
-    Engine engine(engineOptions);
+    int triggersFired() const {
+        int n = 0;
+        for (const BenchTriggerCounter* c : counters_) n += c->entered;
+        return n;
+    }
 
-    std::vector<Door> doors;
-    std::vector<BenchTriggerCounter*> counters;
-    Walker player, enemy;
-    std::vector<Vector3> route, patrol;
-    PolygonNavMesh nav;
-    bool navBuilt = false;
-
-    auto addBox = [](Scene& scene, const Json& box, int layer) -> GameObject& {
+private:
+    GameObject& addBox(Scene& scene, const Json& box, int layer) {
         GameObject& o = scene.createObject(box["id"].string());
         o.setLayer(layer);
         o.transform().setPosition(Vec(box["center"]));
         if (box.has("quat_xyzw")) {
             const Json& q = box["quat_xyzw"];
-            o.transform().setRotation(Quaternion(static_cast<float>(q[3].number(1)), static_cast<float>(q[0].number()),
-                                                 static_cast<float>(q[1].number()), static_cast<float>(q[2].number())));
+            o.transform().setRotation(Quaternion(Number(q[3], 1), Number(q[0], 0), Number(q[1], 0), Number(q[2], 0)));
         }
         o.addComponent<BoxCollider>().size = Vec(box["size"]);
         return o;
-    };
-    // The file's masks: the walkers are stopped by the world, the doors and the items, not by
-    // each other.
-    const LayerMask walkerMask = (1u << worldLayer) | (1u << doorLayer) | (1u << itemLayer);
-    auto addWalker = [&](Scene& scene, const char* name, const Json& entry, int layer, Walker& w) {
+    }
+
+    void addDoor(Scene& scene, const Json& entry) {
+        const Json& closed = entry["closed"];
+        GameObject& o = scene.createObject(entry["id"].string());
+        o.setLayer(layers_.door);
+        o.transform().setPosition(Vec(closed["center"]));
+        o.addComponent<BoxCollider>().size = Vec(closed["size"]);
+        o.addComponent<RigidBody>().isKinematic = true;
+        doors_.push_back({&o.transform(), Vec(closed["center"]), Vec(entry["open"]["center"]), false});
+    }
+
+    void addTrigger(Scene& scene, const Json& entry) {
+        GameObject& o = addBox(scene, entry, layers_.trigger);
+        o.getComponent<BoxCollider>()->isTrigger = true;
+        auto& counter = o.addComponent<BenchTriggerCounter>();
+        counter.playerLayer = layers_.player;
+        counter.enemyLayer = layers_.enemy;
+        counters_.push_back(&counter);
+    }
+
+    void addWalker(Scene& scene, const char* name, const Json& entry, int layer, Walker& w) {
         GameObject& o = scene.createObject(name);
         o.setLayer(layer);
         auto& c = o.addComponent<CharacterCapsule>();
-        c.radius = static_cast<float>(entry["capsule"]["radius"].number(0.4));
-        c.height = static_cast<float>(entry["capsule"]["height"].number(1.8));
-        c.slopeLimit = static_cast<float>(entry["max_floor_angle_deg"].number(45));
-        c.stepOffset = static_cast<float>(d["navmesh"]["step"].number(0.35));
+        c.radius = Number(entry["capsule"]["radius"], 0.4);
+        c.height = Number(entry["capsule"]["height"], 1.8);
+        c.slopeLimit = Number(entry["max_floor_angle_deg"], 45);
+        c.stepOffset = Number(d_["navmesh"]["step"], 0.35);
         c.center = Vector3(0.0f, c.height * 0.5f, 0.0f);
-        c.collideWith = walkerMask;
+        c.collideWith = layers_.walkers();
         o.transform().setPosition(Vec(entry["start_feet"]));
         w.capsule = &c;
         w.halfHeight = c.height * 0.5f;
-    };
+    }
 
+    // A door opens when an agent comes near its closed leaf and closes when both are far.
+    void stepDoors(BenchSceneResult& r) {
+        static const Quaternion openTurn = YawRotation(90.0f);
+        const Vector3 pc = player_.centre(), ec = enemy_.centre();
+        for (Door& door : doors_) {
+            const float nearest = std::min(glm::distance(pc, door.closedCentre), glm::distance(ec, door.closedCentre));
+            if (!door.open && nearest < rules_.openWithin) {
+                door.open = true;
+                door.transform->setPositionAndRotation(door.openCentre, openTurn);
+                ++r.doorToggles;
+            } else if (door.open && nearest > rules_.closeBeyond) {
+                door.open = false;
+                door.transform->setPositionAndRotation(door.closedCentre, kIdentityRotation);
+                ++r.doorToggles;
+            }
+        }
+    }
+
+    // The player walks to the next waypoint of its loop.
+    void stepPlayer(BenchSceneResult& r) {
+        if (HorizontalDistance(player_.feet(), route_[waypoint_]) < rules_.playerArrive ||
+            ++framesOnWaypoint_ > rules_.giveUpAfter) {
+            if (framesOnWaypoint_ > rules_.giveUpAfter) ++r.waypointsSkipped;
+            waypoint_ = (waypoint_ + 1) % route_.size();
+            framesOnWaypoint_ = 0;
+        }
+        player_.step(route_[waypoint_], rules_.playerSpeed, rules_.gravity, rules_.dt);
+    }
+
+    // The enemy follows the path's corners to its patrol point, finding the path again now and then.
+    void stepEnemy(BenchSceneResult& r) {
+        if (HorizontalDistance(enemy_.feet(), patrol_[patrolIndex_]) < rules_.enemyArrive) {
+            patrolIndex_ = (patrolIndex_ + 1) % patrol_.size();
+            ++r.patrolPointsReached;
+            framesSincePath_ = rules_.repathEvery;
+        }
+        if (framesSincePath_++ >= rules_.repathEvery) {
+            corners_ = nav_.path(enemy_.feet(), patrol_[patrolIndex_]);
+            corner_ = corners_.size() > 1 ? 1 : 0;
+            framesSincePath_ = 1;
+        }
+        while (corner_ + 1 < corners_.size() && HorizontalDistance(enemy_.feet(), corners_[corner_]) < rules_.cornerWithin)
+            ++corner_;
+        if (!corners_.empty()) enemy_.step(corners_[corner_], rules_.enemySpeed, rules_.gravity, rules_.dt);
+    }
+
+    // The enemy's two rays at the player.
+    void castRays(PhysicsWorld& physics, BenchSceneResult& r) {
+        const Vector3 origin = enemy_.centre() + Vector3(0.0f, 1.0f, 0.0f);
+        for (Vector3 target : {player_.centre(), player_.centre() + Vector3(0.0f, 0.7f, 0.0f)}) {
+            auto hit = physics.raycast(origin, target - origin, rules_.rayLength, layers_.rays(), QueryTriggers::Ignore);
+            ++r.raycasts;
+            if (hit && hit->gameObject == &player_.capsule->gameObject()) ++r.rayHitsOnPlayer;
+        }
+    }
+
+    const Json& d_;
+    const BenchLayers& layers_;
+    const BenchRules& rules_;
+    std::vector<Door> doors_;
+    std::vector<BenchTriggerCounter*> counters_;
+    Walker player_, enemy_;
+    std::vector<Vector3> route_, patrol_;
+    PolygonNavMesh nav_;
+    bool navBuilt_ = false;
+    std::size_t waypoint_ = 0, patrolIndex_ = 0, corner_ = 0;
+    int framesOnWaypoint_ = 0, framesSincePath_ = 0;
+    std::vector<Vector3> corners_;
+};
+
+// Runs the frames (the house's rules, then the physics step) and keeps their figures.
+void RunFrames(BenchHouse* house, PhysicsWorld& physics, float dt, BenchSceneResult& r) {
+    std::vector<double> frameMs, physicsMs;
+    frameMs.reserve(static_cast<std::size_t>(r.frames));
+    physicsMs.reserve(static_cast<std::size_t>(r.frames));
+    for (int frame = 0; frame < r.frames; ++frame) {
+        const auto frameStart = Clock::now();
+        if (house) house->step(physics, r);
+        const auto physicsStart = Clock::now();
+        physics.physicsStep(dt);
+        physicsMs.push_back(MsSince(physicsStart));
+        frameMs.push_back(MsSince(frameStart));
+    }
+    r.msPerFrame = Median(frameMs);
+    r.meanMsPerFrame = frameMs.empty() ? 0.0 : std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
+    r.p99MsPerFrame = Percentile(frameMs, 0.99);
+    r.physicsMsPerFrame = Median(physicsMs);
+}
+
+}  // namespace
+
+std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, std::string& error) {
+    const std::optional<Json> doc = ReadBenchFile(options.file, error);
+    if (!doc) return std::nullopt;
+    BenchLayers layers;
+    if (!layers.declare(error)) return std::nullopt;
+    const BenchRules rules(*doc);
+    BenchSceneResult r;
+    r.frames = options.frames > 0 ? options.frames : static_cast<int>((*doc)["sim"]["frames"].number(6000));
+
+    EngineOptions engineOptions;
+    engineOptions.headless = true;
+    Engine engine(engineOptions);
+    BenchHouse house(*doc, layers, rules);
     const auto buildStart = Clock::now();
     engine.setSceneBuilder("BenchHouse", [&](Scene& scene) {
-        scene.system<PhysicsWorld>().setGravity(gravityVector);
+        scene.system<PhysicsWorld>().setGravity(rules.gravityVector);
         scene.system<PhysicsWorld>().queriesHitTriggers = false;
-        if (options.empty) return;
-        for (const Json& box : d["static_boxes"].items()) addBox(scene, box, worldLayer);
-        for (const Json& box : d["ramps"].items()) addBox(scene, box, worldLayer);
-        for (const Json& entry : d["doors"].items()) {
-            Json closed = entry["closed"];
-            GameObject& o = scene.createObject(entry["id"].string());
-            o.setLayer(doorLayer);
-            o.transform().setPosition(Vec(closed["center"]));
-            o.addComponent<BoxCollider>().size = Vec(closed["size"]);
-            o.addComponent<RigidBody>().isKinematic = true;
-            doors.push_back({&o.transform(), Vec(closed["center"]), Vec(entry["open"]["center"]), false});
-        }
-        for (const char* list : {"triggers", "windows"})
-            for (const Json& entry : d[list].items()) {
-                GameObject& o = addBox(scene, entry, triggerLayer);
-                o.getComponent<BoxCollider>()->isTrigger = true;
-                auto& counter = o.addComponent<BenchTriggerCounter>();
-                counter.playerLayer = playerLayer;
-                counter.enemyLayer = enemyLayer;
-                counters.push_back(&counter);
-            }
-        for (const Json& entry : d["items"].items()) {
-            GameObject& o = addBox(scene, entry, itemLayer);
-            o.addComponent<RigidBody>().mass = static_cast<float>(entry["mass"].number(1));
-        }
-        addWalker(scene, "Player", d["player"], playerLayer, player);
-        addWalker(scene, "Enemy", d["enemy"], enemyLayer, enemy);
-        for (const Json& p : d["player"]["waypoints_feet"].items()) route.push_back(Vec(p));
-        for (const Json& p : d["enemy"]["patrol_feet"].items()) patrol.push_back(Vec(p));
-        navBuilt = nav.build(d["navmesh"], error);
+        if (!options.empty) house.build(scene, error);
     });
     engine.loadSceneNow("BenchHouse");
     Scene& scene = engine.activeScene();
     PhysicsWorld& physics = scene.system<PhysicsWorld>();
     physics.syncTransforms();
     r.buildMs = MsSince(buildStart);
-    if (!options.empty && (!navBuilt || route.empty() || patrol.empty())) {
-        if (error.empty()) error = "the player needs waypoints_feet and the enemy patrol_feet";
+    if (!options.empty && !house.ready(error)) {
         error = fmt::format("{}: {}", options.file.string(), error);
         return std::nullopt;
     }
 
-    const Json& rule = d["door_rule"];
-    const float openWithin = static_cast<float>(rule["open_within"].number(2.0));
-    const float closeBeyond = static_cast<float>(rule["close_beyond"].number(3.0));
-    const Json& ps = d["player"];
-    const Json& es = d["enemy"];
-    const float playerSpeed = static_cast<float>(ps["speed"].number(4.2)), playerArrive = static_cast<float>(ps["arrive_within"].number(0.35));
-    const int giveUpAfter = static_cast<int>(ps["give_up_after_frames"].number(600));
-    const float enemySpeed = static_cast<float>(es["speed"].number(2.0)), enemyArrive = static_cast<float>(es["arrive_within"].number(0.3));
-    const float cornerWithin = static_cast<float>(es["corner_within"].number(0.1));
-    const int repathEvery = static_cast<int>(es["repath_every_frames"].number(30));
-    const float rayLength = static_cast<float>(es["rays"]["length"].number(30.0));
-
-    std::size_t waypoint = route.size() > 1 ? 1 : 0, patrolIndex = patrol.size() > 1 ? 1 : 0, corner = 0;
-    int framesOnWaypoint = 0, framesSincePath = repathEvery;
-    std::vector<Vector3> corners;
-    const Quaternion openTurn = YawRotation(90.0f);
-
-    std::vector<double> frameMs, physicsMs;
-    frameMs.reserve(static_cast<std::size_t>(r.frames));
-    physicsMs.reserve(static_cast<std::size_t>(r.frames));
-    for (int frame = 0; frame < r.frames; ++frame) {
-        const auto frameStart = Clock::now();
-        if (!options.empty) {
-            // Doors: open when an agent comes near the closed leaf, close when both are far.
-            const Vector3 pc = player.centre(), ec = enemy.centre();
-            for (Door& door : doors) {
-                const float nearest = std::min(glm::distance(pc, door.closedCentre), glm::distance(ec, door.closedCentre));
-                if (!door.open && nearest < openWithin) {
-                    door.open = true;
-                    door.transform->setPositionAndRotation(door.openCentre, openTurn);
-                    ++r.doorToggles;
-                } else if (door.open && nearest > closeBeyond) {
-                    door.open = false;
-                    door.transform->setPositionAndRotation(door.closedCentre, kIdentityRotation);
-                    ++r.doorToggles;
-                }
-            }
-            // The player: the next waypoint of its loop.
-            if (HorizontalDistance(player.feet(), route[waypoint]) < playerArrive || ++framesOnWaypoint > giveUpAfter) {
-                if (framesOnWaypoint > giveUpAfter) ++r.waypointsSkipped;
-                waypoint = (waypoint + 1) % route.size();
-                framesOnWaypoint = 0;
-            }
-            player.step(route[waypoint], playerSpeed, gravity, dt);
-            // The enemy: the path's corners to its patrol point, then its two rays.
-            if (HorizontalDistance(enemy.feet(), patrol[patrolIndex]) < enemyArrive) {
-                patrolIndex = (patrolIndex + 1) % patrol.size();
-                ++r.patrolPointsReached;
-                framesSincePath = repathEvery;
-            }
-            if (framesSincePath++ >= repathEvery) {
-                corners = nav.path(enemy.feet(), patrol[patrolIndex]);
-                corner = corners.size() > 1 ? 1 : 0;
-                framesSincePath = 1;
-            }
-            while (corner + 1 < corners.size() && HorizontalDistance(enemy.feet(), corners[corner]) < cornerWithin) ++corner;
-            if (!corners.empty()) enemy.step(corners[corner], enemySpeed, gravity, dt);
-            const Vector3 origin = enemy.centre() + Vector3(0.0f, 1.0f, 0.0f);
-            for (Vector3 target : {player.centre(), player.centre() + Vector3(0.0f, 0.7f, 0.0f)}) {
-                const Vector3 dir = target - origin;
-                auto hit = physics.raycast(origin, dir, rayLength, rayMask, QueryTriggers::Ignore);
-                ++r.raycasts;
-                if (hit && hit->gameObject == &player.capsule->gameObject()) ++r.rayHitsOnPlayer;
-            }
-        }
-        const auto physicsStart = Clock::now();
-        physics.physicsStep(dt);
-        physicsMs.push_back(MsSince(physicsStart));
-        frameMs.push_back(MsSince(frameStart));
-    }
-    for (const BenchTriggerCounter* c : counters) r.triggersFired += c->entered;
-    r.msPerFrame = Median(frameMs);
-    r.p99MsPerFrame = Percentile(frameMs, 0.99);
-    r.physicsMsPerFrame = Median(physicsMs);
-
+    RunFrames(options.empty ? nullptr : &house, physics, rules.dt, r);
+    r.triggersFired = house.triggersFired();
     // Recast on the same boxes: the navigation mesh is baked from the static solid colliders,
     // which leaves out the doors, items, triggers and capsules.
     if (!options.empty) {
@@ -455,9 +542,10 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
 }
 
 void PrintBenchScene(const BenchSceneResult& r, std::ostream& out) {
-    out << fmt::format("frames={} ms_per_frame={:.4f} physics_ms_per_frame={:.4f} raycasts={} triggers_fired={} "
-                       "door_toggles={} build_ms={:.2f}\n",
-                       r.frames, r.msPerFrame, r.physicsMsPerFrame, r.raycasts, r.triggersFired, r.doorToggles, r.buildMs);
+    out << fmt::format("frames={} ms_per_frame={:.4f} mean_ms_per_frame={:.4f} physics_ms_per_frame={:.4f} raycasts={} "
+                       "triggers_fired={} door_toggles={} build_ms={:.2f}\n",
+                       r.frames, r.msPerFrame, r.meanMsPerFrame, r.physicsMsPerFrame, r.raycasts, r.triggersFired,
+                       r.doorToggles, r.buildMs);
     out << fmt::format("recast_bake_ms={:.2f} walkable={} p99_ms_per_frame={:.4f} ray_hits_on_player={} "
                        "patrol_points_reached={} waypoints_skipped={}\n",
                        r.recastBakeMs, r.recastBakeWalkable ? "yes" : "no", r.p99MsPerFrame, r.rayHitsOnPlayer,

@@ -19,6 +19,7 @@ struct BenchSceneOptions {
 struct BenchSceneResult {
     int frames = 0;
     double msPerFrame = 0.0;         // median of the whole frame
+    double meanMsPerFrame = 0.0;     // mean of the whole frame (what other engines' figures are)
     double p99MsPerFrame = 0.0;
     double physicsMsPerFrame = 0.0;  // median of the physics step (with its trigger callbacks)
     long raycasts = 0;
@@ -37,7 +38,7 @@ struct BenchSceneResult {
 std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, std::string& error);
 
 // The two report lines:
-// "frames=N ms_per_frame=X physics_ms_per_frame=Y raycasts=R triggers_fired=T door_toggles=D build_ms=B"
+// "frames=N ms_per_frame=X mean_ms_per_frame=M physics_ms_per_frame=Y raycasts=R triggers_fired=T door_toggles=D build_ms=B"
 // "recast_bake_ms=M ..."
 void PrintBenchScene(const BenchSceneResult& result, std::ostream& out);
 

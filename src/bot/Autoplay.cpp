@@ -96,113 +96,151 @@ std::optional<std::vector<int>> ParseLevelList(std::string_view text, std::strin
     return out;
 }
 
-std::vector<AutoplayRow> RunAutoplay(Engine& engine, const AutoplayOptions& options) {
-    std::vector<AutoplayRow> rows;
-    for (int l : options.levels) rows.push_back(AutoplayRow{l});
-    // Earlier levels played because the menu did not yet open a listed one get rows too.
-    auto rowFor = [&](int level) -> AutoplayRow& {
-        for (auto& r : rows)
-            if (r.level == level && r.result == AutoplayResult::NotPlayed) return r;
-        for (auto& r : rows)
-            if (r.level == level) return r;
-        rows.push_back(AutoplayRow{level});
-        return rows.back();
-    };
+namespace {
 
-    size_t next = 0;  // index into options.levels of the level wanted now
-    std::unique_ptr<LevelPlayer> player;
-    int playing = 0;
-    int wait = 0;
-    bool stop = false;
-    const auto wallStart = std::chrono::steady_clock::now();
-    engine.loadSceneNow(Engine::buildList().front());
-
-    while (!stop && next < options.levels.size() && !engine.quitRequested()) {
-        if (options.wallLimitSeconds > 0.0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() > options.wallLimitSeconds)
-            break;
-        Scene& scene = engine.activeScene();
-        int level = 0;
-        if (engine.sceneLoadPending()) {
-            // Between a press and the scene it loads.
-        } else if (scene.name() == "MainMenu") {
-            player.reset();
-            playing = 0;
-            if (wait > 0) --wait;
-            else if (auto* menu = scene.findComponent<MainMenuScript>()) {
-                const int wanted = options.levels[next];
-                auto open = [&](int l) {
-                    const auto& b = menu->levelButtons;
-                    return l >= 1 && l <= static_cast<int>(b.size()) && b[l - 1] && b[l - 1]->interactable;
-                };
-                int choose = wanted;
-                if (!open(wanted)) {
-                    choose = 1;
-                    while (choose < wanted && open(choose + 1)) ++choose;
-                    // The way to the wanted level runs through one already lost: give up.
-                    if (rowFor(choose).attempts >= options.attemptsPerLevel) stop = true;
-                }
-                if (!stop) {
-                    if (menu->generalMenu && menu->generalMenu->activeInHierarchy()) {
-                        Press(ButtonAt(scene, "PlayButton"));
-                    } else {
-                        Button* b = menu->levelButtons[choose - 1].get();
-                        if (!Press(b)) {
-                            LogWarning("AUTOPLAY: the menu did not open level {}", choose);
-                            stop = true;
-                        }
-                    }
-                    wait = kMenuPause;
-                }
-            }
-        } else if (LevelScene(scene.name(), level)) {
-            if (!player || playing != level) {
-                AutoplayRow& row = rowFor(level);
-                ++row.attempts;
-                player = std::make_unique<LevelPlayer>(engine, level, options, row);
-                playing = level;
-                wait = kWindowPause;
-            }
-            AutoplayRow& row = rowFor(level);
-            const auto outcome = player->step();
-            if (outcome == LevelPlayer::Outcome::Playing) {
-                // Playing.
-            } else if (wait > 0) {
-                --wait;
-            } else {
-                const bool wantedHere = next < options.levels.size() && options.levels[next] == level;
-                if (outcome == LevelPlayer::Outcome::Won) {
-                    row.result = AutoplayResult::Won;
-                    if (wantedHere) ++next;
-                    if (next >= options.levels.size()) break;
-                    // The next day straight on when it is the one wanted, else back to the menu.
-                    const bool straightOn = options.levels[next] == level + 1;
-                    Press(ButtonAt(scene, straightOn ? "Canvas/WinWindow/Card/ContinueButton"
-                                                     : "Canvas/WinWindow/Card/ExitButton"));
-                } else if (outcome == LevelPlayer::Outcome::Caught) {
-                    row.result = AutoplayResult::Caught;
-                    if (row.attempts < options.attemptsPerLevel) {
-                        Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/RestartButton"));
-                        player.reset();
-                    } else {
-                        if (wantedHere) ++next;
-                        Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/ExitButton"));
-                    }
-                } else {
-                    // No way out of a day but its two windows: the run ends here.
-                    row.result = AutoplayResult::TimedOut;
-                    stop = true;
-                }
-                wait = kWindowPause;
-            }
-        }
-        engine.runFrame();
-        if (player && playing > 0 && engine.activeScene().name() == std::to_string(playing))
-            rowFor(playing).gameSeconds += engine.time().deltaTime();
+// One run of the bot from the splash scene: the menu, the days, and the windows between them.
+class AutoplayRun {
+public:
+    AutoplayRun(Engine& engine, const AutoplayOptions& options) : engine_(engine), options_(options) {
+        for (int l : options.levels) rows_.push_back(AutoplayRow{l});
     }
-    engine.service<Input>().setAxis("Vertical", 0.0f);
-    engine.service<Input>().setAxis("Horizontal", 0.0f);
-    return rows;
+
+    std::vector<AutoplayRow> run() {
+        engine_.loadSceneNow(Engine::buildList().front());
+        while (!stop_ && next_ < options_.levels.size() && !engine_.quitRequested() && !outOfTime()) {
+            Scene& scene = engine_.activeScene();
+            int level = 0;
+            if (engine_.sceneLoadPending()) {
+                // Between a press and the scene it loads.
+            } else if (scene.name() == "MainMenu") {
+                stepMenu(scene);
+            } else if (LevelScene(scene.name(), level)) {
+                if (!stepDay(scene, level)) break;
+            }
+            engine_.runFrame();
+            if (player_ && playing_ > 0 && engine_.activeScene().name() == std::to_string(playing_))
+                rowFor(playing_).gameSeconds += engine_.time().deltaTime();
+        }
+        engine_.service<Input>().setAxis("Vertical", 0.0f);
+        engine_.service<Input>().setAxis("Horizontal", 0.0f);
+        return rows_;
+    }
+
+private:
+    // Earlier levels played because the menu did not yet open a listed one get rows too.
+    AutoplayRow& rowFor(int level) {
+        for (auto& r : rows_)
+            if (r.level == level && r.result == AutoplayResult::NotPlayed) return r;
+        for (auto& r : rows_)
+            if (r.level == level) return r;
+        rows_.push_back(AutoplayRow{level});
+        return rows_.back();
+    }
+
+    bool outOfTime() const {
+        return options_.wallLimitSeconds > 0.0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count() >
+                   options_.wallLimitSeconds;
+    }
+
+    // The level to press: the wanted one when it is open, else the last open one on the way.
+    int levelToChoose(const MainMenuScript& menu) {
+        const int wanted = options_.levels[next_];
+        auto open = [&](int l) {
+            const auto& b = menu.levelButtons;
+            return l >= 1 && l <= static_cast<int>(b.size()) && b[l - 1] && b[l - 1]->interactable;
+        };
+        if (open(wanted)) return wanted;
+        int choose = 1;
+        while (choose < wanted && open(choose + 1)) ++choose;
+        // The way to the wanted level runs through one already lost: give up.
+        if (rowFor(choose).attempts >= options_.attemptsPerLevel) stop_ = true;
+        return choose;
+    }
+
+    void stepMenu(Scene& scene) {
+        player_.reset();
+        playing_ = 0;
+        if (wait_ > 0) {
+            --wait_;
+            return;
+        }
+        auto* menu = scene.findComponent<MainMenuScript>();
+        if (!menu) return;
+        const int choose = levelToChoose(*menu);
+        if (stop_) return;
+        if (menu->generalMenu && menu->generalMenu->activeInHierarchy()) {
+            Press(ButtonAt(scene, "PlayButton"));
+        } else if (!Press(menu->levelButtons[static_cast<size_t>(choose - 1)].get())) {
+            LogWarning("AUTOPLAY: the menu did not open level {}", choose);
+            stop_ = true;
+        }
+        wait_ = kMenuPause;
+    }
+
+    // False when the run is over (the last wanted day won).
+    bool stepDay(Scene& scene, int level) {
+        if (!player_ || playing_ != level) {
+            AutoplayRow& row = rowFor(level);
+            ++row.attempts;
+            player_ = std::make_unique<LevelPlayer>(engine_, level, options_, row);
+            playing_ = level;
+            wait_ = kWindowPause;
+        }
+        const auto outcome = player_->step();
+        if (outcome == LevelPlayer::Outcome::Playing) return true;
+        if (wait_ > 0) {
+            --wait_;
+            return true;
+        }
+        const bool more = endDay(scene, level, outcome);
+        wait_ = kWindowPause;
+        return more;
+    }
+
+    // The day's window is up: the next day, a restart, or back to the menu.
+    bool endDay(Scene& scene, int level, LevelPlayer::Outcome outcome) {
+        AutoplayRow& row = rowFor(level);
+        const bool wantedHere = next_ < options_.levels.size() && options_.levels[next_] == level;
+        if (outcome == LevelPlayer::Outcome::Won) {
+            row.result = AutoplayResult::Won;
+            if (wantedHere) ++next_;
+            if (next_ >= options_.levels.size()) return false;
+            // The next day straight on when it is the one wanted, else back to the menu.
+            const bool straightOn = options_.levels[next_] == level + 1;
+            Press(ButtonAt(scene, straightOn ? "Canvas/WinWindow/Card/ContinueButton" : "Canvas/WinWindow/Card/ExitButton"));
+        } else if (outcome == LevelPlayer::Outcome::Caught) {
+            row.result = AutoplayResult::Caught;
+            if (row.attempts < options_.attemptsPerLevel) {
+                Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/RestartButton"));
+                player_.reset();
+            } else {
+                if (wantedHere) ++next_;
+                Press(ButtonAt(scene, "Canvas/GameOverWindow/Card/ExitButton"));
+            }
+        } else {
+            // No way out of a day but its two windows: the run ends here.
+            row.result = AutoplayResult::TimedOut;
+            stop_ = true;
+        }
+        return true;
+    }
+
+    Engine& engine_;
+    const AutoplayOptions& options_;
+    std::vector<AutoplayRow> rows_;
+    size_t next_ = 0;  // index into options.levels of the level wanted now
+    std::unique_ptr<LevelPlayer> player_;
+    int playing_ = 0;
+    int wait_ = 0;  // frames to wait before the next press
+    bool stop_ = false;
+    const std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+std::vector<AutoplayRow> RunAutoplay(Engine& engine, const AutoplayOptions& options) {
+    return AutoplayRun(engine, options).run();
 }
 
 void PrintAutoplayTable(const std::vector<AutoplayRow>& rows, std::ostream& out) {

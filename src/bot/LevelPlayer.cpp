@@ -7,6 +7,8 @@
 
 #include "flow/SoundContr.h"
 #include "house/DoorContrScript.h"
+#include "house/EnemyControl.h"
+#include "player/FirstPersonController.h"
 #include "flow/UIController.h"
 #include "platform/render/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -37,12 +39,12 @@ constexpr double kDoorCooldown = 1.5;      // game seconds between door presses
 constexpr float kThrowRange = 6.0f;        // metres to the enemy for a throw quick enough to land
 constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
 constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
-constexpr float kPatrolSpeed = 2.0f;       // m/s, the enemy walking its rounds
-constexpr float kWalkSpeed = 4.2f;         // m/s, the bot walking
-constexpr float kEnemyChaseSpeed = 5.0f;   // m/s, the enemy pursuing
+constexpr float kPatrolSpeed = EnemyControl::kPatrolSpeed;
+constexpr float kWalkSpeed = FirstPersonController::kWalkSpeed;
+constexpr float kEnemyChaseSpeed = EnemyControl::kPursuitSpeed;
 constexpr float kOwnRunSpeed = 6.0f;       // m/s, running with some stamina spent on the way
-constexpr float kCatchReach = 3.1f;        // metres at which the enemy's hands reach
-constexpr double kPursuitLasts = 13.5;     // game seconds a sighting keeps the enemy running
+constexpr float kCatchReach = EnemyControl::kCatchDistance + 0.05f;  // metres, with a little to spare
+constexpr double kPursuitLasts = EnemyControl::kPursuitTime;
 constexpr float kLookAhead = 2.5f;         // metres of route checked before walking on
 constexpr float kBodyHalfWidth = 0.3f;     // metres: a sight line grazing the body still sees it
 constexpr double kCoverReplan = 1.5;       // game seconds a cover is held to while it stays near-safe
@@ -99,9 +101,13 @@ const char* ModeName(int m) {
 LevelPlayer::LevelPlayer(Engine& engine, int level, const AutoplayOptions& options, AutoplayRow& row)
     : engine_(engine), scene_(engine.activeScene()), level_(level), options_(options), row_(row) {
     startTime_ = engine_.time().time();
-    // How far the enemy sees on this day, as its designer wrote it, with a little to spare.
+    // The day's task and how far the enemy sees on it (with a little to spare), as its level
+    // file says.
     if (const LevelLibrary* levels = GameLevels())
-        if (const LevelDescription* day = levels->level(level)) enemySight_ = day->enemySight + 1.0f;
+        if (const LevelDescription* day = levels->level(level)) {
+            enemySight_ = day->enemySight + 1.0f;
+            task_ = day->task;
+        }
     // The look speed the player chose in the options, as degrees per swiped pixel.
     const float sensitivity = engine_.service<SettingsStore>().getFloat("Sensitivity");
     if (sensitivity > 0.01f) {
@@ -147,7 +153,7 @@ void LevelPlayer::planGoals() {
     havePlanned_ = true;
     auto named = [&](const char* name) -> Ref<GameObject> { return Ref<GameObject>(scene_.find(name)); };
     auto add = [&](GoalKind k, Ref<GameObject> target) { goals_.push_back(Goal{k, target}); };
-    const auto task = TaskForLevel(level_);
+    const auto task = task_;
     if (!task) return;
 
     // Something to throw first, when one lies near the start and the task needs no held item.

@@ -14,6 +14,7 @@
 #include "bot/WalkGraph.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "scenes/LevelFile.h"
 
 namespace hh {
 
@@ -104,6 +105,7 @@ private:
     bool havePlanned_ = false;
 
     float enemySight_ = 31.0f;  // metres
+    std::optional<TaskKind> task_;  // none when the level has no file
     double startTime_ = 0.0;
     double now_ = 0.0;  // game seconds in the level
     long frame_ = 0;

@@ -1,5 +1,7 @@
 #include "house/EnemyControl.h"
 
+#include <algorithm>
+
 #include "flow/SoundContr.h"
 #include "house/EnemyPose.h"
 #include "game/SettingsKeys.h"
@@ -38,6 +40,7 @@ void EnemyControl::start() {
     }
     stepSource = gameObject().getComponent<AudioSource>();
     agent = gameObject().getComponent<NavAgent>();
+    if (agent) startStoppingDistance = agent->stoppingDistance;
     enemyAnimation = gameObject().getComponent<Animator>();
     enemyPose = gameObject().getComponent<EnemyPose>();
     if (enemyAnimation) {
@@ -124,20 +127,39 @@ void EnemyControl::LookForPlayer() {
         startRoutine(PursuitTimer());
     } else if (!isPursuing && !isDizzy) {
         if (agent) agent->speed = kPatrolSpeed;
+        KeepOffHiddenBody(false);
         isChasing = false;
         if (soundController) soundController->PlayMusicSound();
     }
     if (!isPursuing || isDizzy) return;
     if (enemyPose) enemyPose->LookAt(playerTransform->position() + kWorldUp * 0.6f);
 
-    if (!player.m_IsHidden && glm::length(toPlayer) < catchDistance) {
-        if (agent) agent->stoppingDistance = kCatchStoppingDistance;
-        if (!player.m_IsCaught && !player.m_HasWon) {
-            if (catchObject) catchObject->setActive(true);
-            player.GameOver();
-        }
+    // The second ray reaching the player's body is what keeps a floor or a wall between them
+    // from letting the enemy catch through it.
+    KeepOffHiddenBody(player.m_IsHidden);
+    TryCatch(player, glm::length(toPlayer), secondHit == &playerTransform->gameObject());
+    PursuitStep(player);
+}
+
+void EnemyControl::TryCatch(FirstPersonController& player, float distance, bool reachable) {
+    if (player.m_IsHidden || !reachable || distance >= catchDistance) return;
+    if (agent) agent->stoppingDistance = kCatchStoppingDistance;
+    if (!player.m_IsCaught && !player.m_HasWon) {
+        if (catchObject) catchObject->setActive(true);
+        player.GameOver();
     }
-    // The pursuit goes on after a catch: the enemy stands by the player with the chase clip.
+}
+
+// Run to a hidden player and stop short of their body; back to the agent's own stopping
+// distance once they come out or the pursuit ends, so that patrol points are reached again.
+void EnemyControl::KeepOffHiddenBody(bool hidden) {
+    if (!agent || hidden == stoppedAtHidden) return;
+    stoppedAtHidden = hidden;
+    agent->stoppingDistance = hidden ? std::max(agent->stoppingDistance, kHiddenStoppingDistance) : startStoppingDistance;
+}
+
+// The pursuit goes on after a catch: the enemy stands by the player with the chase clip.
+void EnemyControl::PursuitStep(FirstPersonController& player) {
     isChasing = true;
     isWaiting = false;
     if (agent) {

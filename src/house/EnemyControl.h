@@ -43,6 +43,8 @@ public:
     static constexpr float kCatchDistance = 3.05f;
     // The agent stands this far from the player once it has reached them (m).
     static constexpr float kCatchStoppingDistance = 3.2f;
+    // A pursuit of a hidden player ends this far from their body, which it must not push (m).
+    static constexpr float kHiddenStoppingDistance = 1.0f;
     // A "Pick" item entering the trigger volume faster than this stuns the enemy (m/s).
     static constexpr float kStunSpeed = 2.8f;
     // Stun length (s), uniform.
@@ -66,6 +68,9 @@ private:
     void PlayFootsteps();
     void Patrol();
     void LookForPlayer();
+    void TryCatch(FirstPersonController& player, float distance, bool reachable);
+    void PursuitStep(FirstPersonController& player);
+    void KeepOffHiddenBody(bool hidden);
     // The nearest solid hit of a sight ray on the layers outside `ignore`, leaving out the
     // enemy's own colliders; false when it hits nothing.
     bool castSight(Vector3 origin, Vector3 direction, LayerMask ignore, GameObject*& hitObject);
@@ -81,6 +86,8 @@ private:
     bool isWaiting = false;
     bool isDizzy = false;
     bool isPursuing = false;
+    float startStoppingDistance = 0.0f;  // the agent's own, from the scene (m)
+    bool stoppedAtHidden = false;        // the stopping distance is the hidden player's
 
     // Found at scene start.
     Ref<AudioSource> stepSource;

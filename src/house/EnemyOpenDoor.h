@@ -15,6 +15,7 @@ public:
 
 private:
     Ref<DoorContrScript> door;
+    int enemyColliders = 0;  // of the enemy's, inside the volume now
 };
 
 }  // namespace hh

@@ -10,6 +10,7 @@ HH_REGISTER_COMPONENT(MinimapCameraScript, [](auto& t) {
     t.field("enemyAboveMarker", &MinimapCameraScript::enemyAboveMarker);
     t.field("enemyBelowMarker", &MinimapCameraScript::enemyBelowMarker);
     t.field("cameraHeight", &MinimapCameraScript::cameraHeight);
+    t.field("floorHeight", &MinimapCameraScript::floorHeight);
 })
 
 namespace {
@@ -35,7 +36,10 @@ void MinimapCameraScript::start() {
 void MinimapCameraScript::lateUpdate() {
     PlaceIndicator(enemyAboveMarker.get(), playerFloor < enemyFloor, enemyArrow.get());
     PlaceIndicator(enemyBelowMarker.get(), playerFloor > enemyFloor, enemyArrow.get());
-    if (playerTransform) transform().setPosition(playerTransform->position() + kWorldUp * cameraHeight);
+    if (!playerTransform) return;
+    Vector3 at = playerTransform->position() + kWorldUp * cameraHeight;
+    if (floorHeight > 0.0f) at.y = static_cast<float>(playerFloor - 1) * floorHeight + cameraHeight;
+    transform().setPosition(at);
 }
 
 }  // namespace hh

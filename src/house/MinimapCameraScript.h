@@ -20,6 +20,10 @@ public:
     Ref<GameObject> enemyAboveMarker;
     Ref<GameObject> enemyBelowMarker;
     float cameraHeight = 110.0f;  // above the player's position (scene units)
+    // Height of a storey (scene units). When set, the camera's height is cameraHeight above the
+    // floor the player was last recorded on, not above the player, so that on the stairs the map
+    // shows the floor the markers say (and the enemy's indicator with it); 0 follows the player.
+    float floorHeight = 0.0f;
 
     void start() override;
     void lateUpdate() override;

@@ -23,12 +23,9 @@ namespace hh {
 
 namespace {
 
-constexpr float kWalkSpeed = 4.2f;   // m/s
-constexpr float kRunSpeed = 7.0f;    // m/s
 constexpr float kSensitivityMax = 40.0f;
 constexpr float kStartSensitivity = 5.0f;
 constexpr float kVerticalSensitivityFactor = 0.6f;
-constexpr float kThrowPowerMax = 2.3f;
 constexpr float kLandingStepGap = 0.5f;  // step-cycle units after a landing before a footstep
 constexpr float kPushFactor = 0.1f;      // impulse per m/s of capsule velocity when pushing a body
 
@@ -250,6 +247,13 @@ void FirstPersonController::fixedUpdate() {
     if (!m_Capsule) return;
     const float step = time().fixedDeltaTime();
 
+    // A hidden body stays where it lies: no input, no gravity, nothing the enemy can push.
+    if (m_IsHidden) {
+        m_CurrentSpeed = 0.0f;
+        m_MoveInput = Vector2(0.0f);
+        m_MoveVelocity = Vector3(0.0f);
+        return;
+    }
     if (m_IsCaught) {
         m_CurrentSpeed = 0.0f;
     } else {
@@ -383,10 +387,12 @@ void FirstPersonController::update() {
     if (m_ViewCamera) {
         // Followed every frame, so the options slider shows its effect while the window is open.
         m_ViewCamera->fieldOfView = ReadFieldOfView(engine().service<SettingsStore>());
-        m_MouseLook.Turn(transform(), m_ViewCamera->transform(), engine().service<Input>(), time().deltaTime());
+        // Under a bed only the hiding view turns; the body keeps the heading it hid with.
+        if (!m_IsHidden)
+            m_MouseLook.Turn(transform(), m_ViewCamera->transform(), engine().service<Input>(), time().deltaTime());
     }
 
-    if (!m_JumpPressed) m_JumpPressed = engine().service<Input>().buttonDown("Jump");
+    if (!m_JumpPressed && !m_IsHidden) m_JumpPressed = engine().service<Input>().buttonDown("Jump");
 
     if (m_Capsule) {
         const bool grounded = m_Capsule->isGrounded();

@@ -34,6 +34,11 @@ struct RaycastHit;
 class FirstPersonController : public PlayerState {
     HH_COMPONENT(FirstPersonController)
 public:
+    static constexpr float kWalkSpeed = 4.2f;  // m/s
+    static constexpr float kRunSpeed = 7.0f;   // m/s
+    // The top of the throw's power meter, which sweeps 0..kThrowPowerMax and back.
+    static constexpr float kThrowPowerMax = 2.3f;
+
     // --- scene-set ---
     bool m_IsWalking = true;           // false: the step cycle runs m_RunstepLenghten times faster
     float m_RunstepLenghten = 0.8f;
@@ -139,6 +144,7 @@ private:
     void AimAtLock();
     void FollowHeldItem();
     Routine ChargeThrow();
+    void CancelThrowCharge();
     void ThrowItem();
     bool holdingActivationItem() const;
 

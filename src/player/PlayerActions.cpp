@@ -140,6 +140,9 @@ Routine FirstPersonController::DisActivationSequence() {
 // Hiding
 
 void FirstPersonController::EnterBed(GameObject& bed) {
+    // Hidden, the player is in one place already; another bed's volume must not take it over,
+    // or leaving would switch off the wrong view.
+    if (m_IsHidden || m_IsCaught) return;
     if (UIController* ui = m_Interface.get()) SetShown(ui->hideButtonObject, true);
     m_HidingCam = bed.getComponent<HidingCam>();
 }
@@ -152,8 +155,10 @@ void FirstPersonController::LeaveBed() {
 
 void FirstPersonController::Hide() {
     HidingCam* place = m_HidingCam.get();
-    if (!place) return;
+    // Caught, the day is over: neither hiding nor its controls come back.
+    if (!place || m_IsHidden || m_IsCaught) return;
     engine().time().setTimeScale(1.0f);
+    CancelThrowCharge();
     place->ActivateHideCamera();
     m_IsHidden = true;
     if (UIController* ui = m_Interface.get()) {
@@ -167,7 +172,7 @@ void FirstPersonController::Hide() {
 
 void FirstPersonController::UnHide() {
     HidingCam* place = m_HidingCam.get();
-    if (!place) return;
+    if (!place || !m_IsHidden || m_IsCaught) return;
     engine().time().setTimeScale(1.0f);
     place->DisActivateHideCamera();
     m_IsHidden = false;

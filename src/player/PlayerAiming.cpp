@@ -18,7 +18,6 @@ namespace {
 constexpr float kPickReach = 2.8f;  // metres
 constexpr float kDoorReach = 2.5f;
 constexpr float kLockReach = 2.5f;
-constexpr float kThrowPowerMax = 2.3f;
 constexpr float kThrowMeterStep = 0.07f;   // per frame
 constexpr float kHeldFollowSpeed = 3.0f;   // m/s towards the hand
 constexpr float kHeldTurnRate = 1.5f;      // slerp factor per second of play
@@ -160,7 +159,7 @@ void FirstPersonController::FollowHeldItem() {
 }
 
 void FirstPersonController::DropButtonDown() {
-    if (m_IsChargingThrow) return;
+    if (m_IsChargingThrow || m_IsHidden) return;
     m_ThrowChargeRoutine = startRoutine(ChargeThrow());
     if (m_ThrowPowerSlider) m_ThrowPowerSlider->gameObject().setActive(true);
 }
@@ -190,7 +189,19 @@ Routine FirstPersonController::ChargeThrow() {
     m_ThrowChargeRoutine = startRoutine(ChargeThrow());
 }
 
+void FirstPersonController::CancelThrowCharge() {
+    if (!m_IsChargingThrow) return;
+    stopRoutine(m_ThrowChargeRoutine);
+    m_IsChargingThrow = false;
+    if (m_ThrowPowerSlider) m_ThrowPowerSlider->gameObject().setActive(false);
+}
+
 void FirstPersonController::DropButtonUp() {
+    // A hand under a bed throws nothing: the release of a charge cut short by hiding.
+    if (m_IsHidden) {
+        CancelThrowCharge();
+        return;
+    }
     stopRoutine(m_ThrowChargeRoutine);
     m_IsChargingThrow = false;
     m_ThrowPower = m_ThrowPowerSlider ? m_ThrowPowerSlider->value() : m_ThrowMeter;

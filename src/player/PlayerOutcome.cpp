@@ -37,10 +37,14 @@ void FirstPersonController::GameOver() { startRoutine(CaughtSequence()); }
 
 Routine FirstPersonController::CaughtSequence() {
     m_IsCaught = true;
-    if (UIController* ui = m_Interface.get())
+    if (UIController* ui = m_Interface.get()) {
         for (auto* control : {&ui->controlObjectD, &ui->controlObjectE, &ui->controlObjectF, &ui->controlObjectG,
                               &ui->controlObjectA, &ui->controlObjectB, &ui->controlObjectC})
             SetShown(*control, false);
+        // Caught in a bed's volume: its offer goes with the rest of the controls.
+        SetShown(ui->hideButtonObject, false);
+        SetShown(ui->unHideButtonObject, false);
+    }
     HideDayNotices(m_Interface.get());
     if (m_SoundController) m_SoundController->StopMusic();
     if (m_IsHolding) SetShown(m_HeldItem, false);

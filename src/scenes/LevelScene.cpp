@@ -9,8 +9,10 @@
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/audio/ClipSynth.h"
 #include "house/DoorSwing.h"
+#include "house/EnemyControl.h"
 #include "house/EnemyFigure.h"
 #include "house/EnemyPose.h"
+#include "menu/ComfortOptions.h"
 #include "platform/core/Layers.h"
 #include "platform/render/Light.h"
 #include "platform/nav/Navigation.h"
@@ -28,6 +30,8 @@ constexpr float kSlab = 0.2f;         // floor and ceiling thickness
 // Clear height of a doorway: above the capsule lifted by its step-up (1.82 m + 0.3 m), or the
 // lintel stops the player in every doorway.
 constexpr float kDoorHeight = 2.25f;
+// Depth of the enemy's doorway volume across the door's plane, in cells of the wall's thickness.
+constexpr float kDoorwayDepth = 0.5f;
 constexpr float kSillHeight = 0.9f;   // window sill above the floor
 constexpr float kWindowTop = 2.1f;    // window lintel above the floor
 constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
@@ -40,6 +44,12 @@ constexpr float kEyeAbovePivot = 1.6f;
 // Map camera above the player: low enough that the house stays nearer than the fog (which
 // starts at 6 m) and the map is not a black square.
 constexpr float kMapHeight = 5.0f;
+// Things lying about: friction of wood, glass or tin on boards, and the resistance that stops a
+// round one rolling across the house.
+constexpr float kItemFriction = 1.2f;
+constexpr float kItemRollingFriction = 0.05f;
+// The player's and the hiding views leave out the map's markers.
+const LayerMask kWorldViewMask = Layers::kAll & ~Layers::mask({"Map"});
 
 const Color kWallColor{0.50f, 0.47f, 0.42f, 1.0f};
 const Color kFloorColor{0.33f, 0.24f, 0.17f, 1.0f};
@@ -223,7 +233,10 @@ private:
                   kWallColor);
         GameObject& doorway = MakeObject(scene_, "Doorway", house_, c);
         doorway.setLayer(Layers::kIgnoreRaycast);
-        const Vector3 span = northSouth ? Vector3{cell_, 2.2f, 2.6f * cell_} : Vector3{2.6f * cell_, 2.2f, cell_};
+        // Thin along the way through: the enemy walking past along the wall, its reach a body's
+        // width from the door's plane, stays out of it; only stepping into the doorway opens it.
+        const float depth = kDoorwayDepth * cell_;
+        const Vector3 span = northSouth ? Vector3{cell_, 2.2f, depth} : Vector3{depth, 2.2f, cell_};
         AddBoxCollider(doorway, span, {0.0f, 1.1f, 0.0f}, true);
         AddComponent(doorway, "EnemyOpenDoor");
 
@@ -343,6 +356,7 @@ private:
         cam.fieldOfView = 75.0f;
         cam.nearClip = 0.05f;
         cam.depth = 1.0f;
+        cam.cullingMask = kWorldViewMask;
         view.setActive(false);
         AddComponent(hide, "HidingCam", {{"hideCameraObject", ObjectValue(&view)}});
         frameHidingView(hide, YawRotation(YawOfDir(open)), footprint, DirOf(open));
@@ -401,6 +415,12 @@ GameObject& MakePickable(Scene& scene, const std::string& name, const HousePlan&
     auto& body = go.addComponent<RigidBody>();
     body.mass = 1.0f;
     body.drag = 0.05f;
+    // A thrown item stops at walls, floors and doors, not at the characters (it must fly into
+    // the enemy's reach to stun it), and comes to rest within a few metres of where it lands.
+    body.continuousCollision = true;
+    body.continuousCollisionLayers = Layers::kAll & ~Layers::mask({"Enemy", "Player"});
+    body.friction = kItemFriction;
+    body.rollingFriction = kItemRollingFriction;
     AddBoxCollider(go, p.size);
     auto& r = AddBoxLook(go, p.size, ToColor(p.colour), false);
     if (p.kind == "bottle" || p.kind == "can" || p.kind == "vase") r.shape = MeshShape::Cylinder;
@@ -419,22 +439,21 @@ Vector3 PlacementPosition(const HousePlan& plan, const Placement& p) {
     return plan.centre(p.cell) + Vector3{0.0f, p.lift, 0.0f};
 }
 
-void BuildLevelScene(Scene& scene, const LevelDescription& level) {
-    const HousePlan& plan = *level.plan;
-    const SynthSounds& sounds = GameSounds();
+namespace {
+
+void SetDayLook(Scene& scene) {
     auto& look = scene.system<RenderSettings>();
     look.ambientColor = {0.07f, 0.07f, 0.09f, 1.0f};
     look.fog = true;
     look.fogColor = {0.01f, 0.01f, 0.015f, 1.0f};
     look.fogStart = 6.0f;
     look.fogEnd = 24.0f;
+}
 
-    HouseBuilder(scene, level).build();
-
-    // Lamps.
+void BuildLamps(Scene& scene, const LevelDescription& level) {
+    const HousePlan& plan = *level.plan;
     GameObject& lamps = scene.createObject("Lamps");
     for (auto& l : level.lights) {
-        Placement at = l;
         GameObject& lamp = MakeObject(scene, "Lamp", &lamps,
                                       plan.centre(l.cell) + Vector3{0.0f, plan.floorHeight - 0.45f - kSlab + l.lift, 0.0f});
         auto& light = lamp.addComponent<Light>();
@@ -443,11 +462,28 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
         light.color = {1.0f, 0.82f, 0.6f, 1.0f};
         auto& bulb = AddBoxLook(lamp, {0.22f, 0.22f, 0.22f}, {1.0f, 0.85f, 0.6f, 1.0f}, true, true);
         bulb.shape = MeshShape::Sphere;
-        (void)at;
     }
+}
 
-    // Things of the level.
-    GameObject& things = scene.createObject("Things");
+Light& AddGlow(Scene& scene, const char* name, GameObject& parent, float height, Color color, float range,
+               float intensity = 1.0f) {
+    auto& light = MakeObject(scene, name, &parent, {0.0f, height, 0.0f}).addComponent<Light>();
+    light.color = color;
+    light.range = range;
+    light.intensity = intensity;
+    return light;
+}
+
+// The objects the player's task sequences show or switch off; null where the level has none.
+struct TaskObjects {
+    GameObject* activation = nullptr;
+    GameObject* toDisActivate = nullptr;
+    GameObject* finale = nullptr;
+};
+
+// Keys, food, items to throw, loot, task items and places, and the way home.
+void BuildCollectables(Scene& scene, const LevelDescription& level, GameObject& things) {
+    const HousePlan& plan = *level.plan;
     const Vector3 small{0.9f, 1.6f, 0.9f};
     for (auto& k : level.keys) MakeTrigger(scene, "Key", plan, k, &things, small, true);
     for (auto& f : level.food) MakeTrigger(scene, "Food", plan, f, &things, small, false);
@@ -460,45 +496,38 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     if (level.deactivatePlace) MakeTrigger(scene, "DisActivateObj", plan, *level.deactivatePlace, &things, place, true);
     if (level.home) {
         GameObject& home = MakeTrigger(scene, "Home", plan, *level.home, &things, {1.2f, 2.2f, 1.2f}, true);
-        auto& light = MakeObject(scene, "HomeLight", &home, {0.0f, 1.5f, 0.0f}).addComponent<Light>();
-        light.color = {0.5f, 1.0f, 0.6f, 1.0f};
-        light.range = 5.0f;
+        AddGlow(scene, "HomeLight", home, 1.5f, {0.5f, 1.0f, 0.6f, 1.0f}, 5.0f);
     }
-    GameObject* activationObject = nullptr;
-    if (level.activationObject) {
-        activationObject = &PlaceObject(scene, "ActivationObject", plan, *level.activationObject, &things);
-        MakeProp(scene, "Look", activationObject, *level.activationObject, true);
-        auto& light = MakeObject(scene, "Glow", activationObject, {0.0f, 1.0f, 0.0f}).addComponent<Light>();
-        light.color = ToColor(level.activationObject->colour);
-        light.range = 5.0f;
-        light.intensity = 1.5f;
-    }
-    GameObject* toDisActivate = nullptr;
-    if (level.objectToDisActivate) {
-        GameObject& device = PlaceObject(scene, "DeactivationObject", plan, *level.objectToDisActivate, &things);
-        MakeProp(scene, "Body", &device, *level.objectToDisActivate);
-        toDisActivate = &MakeObject(scene, "Running", &device, {0.0f, level.objectToDisActivate->size.y + 0.05f, 0.0f});
-        AddBoxLook(*toDisActivate, {level.objectToDisActivate->size.x * 0.8f, 0.04f, level.objectToDisActivate->size.z * 0.8f},
-                   {1.0f, 0.35f, 0.1f, 1.0f}, false, true);
-        auto& light = MakeObject(scene, "Glow", toDisActivate, {0.0f, 0.3f, 0.0f}).addComponent<Light>();
-        light.color = {1.0f, 0.45f, 0.2f, 1.0f};
-        light.range = 4.0f;
-        light.intensity = 1.4f;
-    }
-    GameObject* finalObject = nullptr;
-    if (level.finalSceneObject) {
-        finalObject = &PlaceObject(scene, "FinalSceneObject", plan, *level.finalSceneObject, &things);
-        MakeProp(scene, "Look", finalObject, *level.finalSceneObject, true);
-        auto& light = MakeObject(scene, "Glow", finalObject, {0.0f, 1.5f, 0.0f}).addComponent<Light>();
-        light.color = ToColor(level.finalSceneObject->colour);
-        light.range = 10.0f;
-        light.intensity = 2.0f;
-        finalObject->setActive(false);
-    }
+}
 
-    // The player.
-    const Vector3 start = plan.centre(level.playerStart.cell) + Vector3{0.0f, kPlayerPivot, 0.0f};
-    GameObject& player = MakeObject(scene, "Player", nullptr, start, YawRotation(level.playerStart.facing));
+TaskObjects BuildTaskObjects(Scene& scene, const LevelDescription& level, GameObject& things) {
+    const HousePlan& plan = *level.plan;
+    TaskObjects out;
+    if (level.activationObject) {
+        out.activation = &PlaceObject(scene, "ActivationObject", plan, *level.activationObject, &things);
+        MakeProp(scene, "Look", out.activation, *level.activationObject, true);
+        AddGlow(scene, "Glow", *out.activation, 1.0f, ToColor(level.activationObject->colour), 5.0f, 1.5f);
+    }
+    if (level.objectToDisActivate) {
+        const Placement& p = *level.objectToDisActivate;
+        GameObject& device = PlaceObject(scene, "DeactivationObject", plan, p, &things);
+        MakeProp(scene, "Body", &device, p);
+        out.toDisActivate = &MakeObject(scene, "Running", &device, {0.0f, p.size.y + 0.05f, 0.0f});
+        AddBoxLook(*out.toDisActivate, {p.size.x * 0.8f, 0.04f, p.size.z * 0.8f}, {1.0f, 0.35f, 0.1f, 1.0f}, false, true);
+        AddGlow(scene, "Glow", *out.toDisActivate, 0.3f, {1.0f, 0.45f, 0.2f, 1.0f}, 4.0f, 1.4f);
+    }
+    if (level.finalSceneObject) {
+        out.finale = &PlaceObject(scene, "FinalSceneObject", plan, *level.finalSceneObject, &things);
+        MakeProp(scene, "Look", out.finale, *level.finalSceneObject, true);
+        AddGlow(scene, "Glow", *out.finale, 1.5f, ToColor(level.finalSceneObject->colour), 10.0f, 2.0f);
+        out.finale->setActive(false);
+    }
+    return out;
+}
+
+// The player's body, eye (camera and torch) and hand.
+GameObject& BuildPlayerBody(Scene& scene, Vector3 start, float facing) {
+    GameObject& player = MakeObject(scene, "Player", nullptr, start, YawRotation(facing));
     player.setTag("Player");
     player.setLayer(Layers::nameToLayer("Player"));
     auto& capsule = player.addComponent<CharacterCapsule>();
@@ -510,19 +539,25 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     GameObject& eye = MakeObject(scene, "MainCamera", &player, {0.0f, kEyeAbovePivot, 0.0f});
     eye.setTag("MainCamera");
     auto& camera = eye.addComponent<Camera>();
-    camera.fieldOfView = 65.0f;
+    camera.fieldOfView = SettingsKeys::FieldOfView.absent;
     camera.nearClip = 0.05f;
     camera.farClip = 60.0f;
+    camera.cullingMask = kWorldViewMask;
     auto& torch = eye.addComponent<Light>();
     torch.kind = LightType::Spot;
     torch.spotAngle = 55.0f;
     torch.range = 14.0f;
     torch.intensity = 1.3f;
     torch.color = {1.0f, 0.95f, 0.85f, 1.0f};
-    GameObject& hand = MakeObject(scene, "HandAnchor", &eye, {0.28f, -0.26f, -0.55f});
+    MakeObject(scene, "HandAnchor", &eye, {0.28f, -0.26f, -0.55f});
+    return player;
+}
+
+// The day's music under the player, and the controller with its sounds and tuning.
+void AddPlayerController(Scene& scene, GameObject& player, const TaskObjects& task) {
+    const SynthSounds& sounds = GameSounds();
     GameObject& music = MakeObject(scene, "Music", &player);
-    auto& musicSource = music.addComponent<AudioSource>();
-    musicSource.loop = true;
+    music.addComponent<AudioSource>().loop = true;
     AddComponent(music, "SoundContr", {{"musicClip", FieldValue(AssetPtr(sounds.music))},
                                        {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
                                        {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
@@ -537,7 +572,8 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     noises.insert(noises.end(), sounds.knocks.begin(), sounds.knocks.end());
     AddComponent(houseNoises, "HouseAmbience", {{"noises", FieldValue(noises)}});
     AssetList steps(sounds.footsteps.begin(), sounds.footsteps.end());
-    FieldArgs playerFields{
+    GameObject* hand = scene.find("Player/MainCamera/HandAnchor");
+    FieldArgs fields{
         {"m_IsWalking", FieldValue(true)},
         {"m_RunstepLenghten", FieldValue(0.7f)},
         {"m_JumpSpeed", FieldValue(5.0f)},
@@ -557,39 +593,22 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
         {"m_UnlockSound", FieldValue(AssetPtr(sounds.unlock))},
         {"m_DoorSound", FieldValue(AssetPtr(sounds.doorOpen))},
         {"m_CaughtSound", FieldValue(AssetPtr(sounds.caught))},
-        {"m_HandAnchor", ObjectValue(&hand)},
+        {"m_HandAnchor", ObjectValue(hand)},
     };
-    if (activationObject) playerFields.emplace_back("m_ActivationObject", ObjectValue(activationObject));
-    if (toDisActivate) playerFields.emplace_back("m_ObjectToDisActivate", ObjectValue(toDisActivate));
-    if (finalObject) playerFields.emplace_back("m_FinalSceneObject", ObjectValue(finalObject));
-    AddComponent(player, "FirstPersonController", playerFields);
+    if (task.activation) fields.emplace_back("m_ActivationObject", ObjectValue(task.activation));
+    if (task.toDisActivate) fields.emplace_back("m_ObjectToDisActivate", ObjectValue(task.toDisActivate));
+    if (task.finale) fields.emplace_back("m_FinalSceneObject", ObjectValue(task.finale));
+    AddComponent(player, "FirstPersonController", fields);
     AddComponent(player, "EndingEffects", {{"screamClip", FieldValue(AssetPtr(sounds.scream))},
                                            {"winClip", FieldValue(AssetPtr(sounds.winCue))}});
-    // A padlock night's long ending shows its final object while the win window waits; the
-    // deactivation ending shows it from the player's own sequence.
-    if (finalObject && level.task == TaskKind::Padlock)
-        AddComponent(scene.createObject("DayEnding"), "DayEnding", {{"finalObject", ObjectValue(finalObject)}});
+}
 
-    // Patrol points and the enemy.
-    GameObject& patrol = scene.createObject("PatrolPoints");
-    std::vector<GameObject*> points;
-    for (size_t i = 0; i < level.patrolPoints.size(); ++i)
-        points.push_back(&MakeObject(scene, "PatrolPoint" + std::to_string(i + 1), &patrol,
-                                     PlacementPosition(plan, level.patrolPoints[i])));
-    GameObject& enemy = MakeObject(scene, "Enemy", nullptr, plan.centre(level.enemyStart.cell),
-                                   YawRotation(level.enemyStart.facing));
-    enemy.setTag("Enemy");
-    enemy.setLayer(Layers::nameToLayer("Enemy"));
+// The enemy's body as physics and the navigation see it: a solid capsule and a wider reach.
+void AddEnemyBody(GameObject& enemy) {
     auto& agent = enemy.addComponent<NavAgent>();
-    agent.speed = 2.0f;
+    agent.speed = EnemyControl::kPatrolSpeed;
     agent.acceleration = 10.0f;
     agent.angularSpeed = 360.0f;
-    enemy.addComponent<Animator>();
-    enemy.addComponent<EnemyPose>();
-    auto& stepSource = enemy.addComponent<AudioSource>();
-    stepSource.spatial = true;
-    stepSource.maxDistance = 25.0f;
-    stepSource.setClip(sounds.enemyStep);
     auto& reach = enemy.addComponent<CapsuleCollider>();
     reach.isTrigger = true;
     reach.radius = 0.6f;
@@ -602,6 +621,10 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     auto& enemyBody = enemy.addComponent<RigidBody>();
     enemyBody.isKinematic = true;
     enemyBody.useGravity = false;
+}
+
+// What the player sees of the enemy: its figure, and the face and claws of the catch.
+GameObject& BuildEnemyLooks(Scene& scene, GameObject& enemy) {
     GameObject& model = MakeObject(scene, "model", &enemy);
     BuildEnemyFigure(scene, model);
     // Shown at the catch: a low red light on the face that lunges at the player.
@@ -611,7 +634,31 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     catchLight.range = 3.0f;
     catchLight.intensity = 1.6f;
     catchObject.setActive(false);
+    return catchObject;
+}
+
+// Returns the enemy's marker on the map ("EnemyArrow").
+GameObject& BuildEnemy(Scene& scene, const LevelDescription& level) {
+    const HousePlan& plan = *level.plan;
+    GameObject& patrol = scene.createObject("PatrolPoints");
+    std::vector<GameObject*> points;
+    for (size_t i = 0; i < level.patrolPoints.size(); ++i)
+        points.push_back(&MakeObject(scene, "PatrolPoint" + std::to_string(i + 1), &patrol,
+                                     PlacementPosition(plan, level.patrolPoints[i])));
+    GameObject& enemy = MakeObject(scene, "Enemy", nullptr, plan.centre(level.enemyStart.cell),
+                                   YawRotation(level.enemyStart.facing));
+    enemy.setTag("Enemy");
+    enemy.setLayer(Layers::nameToLayer("Enemy"));
+    AddEnemyBody(enemy);
+    enemy.addComponent<Animator>();
+    enemy.addComponent<EnemyPose>();
+    auto& stepSource = enemy.addComponent<AudioSource>();
+    stepSource.spatial = true;
+    stepSource.maxDistance = 25.0f;
+    stepSource.setClip(GameSounds().enemyStep);
+    GameObject& catchObject = BuildEnemyLooks(scene, enemy);
     GameObject& arrow = MakeObject(scene, "EnemyArrow", &enemy, {0.0f, 0.04f, 0.0f});
+    arrow.setLayer(Layers::nameToLayer("Map"));
     AddBoxLook(arrow, {1.0f, 0.02f, 1.4f}, {0.9f, 0.1f, 0.1f, 1.0f}, false, true);
     const LayerMask passA = Layers::mask({"Ignore Raycast", "Enemy", "Item", "UI"});
     const LayerMask passB = Layers::mask({"Ignore Raycast", "Enemy", "Item", "UI", "LockLayer"});
@@ -621,10 +668,13 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
                   {"sightDistance", FieldValue(level.enemySight)},
                   {"sightIgnoreMaskA", FieldValue(static_cast<int>(passA))},
                   {"sightIgnoreMaskB", FieldValue(static_cast<int>(passB))},
-                  {"stepClip", FieldValue(AssetPtr(sounds.enemyStep))}});
+                  {"stepClip", FieldValue(AssetPtr(GameSounds().enemyStep))}});
+    return arrow;
+}
 
-    // The map: an orthographic camera above the player, cut just below the ceiling of the
-    // player's floor so that it shows the floor plan, drawn into the interface's map picture.
+// The map: an orthographic camera above the player, cut just below the ceiling of the
+// player's floor so that it shows the floor plan, drawn into the interface's map picture.
+std::shared_ptr<Texture> BuildMap(Scene& scene, const HousePlan& plan, Vector3 start, GameObject& arrow) {
     auto mapTexture = std::make_shared<Texture>();
     mapTexture->width = 512;
     mapTexture->height = 512;
@@ -642,18 +692,45 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
     // look one floor towards the player so that the map's slice shows it.
     auto indicator = [&](const char* name, float towardsPlayer, Color color) -> GameObject& {
         GameObject& m = scene.createObject(name);
-        AddBoxLook(MakeObject(scene, "Look", &m, {0.0f, towardsPlayer, 0.0f}), {1.2f, 0.03f, 1.2f}, color, false, true);
+        m.setLayer(Layers::nameToLayer("Map"));
+        GameObject& markLook = MakeObject(scene, "Look", &m, {0.0f, towardsPlayer, 0.0f});
+        markLook.setLayer(Layers::nameToLayer("Map"));
+        AddBoxLook(markLook, {1.2f, 0.03f, 1.2f}, color, false, true);
         m.setActive(false);
         return m;
     };
     GameObject& above = indicator("EnemyAboveMarker", -plan.floorHeight, {1.0f, 0.8f, 0.1f, 1.0f});
     GameObject& below = indicator("EnemyBelowMarker", plan.floorHeight, {0.2f, 0.6f, 1.0f, 1.0f});
     AddComponent(mapCamera, "MinimapCameraScript", {{"cameraHeight", FieldValue(kMapHeight)},
+                                                    {"floorHeight", FieldValue(plan.floorHeight)},
                                                     {"enemyArrow", ObjectValue(&arrow)},
                                                     {"enemyAboveMarker", ObjectValue(&above)},
                                                     {"enemyBelowMarker", ObjectValue(&below)}});
+    return mapTexture;
+}
 
-    BuildLevelInterface(scene, level, mapTexture);
+}  // namespace
+
+void BuildLevelScene(Scene& scene, const LevelDescription& level) {
+    const HousePlan& plan = *level.plan;
+    SetDayLook(scene);
+    HouseBuilder(scene, level).build();
+    BuildLamps(scene, level);
+
+    GameObject& things = scene.createObject("Things");
+    BuildCollectables(scene, level, things);
+    const TaskObjects task = BuildTaskObjects(scene, level, things);
+
+    const Vector3 start = plan.centre(level.playerStart.cell) + Vector3{0.0f, kPlayerPivot, 0.0f};
+    GameObject& player = BuildPlayerBody(scene, start, level.playerStart.facing);
+    AddPlayerController(scene, player, task);
+    // A padlock night's long ending shows its final object while the win window waits; the
+    // deactivation ending shows it from the player's own sequence.
+    if (task.finale && level.task == TaskKind::Padlock)
+        AddComponent(scene.createObject("DayEnding"), "DayEnding", {{"finalObject", ObjectValue(task.finale)}});
+
+    GameObject& arrow = BuildEnemy(scene, level);
+    BuildLevelInterface(scene, level, BuildMap(scene, plan, start, arrow));
     scene.system<NavMesh>();
     DressHouse(scene, level);
 }

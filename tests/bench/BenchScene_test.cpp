@@ -47,7 +47,7 @@ TEST(BenchScene, TheCommandRunsTheSharedHouseAndPrintsItsLineWithDoorsAndTrigger
         RunCommand(std::string(HH_HUSHHOUSE_EXE) + " --bench-scene " + house->string() + " --frames 300", status);
     ASSERT_EQ(status, 0) << out;
     const std::regex first(
-        R"(frames=300 ms_per_frame=([0-9.]+) physics_ms_per_frame=([0-9.]+) raycasts=600 triggers_fired=([0-9]+) door_toggles=([0-9]+) build_ms=([0-9.]+)\n)"
+        R"(frames=300 ms_per_frame=([0-9.]+) mean_ms_per_frame=[0-9.]+ physics_ms_per_frame=([0-9.]+) raycasts=600 triggers_fired=([0-9]+) door_toggles=([0-9]+) build_ms=([0-9.]+)\n)"
         R"(recast_bake_ms=([0-9.]+) walkable=yes .*\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(out, m, first)) << out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HouseFixture.h"
+#include "support/PhysicsScene.h"
 
 namespace hh::test {
 namespace {
@@ -56,6 +57,40 @@ TEST_F(EnemyPursuitTest, APlayerHiddenBeforeBeingSeenStartsNoPursuit) {
     EXPECT_FALSE(runUntil([&] { return flag("isPursuing") || flag("isChasing"); }, 2.0));
     EXPECT_FLOAT_EQ(agent->speed, 2.0f);
     EXPECT_TRUE(backgroundMusicPlaying());
+}
+
+TEST_F(EnemyPursuitTest, AHiddenPlayersBodyIsNotPushedTheEnemyStopsAtIt) {
+    HouseOptions o;
+    o.playerAt = {0, 0, -6};
+    buildHouse(o);
+    ASSERT_TRUE(runUntil([&] { return flag("isPursuing"); }, 0.5));
+    const Vector3 hidAt = playerObject->transform().position();
+    player->m_IsHidden = true;
+    runSeconds(6.0);  // long enough to run the 6 m and lean on the body
+    EXPECT_LT(glm::distance(playerObject->transform().position(), hidAt), 1e-3f);
+    const Vector3 gap = enemyAt() - hidAt;
+    EXPECT_GT(glm::length(Vector3(gap.x, 0.0f, gap.z)), 0.8f) << "the enemy's body stops at the player's";
+    EXPECT_FALSE(player->m_IsCaught);
+    // Out again, the enemy closes in and catches as before.
+    player->m_IsHidden = false;
+    EXPECT_TRUE(runUntil([&] { return player->m_IsCaught; }, 1.0));
+}
+
+TEST_F(EnemyPursuitTest, NoCatchThroughACeilingEvenWithinTheCatchDistance) {
+    HouseOptions o;
+    o.playerAt = {0, 0, -6};
+    // A storey above the whole room: 3 m from floor to floor, as in the houses.
+    buildHouse(o, [](Scene& s) { AddBox(s, "Ceiling", {0, 2.9f, 0}, {40, 0.2f, 40}); });
+    ASSERT_TRUE(runUntil([&] { return flag("isPursuing"); }, 0.5));
+    // The player upstairs, straight above the enemy: 3.01 m between the feet.
+    EXPECT_FALSE(runUntil(
+        [&] {
+            placePlayer(enemyAt() + Vector3(0.0f, 3.01f, 0.0f));
+            return player->m_IsCaught;
+        },
+        2.0));
+    EXPECT_TRUE(flag("isPursuing"));
+    EXPECT_FALSE(catchObject->activeSelf());
 }
 
 TEST_F(EnemyPursuitTest, StandingCloseBehindAPatrollingEnemyIsSafe) {

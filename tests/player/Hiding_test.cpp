@@ -134,13 +134,88 @@ TEST_F(PlayerHiding, BeforeTheFirstHidingTheViewDoesNotTurnButAfterItKeepsFollow
     EXPECT_NEAR(YawOf(bedView().transform().localRotation()), 5.0f, 1e-3f) << "even out of the bed";
 }
 
-TEST_F(PlayerHiding, AHiddenPlayerKeepsLookingAround) {
+TEST_F(PlayerHiding, AHiddenPlayersBodyTakesNoMoveLookOrJumpWhileTheHidingViewStillTurns) {
     FirstPersonController& p = loadWithBed(5.0f);
     enterBed();
+    const Vector3 hidAt = playerObject().transform().position();
     p.Hide();
+    input().setAxis("Vertical", 1.0f);
+    input().setAxis("Horizontal", 1.0f);
     input().setSwipe("Horizontal1", 20.0f);
+    input().pressButton("Jump");
+    p.RunButtonDown();
     runFrames(1);
-    EXPECT_NEAR(YawOf(playerObject().transform().rotation()), 5.0f, 1e-3f);
+    EXPECT_NEAR(YawOf(playerObject().transform().rotation()), 0.0f, 1e-4f) << "the body keeps its heading";
+    EXPECT_NEAR(YawOf(bedView().transform().localRotation()), 5.0f, 1e-3f) << "the hiding view turns";
+    runFrames(60);
+    EXPECT_LT(glm::distance(playerObject().transform().position(), hidAt), 1e-3f) << "a keyboard or pad moves nothing";
+    EXPECT_FALSE(p.m_JumpPressed);
+    EXPECT_TRUE(p.m_IsHidden);
+    EXPECT_TRUE(ui().unHideButtonObject->activeSelf());
+}
+
+TEST_F(PlayerHiding, ASecondBedReachedWhileHiddenDoesNotTakeOverTheHidingPlace) {
+    GameObject* secondView = nullptr;
+    store().setFloat(SettingsKeys::Sensitivity, 5.0f);
+    FirstPersonController& p = loadLevel("1", [&](Scene& s) {
+        AddBed(s);
+        GameObject& other = AddTrigger(s, "Bed", {6, 1, 3}, Vector3(2.0f));
+        secondView = &s.createObject("OtherView", &other);
+        secondView->addComponent<Camera>().depth = 1.0f;
+        other.addComponent<HidingCam>();
+    });
+    runFrames(2);
+    enterBed();
+    p.Hide();
+    HidingCam* first = p.hidingCam();
+    place({6, kPlayerY, 3});  // as a shove or a teleport would
+    runFrames(2);
+    p.Hide();
+    EXPECT_EQ(p.hidingCam(), first);
+    EXPECT_FALSE(secondView->activeSelf());
+    EXPECT_FALSE(ui().hideButtonObject->activeSelf());
+    p.UnHide();
+    EXPECT_FALSE(bedView().activeSelf()) << "leaving switches off the view that was switched on";
+    EXPECT_FALSE(secondView->activeSelf());
+}
+
+TEST_F(PlayerHiding, HidingWhileChargingAThrowKeepsTheItemInHand) {
+    FirstPersonController& p = loadLevel("1", [](Scene& s) {
+        AddBed(s);
+        AddPickable(s, "Bottle", {6, kEyeHeight, -1.5f});
+    });
+    runFrames(2);
+    enterBed();
+    aim(180.0f);  // the bottle, 1.5 m behind the start, from the bed
+    runFrames(1);
+    p.PickUpItem();
+    ASSERT_TRUE(p.m_IsHolding);
+    p.DropButtonDown();
+    runFrames(10);
+    p.Hide();
+    EXPECT_FALSE(p.m_IsChargingThrow);
+    EXPECT_FALSE(ui().throwPowerSlider->gameObject().activeSelf());
+    p.DropButtonUp();  // the finger lifts from the button the hiding took away
+    runFrames(2);
+    EXPECT_TRUE(p.m_IsHolding) << "nothing is thrown from under a bed";
+}
+
+TEST_F(PlayerHiding, CaughtInABedsVolumeTheHideAndLeaveButtonsBringNothingBack) {
+    FirstPersonController& p = loadWithBed();
+    enterBed();
+    p.GameOver();
+    EXPECT_FALSE(ui().hideButtonObject->activeSelf()) << "the offer goes with the controls";
+    p.Hide();
+    EXPECT_FALSE(p.m_IsHidden);
+    p.UnHide();
+    for (GameObject* control : controls()) EXPECT_FALSE(control->activeSelf()) << control->name();
+    EXPECT_FALSE(ui().unHideButtonObject->activeSelf());
+    EXPECT_FALSE(bedView().activeSelf());
+    // Leaving the volume and coming back offers nothing either.
+    place({0, kPlayerY, 0});
+    runFrames(2);
+    enterBed();
+    EXPECT_FALSE(ui().hideButtonObject->activeSelf());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
@@ -123,6 +124,41 @@ TEST_F(LevelPictureTest, CullingChangesNeitherTheViewNorTheMapAndTheMapShowsTheE
     EXPECT_GT(arrow[0], 150) << "the enemy's red arrow";
     EXPECT_GT(arrow[0], 3 * arrow[1]);
     EXPECT_GT(arrow[0], 3 * arrow[2]);
+}
+
+// Red pixels of the enemy's map arrow (bright, red well over green and blue).
+int RedPixels(const PixelImage& image) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        if (image.rgba[i] > 120 && image.rgba[i] > 3 * image.rgba[i + 1] && image.rgba[i] > 3 * image.rgba[i + 2]) ++n;
+    return n;
+}
+
+TEST_F(LevelPictureTest, TheMapsMarkersAreDrawnOnTheMapOnlyNotInTheWorld) {
+    Scene& s = scene();
+    GameObject* player = s.find("Player");
+    GameObject* enemy = s.find("Enemy");
+    ASSERT_TRUE(player && enemy);
+    for (auto* camera : s.findComponents<Camera>()) {
+        const bool map = camera->targetTexture != nullptr;
+        EXPECT_EQ(camera->drawsLayer(Layers::nameToLayer("Map")), map) << camera->gameObject().name();
+    }
+    // The enemy 2.5 m ahead of the player, who looks down at the floor at its feet, where its
+    // arrow lies.
+    Camera* view = Camera::main(s);
+    ASSERT_NE(view, nullptr);
+    const Vector3 feet = player->transform().position();
+    enemy->transform().setPosition(feet + player->transform().forward() * 2.5f);
+    view->transform().setLocalRotation(PitchRotation(40.0f));
+
+    const PixelImage game = draw();
+    const LayerMask gameMask = view->cullingMask;
+    view->cullingMask = Layers::kAll;
+    const PixelImage everything = draw();
+    view->cullingMask = gameMask;
+
+    EXPECT_GT(RedPixels(everything), 200) << "without the mask the red slab lies on the floor";
+    EXPECT_EQ(RedPixels(game), 0) << "the player's own view shows no map marker";
 }
 
 TEST_F(LevelPictureTest, PanesMergedWithTheHouseDrawAsTheyDidOneByOne) {

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -12,6 +15,22 @@
 namespace hh {
 
 class Scene;
+
+// `c` as a T, or null. Whether a dynamic type is a T is worked out once per type and then
+// looked up: dynamic_cast walks the class hierarchy comparing type names, and the frame's
+// lookups (every canvas, every widget of an interface) paid that again and again.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        static thread_local std::unordered_map<const std::type_info*, bool> known;
+        const std::type_info* type = &typeid(*c);
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        return it->second ? static_cast<T*>(c) : nullptr;
+    }
+}
 
 class GameObject final : public Object {
 public:
@@ -52,14 +71,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // On this object or the nearest ancestor that has one.

@@ -18,6 +18,7 @@ std::array<std::string, 32>& names() {
         t[10] = "Player";
         t[11] = "Enemy";
         t[12] = "Item";
+        t[13] = "Map";  // drawn by the map camera only
         return t;
     }();
     return table;

@@ -43,11 +43,13 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     detachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    touch();
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);
         const Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1.0f);
         localScale_ = worldScale / parentScale;
+        touch();
     }
     if (wasActive != owner_.activeInHierarchy()) owner_.refreshSubtree();
     return true;
@@ -79,10 +81,12 @@ Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() *
 
 void Transform::setPosition(Vector3 worldPosition) {
     localPosition_ = parent_ ? Vector3(parent_->worldToLocal() * Vector4(worldPosition, 1.0f)) : worldPosition;
+    touch();
 }
 
 void Transform::setRotation(Quaternion worldRotation) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    touch();
 }
 
 Vector3 Transform::transformPoint(Vector3 local) const { return Vector3(localToWorld() * Vector4(local, 1.0f)); }

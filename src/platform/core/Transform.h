@@ -1,5 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,9 +36,31 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
-    void setLocalRotation(Quaternion q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(Quaternion q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
+    void setLocalScale(Vector3 s) {
+        localScale_ = s;
+        touch();
+    }
+
+    // When this transform's own pose or parent last changed, on a clock shared by every
+    // transform (0: never since it was made). worldChange() is the latest of it and its
+    // ancestors': a cached world pose taken at or after that stamp is still right.
+    using Stamp = std::uint64_t;
+    Stamp localChange() const { return stamp_; }
+    Stamp worldChange() const {
+        Stamp s = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) s = std::max(s, t->stamp_);
+        return s;
+    }
+    // The clock's present reading: a stamp taken now is later than every change so far.
+    static Stamp now() { return clock_; }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -65,13 +89,16 @@ private:
     friend class GameObject;
     friend class Scene;
     void detachFromParent();
+    void touch() { stamp_ = ++clock_; }
 
+    static inline Stamp clock_ = 0;  // the frame thread's transforms only
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_ = kIdentityRotation;
     Vector3 localScale_{1.0f};
+    Stamp stamp_ = ++clock_;
 };
 
 }  // namespace hh

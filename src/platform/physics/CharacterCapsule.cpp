@@ -180,6 +180,124 @@ void CharacterCapsule::place(Vector3 pos) {
     world_->impl().world.updateSingleAabb(handle_->object.get());
 }
 
+// What one move asks for, worked out once for its attempts.
+struct CharacterCapsule::Plan {
+    Vector3 origin{0.0f};      // the capsule's middle, pushed out of anything it overlapped
+    Vector3 horizontal{0.0f};  // the move's horizontal part
+    Vector3 ahead{0.0f};       // its direction (zero for none)
+    float up = 0.0f, down = 0.0f;
+    float snap = 0.0f;  // how far it may drop to stay on the ground (walking down stairs)
+    float cosLimit = 1.0f;
+};
+
+struct CharacterCapsule::Attempt {
+    Vector3 pos{0.0f};
+    CollisionFlags flags = CollisionFlags::None;
+    bool onWalkable = false;
+    std::vector<CapsuleHit> hits;
+};
+
+// Whether the ground at a point is walkable, by a short ray down through it.
+bool CharacterCapsule::surfaceIsWalkable(const Plan& plan, Vector3 at) const {
+    const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
+    DownRay ray(ToBt(a), ToBt(b), handle_->object.get());
+    world_->impl().world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+    return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= plan.cosLimit;
+}
+
+// An edge's contact normal is tilted, so the surface just beside the contact decides: towards
+// the capsule's axis, or ahead in the direction of the move (the top of a step being climbed).
+bool CharacterCapsule::walkable(const Plan& plan, const Sweep& s, Vector3 capsuleAt) const {
+    if (s.normal.y >= plan.cosLimit) return true;
+    Vector3 towards(capsuleAt.x - s.point.x, 0.0f, capsuleAt.z - s.point.z);
+    if (glm::length(towards) > 1e-4f) towards = glm::normalize(towards);
+    return surfaceIsWalkable(plan, s.point + towards * 0.02f) || surfaceIsWalkable(plan, s.point + plan.ahead * 0.02f);
+}
+
+// Up by the move's rise and the step-up, as far as the ceiling allows.
+void CharacterCapsule::rise(const Plan& plan, float stepUp, Vector3& p, CollisionFlags& flags) {
+    const float rise = plan.up + stepUp;
+    if (rise <= 0.0f) return;
+    Sweep s;
+    if (!sweep(p, Vector3(0.0f, rise, 0.0f), s)) {
+        p.y += rise;
+        return;
+    }
+    p.y += std::max(0.0f, s.distance - skinWidth);
+    if (plan.up > 0.0f && s.distance - skinWidth < plan.up) flags = flags | CollisionFlags::Above;
+    if (plan.up > 0.0f) recordHit(s);
+}
+
+// Down by the move's fall and what the step lifted, onto walkable ground within the snap.
+void CharacterCapsule::drop(const Plan& plan, float stepped, Vector3& p, Attempt& r) {
+    const float needed = stepped + plan.down;
+    Sweep s;
+    if (needed + plan.snap <= 0.0f || !sweep(p, Vector3(0.0f, -(needed + plan.snap), 0.0f), s)) {
+        p.y -= needed;
+        return;
+    }
+    const float fall = std::max(0.0f, s.distance - skinWidth);
+    // Ground higher than a step above the feet is a ledge, not a step.
+    const float feet = plan.origin.y - std::max(height, 2.0f * radius) * 0.5f;
+    const bool flat = walkable(plan, s, p) && s.point.y <= feet + stepOffset + 0.01f;
+    if (flat && fall <= needed + plan.snap) {
+        p.y -= fall;
+        r.flags = r.flags | CollisionFlags::Below;
+        r.onWalkable = true;
+        recordHit(s);
+    } else if (fall <= needed) {
+        // A steep surface below: slide down it for the rest of the drop.
+        p.y -= fall;
+        r.flags = r.flags | CollisionFlags::Below;
+        recordHit(s);
+        p = slide(p, Vector3(0.0f, -(needed - fall), 0.0f), false, r.flags, 3);
+    } else {
+        p.y -= needed;
+    }
+}
+
+CharacterCapsule::Attempt CharacterCapsule::attempt(const Plan& plan, float stepUp) {
+    hits_.clear();
+    Attempt r;
+    Vector3 p = plan.origin;
+    rise(plan, stepUp, p, r.flags);
+    const float stepped = std::clamp(p.y - plan.origin.y - plan.up, 0.0f, stepUp);
+    p = slide(p, plan.horizontal, true, r.flags, 4);
+    drop(plan, stepped, p, r);
+    r.pos = p;
+    r.hits = hits_;
+    return r;
+}
+
+// A step that lands nowhere walkable (the foot of a steep slope, a ledge too high) is not taken.
+// Nor is one that something stops: lifted by the step, the capsule's top can catch on what it
+// fits under when walking flat (a door's lintel), so the flat walk is tried too and the one
+// that gets farther is kept.
+CharacterCapsule::Attempt CharacterCapsule::walk(const Plan& plan) {
+    const bool tryStep = grounded_ && stepOffset > 0.0f && glm::length(plan.horizontal) > 1e-6f;
+    Attempt result = attempt(plan, tryStep ? stepOffset : 0.0f);
+    if (!tryStep) return result;
+    const bool stopped = HasFlag(result.flags, CollisionFlags::Sides) || HasFlag(result.flags, CollisionFlags::Above);
+    if (!result.onWalkable) return attempt(plan, 0.0f);
+    if (!stopped) return result;
+    auto progress = [&](const Attempt& r) { return glm::dot(r.pos - plan.origin, plan.ahead); };
+    Attempt flat = attempt(plan, 0.0f);
+    return progress(flat) > progress(result) + 1e-4f ? flat : result;
+}
+
+// Hit events after the move, so that handlers see the capsule where it ended.
+void CharacterCapsule::sendHits(const std::vector<CapsuleHit>& hits) {
+    std::vector<Ref<Component>> listeners;
+    for (auto& c : gameObject().components()) listeners.emplace_back(c.get());
+    for (const CapsuleHit& hit : hits) {
+        Ref<Collider> alive(hit.collider);
+        for (auto& c : listeners) {
+            if (!alive) break;
+            if (c && c->isActiveAndEnabled()) c->onCapsuleHit(hit);
+        }
+    }
+}
+
 CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     if (!handle_ || !world_) {
         transform().translate(displacement);
@@ -188,117 +306,23 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     hits_.clear();
     moveLen_ = glm::length(displacement);
     moveDir_ = moveLen_ > 0.0f ? displacement / moveLen_ : Vector3(0.0f);
-    const float cosLimit = std::cos(glm::radians(slopeLimit));
     const Vector3 start = base();
-    const Vector3 origin = depenetrate(start);
-    const Vector3 horizontal(displacement.x, 0.0f, displacement.z);
-    const float up = std::max(displacement.y, 0.0f);
-    const float down = std::max(-displacement.y, 0.0f);
-    const float snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
-    const btCollisionObject* self = handle_->object.get();
+    Plan plan;
+    plan.origin = depenetrate(start);
+    plan.horizontal = Vector3(displacement.x, 0.0f, displacement.z);
+    plan.ahead = glm::length(plan.horizontal) > 1e-6f ? glm::normalize(plan.horizontal) : Vector3(0.0f);
+    plan.up = std::max(displacement.y, 0.0f);
+    plan.down = std::max(-displacement.y, 0.0f);
+    plan.snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
+    plan.cosLimit = std::cos(glm::radians(slopeLimit));
 
-    // Whether the ground at a contact is walkable. An edge's contact normal is tilted, so the
-    // surface just beside the contact decides: towards the capsule's axis, or ahead in the
-    // direction of the move (the top of a step being climbed).
-    const Vector3 ahead = glm::length(horizontal) > 1e-6f ? glm::normalize(horizontal) : Vector3(0.0f);
-    auto surfaceIsWalkable = [&](Vector3 at) {
-        const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
-        DownRay ray(ToBt(a), ToBt(b), self);
-        world_->impl().world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-        return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit;
-    };
-    auto walkable = [&](const Sweep& s, Vector3 capsuleAt) {
-        if (s.normal.y >= cosLimit) return true;
-        Vector3 towards(capsuleAt.x - s.point.x, 0.0f, capsuleAt.z - s.point.z);
-        if (glm::length(towards) > 1e-4f) towards = glm::normalize(towards);
-        return surfaceIsWalkable(s.point + towards * 0.02f) || surfaceIsWalkable(s.point + ahead * 0.02f);
-    };
-
-    struct Result {
-        Vector3 pos;
-        CollisionFlags flags = CollisionFlags::None;
-        bool onWalkable = false;
-        std::vector<CapsuleHit> hits;
-    };
-    auto attempt = [&](float stepUp) {
-        hits_.clear();
-        Result r;
-        Vector3 p = origin;
-        const float rise = up + stepUp;
-        if (rise > 0.0f) {
-            Sweep s;
-            if (sweep(p, Vector3(0.0f, rise, 0.0f), s)) {
-                p.y += std::max(0.0f, s.distance - skinWidth);
-                if (up > 0.0f && s.distance - skinWidth < up) r.flags = r.flags | CollisionFlags::Above;
-                if (up > 0.0f) recordHit(s);
-            } else {
-                p.y += rise;
-            }
-        }
-        const float stepped = std::clamp(p.y - origin.y - up, 0.0f, stepUp);
-        p = slide(p, horizontal, true, r.flags, 4);
-        const float needed = stepped + down;
-        Sweep s;
-        if (needed + snap > 0.0f && sweep(p, Vector3(0.0f, -(needed + snap), 0.0f), s)) {
-            const float drop = std::max(0.0f, s.distance - skinWidth);
-            // Ground higher than a step above the feet is a ledge, not a step.
-            const float feet = origin.y - std::max(height, 2.0f * radius) * 0.5f;
-            const bool flat = walkable(s, p) && s.point.y <= feet + stepOffset + 0.01f;
-            if (flat && drop <= needed + snap) {
-                p.y -= drop;
-                r.flags = r.flags | CollisionFlags::Below;
-                r.onWalkable = true;
-                recordHit(s);
-            } else if (drop <= needed) {
-                // A steep surface below: slide down it for the rest of the drop.
-                p.y -= drop;
-                r.flags = r.flags | CollisionFlags::Below;
-                recordHit(s);
-                p = slide(p, Vector3(0.0f, -(needed - drop), 0.0f), false, r.flags, 3);
-            } else {
-                p.y -= needed;
-            }
-        } else {
-            p.y -= needed;
-        }
-        r.pos = p;
-        r.hits = hits_;
-        return r;
-    };
-
-    const bool tryStep = grounded_ && stepOffset > 0.0f && glm::length(horizontal) > 1e-6f;
-    Result result = attempt(tryStep ? stepOffset : 0.0f);
-    if (tryStep) {
-        // A step that lands nowhere walkable (the foot of a steep slope, a ledge too high) is not
-        // taken. Nor is one that something stops: lifted by the step, the capsule's top can
-        // catch on what it fits under when walking flat (a door's lintel), so the flat walk is
-        // tried too and the one that gets farther is kept.
-        const bool stopped = HasFlag(result.flags, CollisionFlags::Sides) || HasFlag(result.flags, CollisionFlags::Above);
-        if (!result.onWalkable) {
-            result = attempt(0.0f);
-        } else if (stopped) {
-            auto progress = [&](const Result& r) { return glm::dot(r.pos - origin, ahead); };
-            Result flat = attempt(0.0f);
-            if (progress(flat) > progress(result) + 1e-4f) result = std::move(flat);
-        }
-    }
-
+    const Attempt result = walk(plan);
     place(result.pos);
     flags_ = result.flags;
     grounded_ = HasFlag(flags_, CollisionFlags::Below);
     const float dt = time().deltaTime();
     velocity_ = dt > 0.0f ? (result.pos - start) / dt : Vector3(0.0f);
-
-    // Hit events after the move, so that handlers see the capsule where it ended.
-    std::vector<Ref<Component>> listeners;
-    for (auto& c : gameObject().components()) listeners.emplace_back(c.get());
-    for (const CapsuleHit& hit : result.hits) {
-        Ref<Collider> alive(hit.collider);
-        for (auto& c : listeners) {
-            if (!alive) break;
-            if (c && c->isActiveAndEnabled()) c->onCapsuleHit(hit);
-        }
-    }
+    sendHits(result.hits);
     return flags_;
 }
 

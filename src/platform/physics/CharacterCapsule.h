@@ -59,12 +59,23 @@ public:
 
 private:
     struct Sweep;
+    struct Plan;
+    struct Attempt;
     Vector3 base() const;
     bool sweep(Vector3 from, Vector3 delta, Sweep& hit) const;
     Vector3 slide(Vector3 pos, Vector3 delta, bool horizontalWalls, CollisionFlags& flags, int iterations);
     Vector3 depenetrate(Vector3 pos) const;
     void place(Vector3 pos);
     void recordHit(const Sweep& s);
+    // The steps of a move: one walk with a step-up of `stepUp`, its rise, its drop to the ground,
+    // the choice between a stepped and a flat walk, and the hit events once it is over.
+    Attempt attempt(const Plan& plan, float stepUp);
+    void rise(const Plan& plan, float stepUp, Vector3& p, CollisionFlags& flags);
+    void drop(const Plan& plan, float stepped, Vector3& p, Attempt& r);
+    bool walkable(const Plan& plan, const Sweep& s, Vector3 capsuleAt) const;
+    bool surfaceIsWalkable(const Plan& plan, Vector3 at) const;
+    Attempt walk(const Plan& plan);
+    void sendHits(const std::vector<CapsuleHit>& hits);
 
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;

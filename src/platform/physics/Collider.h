@@ -37,6 +37,7 @@ struct ColliderShape {
     float height = 2.0f;     // capsule: full height, ends included
     bool vertical = true;    // capsule: along y, else along the object's z
     std::shared_ptr<const TriangleMesh> mesh;
+    bool operator==(const ColliderShape&) const = default;
 };
 
 class Collider : public Component {
@@ -55,6 +56,8 @@ public:
     bool inWorld() const { return world_ != nullptr; }
 
     virtual ColliderShape shape() const = 0;
+    // shape() == s, without building the shape (the world asks every step).
+    virtual bool hasShape(const ColliderShape& s) const { return shape() == s; }
     // The shape's surface in world space, three vertices a triangle (spheres and capsules as
     // boxes around them): what the navigation mesh is built from.
     void appendWorldTriangles(std::vector<Vector3>& out) const;
@@ -74,6 +77,9 @@ class BoxCollider : public Collider {
 public:
     Vector3 size{1.0f};  // edge lengths, local units
     ColliderShape shape() const override;
+    bool hasShape(const ColliderShape& s) const override {
+        return s.kind == ColliderShape::Kind::Box && s.center == center && s.size == size;
+    }
 };
 
 class SphereCollider : public Collider {
@@ -99,6 +105,9 @@ class MeshCollider : public Collider {
 public:
     std::shared_ptr<TriangleMesh> mesh;
     ColliderShape shape() const override;
+    bool hasShape(const ColliderShape& s) const override {
+        return s.kind == ColliderShape::Kind::Mesh && s.center == center && s.mesh == mesh;
+    }
 };
 
 }  // namespace hh

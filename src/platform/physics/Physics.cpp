@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/core/Engine.h"
@@ -27,11 +28,6 @@ float DampingFor(float drag, float step) {
 
 bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
     return glm::length(p - p2) < 1e-5f && std::abs(glm::dot(q, q2)) > 1.0f - 1e-7f;
-}
-
-bool SameShape(const ColliderShape& a, const ColliderShape& b) {
-    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-           a.height == b.height && a.vertical == b.vertical && a.mesh == b.mesh;
 }
 
 void BuildShape(ColliderHandle& h, Vector3 scale) {
@@ -269,6 +265,7 @@ int MaskFor(int group) {
 
 void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
     h.settled = false;
+    h.synced = Transform::now();
     h.position = p;
     h.rotation = q;
     h.object->setWorldTransform(ToBt(p, q) * h.offset);
@@ -293,6 +290,10 @@ void AddStandalone(btDiscreteDynamicsWorld& world, ColliderHandle& h) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         h.group = groups::kTrigger;
     }
+    // Bullet skips a pair only when both sides sleep, and refreshes the bounds of whatever is
+    // awake every step: scenery and volumes sleep from the start, as Bullet does for a mass-0
+    // body, and are placed again by hand when they move.
+    if (!capsule) h.object->setActivationState(ISLAND_SLEEPING);
     h.object->setCollisionFlags(flags);
     const Transform& t = c.transform();
     PlaceStandalone(h, t.position(), t.rotation());
@@ -374,7 +375,8 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         } else {
             b.rigid->setMassProps(0.0f, btVector3(0, 0, 0));
             b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+            // It falls asleep once it has kept still a while; syncBody wakes it when it moves.
+            b.rigid->forceActivationState(ACTIVE_TAG);
             b.rigid->setLinearVelocity(btVector3(0, 0, 0));
             b.rigid->setAngularVelocity(btVector3(0, 0, 0));
         }
@@ -397,6 +399,55 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         b.angularDrag = rb.angularDrag;
         b.rigid->setDamping(DampingFor(rb.drag, Time::kFixedDeltaTime), DampingFor(rb.angularDrag, Time::kFixedDeltaTime));
     }
+    if (rb.friction != b.friction || rb.rollingFriction != b.rollingFriction) {
+        b.friction = rb.friction;
+        b.rollingFriction = rb.rollingFriction;
+        b.rigid->setFriction(rb.friction);
+        b.rigid->setRollingFriction(rb.rollingFriction);
+    }
+}
+
+// Bullet's own continuous collision leaves out compound shapes, and every body here is one. A
+// body that asks for it is swept as a small sphere at its centre from where it was; at the first
+// solid surface it met on the way it stops, keeping a little bounce and its motion along it.
+void StopAtFirstSolid(btDiscreteDynamicsWorld& world, BodyHandle& b) {
+    constexpr float kBounce = 0.2f;  // of the speed into the surface
+    constexpr float kBackOff = 0.01f;  // metres left between the sphere and the surface
+    btTransform to = b.rigid->getWorldTransform();
+    const btVector3 from = b.previous.getOrigin();
+    const btVector3 motion = to.getOrigin() - from;
+    if (motion.length() < kFastBodyDistance) return;
+    btVector3 low, high;
+    b.compound->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    btSphereShape probe(std::max(0.01f, 0.8f * std::min({half.x(), half.y(), half.z()})));
+    ClosestSweep cb(from, to.getOrigin());
+    cb.filter.skip = b.rigid.get();
+    cb.filter.hitTriggers = false;
+    cb.filter.staticAndKinematicOnly = true;
+    cb.filter.mask = b.body->continuousCollisionLayers;
+    world.convexSweepTest(&probe, btTransform(to.getRotation(), from), to, cb);
+    if (!cb.hasHit()) return;
+    const btVector3 normal = cb.m_hitNormalWorld.normalized();
+    if (normal.dot(motion) >= 0.0f) return;
+    const float travelled = std::max(0.0f, cb.m_closestHitFraction * motion.length() - kBackOff);
+    to.setOrigin(from + motion.normalized() * travelled);
+    b.rigid->setWorldTransform(to);
+    b.rigid->setInterpolationWorldTransform(to);
+    // The impact: the speed into the surface turns into a small bounce, and friction takes from
+    // the speed along it as much as the impact's impulse allows (Coulomb), so that an item that
+    // lands fast does not skate on across the room.
+    btVector3 v = b.rigid->getLinearVelocity();
+    const float into = v.dot(normal);
+    if (into < 0.0f) {
+        btVector3 along = v - normal * into;
+        const float slide = along.length();
+        const float grip = std::min(slide, b.body->friction * (1.0f + kBounce) * -into);
+        if (slide > 1e-6f) along *= (slide - grip) / slide;
+        v = along - normal * (into * kBounce);
+    }
+    b.rigid->setLinearVelocity(v);
+    world.updateSingleAabb(b.rigid.get());
 }
 
 }  // namespace
@@ -480,6 +531,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
         b.parts.push_back(&h);
     }
     rb.handle_ = &b;
+    b.sleepWanted = std::exchange(rb.sleepWanted_, false);
     rb.world_ = this;
     impl_->bodies.push_back(std::move(owned));
     RebuildCompound(*impl_, b);
@@ -509,13 +561,57 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
 
 // ---- stepping -----------------------------------------------------------------------------------
 
+namespace {
+
+// How far a body could drop before it meets something solid (at most RigidBody::kSettleGap);
+// nothing when it has no support that close below.
+std::optional<float> SupportGap(PhysicsWorld::Impl& m, BodyHandle& b) {
+    const btTransform& at = b.rigid->getWorldTransform();
+    const btTransform down(btQuaternion::getIdentity(), btVector3(0, -RigidBody::kSettleGap, 0));
+    std::optional<float> gap;
+    for (ColliderHandle* part : b.parts) {
+        if (!part->shape->isConvex()) continue;
+        const btTransform from = at * part->offset, to = down * from;
+        ClosestSweep cb(from.getOrigin(), to.getOrigin());
+        cb.filter.skip = b.rigid.get();
+        cb.filter.hitTriggers = false;
+        m.world.convexSweepTest(static_cast<btConvexShape*>(part->shape.get()), from, to, cb);
+        if (cb.hasHit()) gap = std::min(gap.value_or(1e30f), cb.m_closestHitFraction * RigidBody::kSettleGap);
+    }
+    return gap;
+}
+
+// Bodies that RigidBody::sleep() asked for: set down on their support and asleep.
+void SettleSleepers(PhysicsWorld::Impl& m) {
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        if (!std::exchange(b.sleepWanted, false) || !b.dynamic || !b.inWorld) continue;
+        const std::optional<float> gap = SupportGap(m, b);
+        if (!gap) continue;
+        btTransform x = b.rigid->getWorldTransform();
+        x.getOrigin() -= btVector3(0, *gap, 0);
+        b.rigid->setWorldTransform(x);
+        b.rigid->setInterpolationWorldTransform(x);
+        b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+        b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+        b.rigid->setActivationState(ISLAND_SLEEPING);
+        m.world.updateSingleAabb(b.rigid.get());
+        Transform& t = b.body->transform();
+        t.setPosition(FromBt(x.getOrigin()));
+        b.position = t.position();
+        b.settled = false;
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::syncTransforms() {
     auto& w = impl_->world;
     for (auto& hp : impl_->colliders) {
         ColliderHandle& h = *hp;
         if (!h.object) {
             // A part of a body's compound: a resized part rebuilds the compound.
-            if (h.body && !SameShape(h.collider->shape(), h.built)) {
+            if (h.body && !h.collider->hasShape(h.built)) {
                 BuildShape(h, h.collider->transform().lossyScale());
                 RebuildCompound(*impl_, *h.body);
                 ApplySettings(*this, *h.body);
@@ -523,8 +619,11 @@ void PhysicsWorld::syncTransforms() {
             continue;
         }
         const Transform& t = h.collider->transform();
+        const bool sameShape = h.collider->hasShape(h.built);
+        if (sameShape && t.worldChange() <= h.synced) continue;
+        h.synced = Transform::now();
         const Vector3 scale = t.lossyScale();
-        if (scale != h.scale || !SameShape(h.collider->shape(), h.built)) {
+        if (scale != h.scale || !sameShape) {
             BuildShape(h, scale);
             h.object->setCollisionShape(h.shape.get());
             PlaceStandalone(h, t.position(), t.rotation());
@@ -544,6 +643,8 @@ void PhysicsWorld::syncTransforms() {
 void PhysicsWorld::syncBody(BodyHandle& b) {
     ApplySettings(*this, b);
     const Transform& t = b.body->transform();
+    if (t.worldChange() <= b.synced) return;
+    b.synced = Transform::now();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (SamePose(p, q, b.position, b.rotation)) return;
@@ -551,26 +652,26 @@ void PhysicsWorld::syncBody(BodyHandle& b) {
     b.rotation = q;
     b.settled = false;
     b.rigid->setWorldTransform(ToBt(p, q));
-    if (b.dynamic) {
-        // Placed from outside: jump there, keep the velocity.
-        b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
-        b.rigid->activate(true);
-    }
+    // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
+    // wakes so that it pushes and wakes what it meets.
+    if (b.dynamic) b.rigid->setInterpolationWorldTransform(b.rigid->getWorldTransform());
+    b.rigid->activate(true);
     impl_->world.updateSingleAabb(b.rigid.get());
 }
 
-void PhysicsWorld::physicsStep(float step) {
-    Impl& m = *impl_;
-    syncTransforms();
+namespace {
+
+// Remembers where each body was, for sweeping fast ones through thin volumes after the step.
+void RememberPoses(PhysicsWorld::Impl& m) {
     for (auto& b : m.bodies) {
         b->previous = b->rigid->getWorldTransform();
         // A body that was awake may move in the step even if it falls asleep at its end.
         if (b->dynamic && b->rigid->isActive()) b->settled = false;
     }
+}
 
-    m.world.stepSimulation(step, 0);
-
-    // Poses out: dynamic bodies move their objects (world pose; the parent chain is respected).
+// Dynamic bodies move their objects (world pose; the parent chain is respected).
+void WritePoses(PhysicsWorld::Impl& m) {
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
         if (!b.dynamic || !b.rigid->isActive()) continue;
@@ -579,49 +680,78 @@ void PhysicsWorld::physicsStep(float step) {
         t.setPositionAndRotation(FromBt(x.getOrigin()), FromBt(x.getRotation()));
         b.position = t.position();
         b.rotation = t.rotation();
+        b.synced = Transform::now();
     }
-    // Triggers on moving objects follow them before the overlaps are taken.
+}
+
+// Triggers on moving objects follow them before the overlaps are taken.
+void FollowMovingVolumes(PhysicsWorld::Impl& m) {
     for (auto& hp : m.colliders) {
         ColliderHandle& h = *hp;
         if (!h.object || h.group != groups::kTrigger) continue;
         const Transform& t = h.collider->transform();
+        if (t.worldChange() <= h.synced) continue;
+        h.synced = Transform::now();
         if (SamePose(t.position(), t.rotation(), h.position, h.rotation)) continue;
         PlaceStandalone(h, t.position(), t.rotation());
         m.world.updateSingleAabb(h.object.get());
     }
+}
 
-    // Overlaps of this step. A pair whose two sides kept their poses since the last step keeps
-    // what it was; the others are tested again, from the volumes that moved and from the
-    // objects that moved (a few capsules and bodies, not every volume against everything).
-    std::map<Impl::PairKey, Impl::Pair> now;
-    auto note = [&](Collider* trigger, Collider* other) {
+bool ColliderSettled(const Collider& c) {
+    const ColliderHandle* h = PhysicsWorld::Impl::handleOf(c);
+    if (!h) return false;
+    if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
+    return h->object && h->settled;
+}
+
+// The trigger overlaps of this step, gathered pair by pair.
+struct Overlaps {
+    PhysicsWorld::Impl& m;
+    std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now;
+
+    void note(Collider* trigger, Collider* other) {
         if (!trigger || !other || trigger == other) return;
         if (&trigger->gameObject() == &other->gameObject()) return;
-        Impl::PairKey key{trigger, other};
+        PhysicsWorld::Impl::PairKey key{trigger, other};
         if (other->isTrigger && other < trigger) key = {other, trigger};
-        now.emplace(key, Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
-                                    Ref<Collider>(const_cast<Collider*>(key.second))});
-    };
-    auto colliderSettled = [](const Collider& c) {
-        const ColliderHandle* h = c.handle_;
-        if (!h) return false;
-        if (h->body) return h->body->inWorld && IsSettled(h->body->rigid.get());
-        return h->object && h->settled;
-    };
-    for (const auto& [key, pair] : m.pairs)
-        if (pair.trigger && pair.other && colliderSettled(*pair.trigger) && colliderSettled(*pair.other))
-            now.emplace(key, pair);
-    for (auto& hp : m.colliders) {
-        ColliderHandle& h = *hp;
-        if (!h.object || h.group != groups::kTrigger || h.settled) continue;
-        Touching cb;
-        cb.self = h.object.get();
-        cb.filter.skip = h.object.get();
-        cb.filter.skipStillScenery = true;
-        m.world.contactTest(h.object.get(), cb);
-        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+        now.emplace(key, PhysicsWorld::Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
+                                                  Ref<Collider>(const_cast<Collider*>(key.second))});
     }
-    auto touchSettledVolumes = [&](btCollisionObject* mover) {
+
+    // A pair whose two sides kept their poses since the last step keeps what it was.
+    void keepSettledPairs() {
+        for (const auto& [key, pair] : m.pairs)
+            if (pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other))
+                now.emplace(key, pair);
+    }
+
+    // Volumes that moved are tested against everything but still scenery.
+    void testMovedVolumes() {
+        for (auto& hp : m.colliders) {
+            ColliderHandle& h = *hp;
+            if (!h.object || h.group != groups::kTrigger || h.settled) continue;
+            Touching cb;
+            cb.self = h.object.get();
+            cb.filter.skip = h.object.get();
+            cb.filter.skipStillScenery = true;
+            m.world.contactTest(h.object.get(), cb);
+            for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+        }
+    }
+
+    // Objects that moved (a few capsules and bodies) ask for the still volumes they touch.
+    void testMovers() {
+        for (auto& hp : m.colliders) {
+            ColliderHandle& h = *hp;
+            if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
+            touchSettledVolumes(h.object.get());
+        }
+        for (auto& bp : m.bodies)
+            if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
+    }
+
+    void touchSettledVolumes(btCollisionObject* mover) {
         Touching cb;
         cb.self = mover;
         cb.filter.skip = mover;
@@ -629,42 +759,39 @@ void PhysicsWorld::physicsStep(float step) {
         m.world.contactTest(mover, cb);
         for (std::size_t i = 0; i < cb.found.size(); ++i)
             note(ColliderOf(cb.found[i].first, cb.found[i].second), ColliderOf(mover, cb.ownChildren[i]));
-    };
-    for (auto& hp : m.colliders) {
-        ColliderHandle& h = *hp;
-        if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
-        touchSettledVolumes(h.object.get());
     }
-    for (auto& bp : m.bodies)
-        if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
-    for (auto& hp : m.colliders) hp->settled = true;
-    for (auto& bp : m.bodies) bp->settled = true;
+
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
-    for (auto& bp : m.bodies) {
-        BodyHandle& b = *bp;
-        if (!b.dynamic) continue;
-        const btTransform& to = b.rigid->getWorldTransform();
-        if ((to.getOrigin() - b.previous.getOrigin()).length() < kFastBodyDistance) continue;
-        for (ColliderHandle* part : b.parts) {
-            if (!part->shape->isConvex()) continue;
-            const btTransform a = b.previous * part->offset, z = to * part->offset;
-            // Every trigger along the way, not only the first.
-            std::set<const btCollisionObject*> seen;
-            for (int guard = 0; guard < 8; ++guard) {
-                ClosestSweep cb(a.getOrigin(), z.getOrigin());
-                cb.filter.skipSet = &seen;
-                cb.filter.skip = b.rigid.get();
-                m.world.convexSweepTest(static_cast<btConvexShape*>(part->shape.get()), a, z, cb);
-                if (!cb.hasHit()) break;
-                seen.insert(cb.m_hitCollisionObject);
-                if (cb.m_hitCollisionObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
-                    note(ColliderOf(cb.m_hitCollisionObject, cb.childIndex), part->collider);
-            }
+    void sweepFastBodies() {
+        for (auto& bp : m.bodies) {
+            BodyHandle& b = *bp;
+            if (!b.dynamic) continue;
+            const btTransform& to = b.rigid->getWorldTransform();
+            if ((to.getOrigin() - b.previous.getOrigin()).length() < kFastBodyDistance) continue;
+            for (ColliderHandle* part : b.parts)
+                if (part->shape->isConvex()) sweepPart(b, *part, b.previous * part->offset, to * part->offset);
         }
     }
 
-    // Events: leaves first, then entries, each on both objects.
-    std::vector<std::pair<Impl::Pair, bool>> events;
+    // Every trigger along the way, not only the first.
+    void sweepPart(BodyHandle& b, ColliderHandle& part, const btTransform& a, const btTransform& z) {
+        std::set<const btCollisionObject*> seen;
+        for (int guard = 0; guard < 8; ++guard) {
+            ClosestSweep cb(a.getOrigin(), z.getOrigin());
+            cb.filter.skipSet = &seen;
+            cb.filter.skip = b.rigid.get();
+            m.world.convexSweepTest(static_cast<btConvexShape*>(part.shape.get()), a, z, cb);
+            if (!cb.hasHit()) break;
+            seen.insert(cb.m_hitCollisionObject);
+            if (cb.m_hitCollisionObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                note(ColliderOf(cb.m_hitCollisionObject, cb.childIndex), part.collider);
+        }
+    }
+};
+
+// Leaves first, then entries, each told to both objects; the step's overlaps become the pairs.
+void SendTriggerEvents(PhysicsWorld::Impl& m, std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now) {
+    std::vector<std::pair<PhysicsWorld::Impl::Pair, bool>> events;
     for (auto& [key, pair] : m.pairs)
         if (!now.count(key)) events.push_back({pair, false});
     for (auto& [key, pair] : now)
@@ -676,6 +803,29 @@ void PhysicsWorld::physicsStep(float step) {
         if (enter && (!pair.trigger->inWorld() || !pair.other->inWorld())) continue;
         SendPairEvent(*pair.trigger, *pair.other, enter);
     }
+}
+
+}  // namespace
+
+void PhysicsWorld::physicsStep(float step) {
+    Impl& m = *impl_;
+    syncTransforms();
+    SettleSleepers(m);
+    RememberPoses(m);
+    m.world.stepSimulation(step, 0);
+    for (auto& b : m.bodies)
+        if (b->dynamic && b->body->continuousCollision) StopAtFirstSolid(m.world, *b);
+    WritePoses(m);
+    FollowMovingVolumes(m);
+    // Overlaps are tested again only where something moved since the last step.
+    Overlaps overlaps{m, {}};
+    overlaps.keepSettledPairs();
+    overlaps.testMovedVolumes();
+    overlaps.testMovers();
+    for (auto& hp : m.colliders) hp->settled = true;
+    for (auto& bp : m.bodies) bp->settled = true;
+    overlaps.sweepFastBodies();
+    SendTriggerEvents(m, std::move(overlaps.now));
 }
 
 // ---- queries ------------------------------------------------------------------------------------
@@ -716,7 +866,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
     cb.filter.mask = mask;
     cb.filter.hitTriggers = HitTriggers(*this, triggers);
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(cb.from, cb.to, cb);
+    CastRayAll(impl_->world, cb.from, cb.to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
     for (auto& h : cb.hits)
         out.push_back(MakeHit(h.object, h.child, origin + dir * (h.fraction * maxDistance), FromBt(h.normal),

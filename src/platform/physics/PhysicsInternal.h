@@ -48,6 +48,8 @@ struct ColliderHandle {
     bool moved = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
+    // The transform clock when the Bullet object last took the object's pose.
+    Transform::Stamp synced = 0;
     // The object's pose and scale that the Bullet object was last put at.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
@@ -65,10 +67,15 @@ struct BodyHandle {
     // Settings as last given to Bullet.
     bool dynamic = false;
     float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f;
+    float friction = -1.0f, rollingFriction = -1.0f;
     bool useGravity = true;
     bool inWorld = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
+    // RigidBody::sleep() asked for, done at the next step.
+    bool sleepWanted = false;
+    // The transform clock when pose and transform were last made the same.
+    Transform::Stamp synced = 0;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
@@ -76,12 +83,29 @@ struct BodyHandle {
     btTransform previous = btTransform::getIdentity();
 };
 
+// Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
+// is zero and it stays where it is until something wakes it).
+class HouseDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar step) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(step);
+            body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    HouseDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderHandle>> colliders;
     std::vector<std::unique_ptr<BodyHandle>> bodies;
@@ -92,7 +116,16 @@ struct PhysicsWorld::Impl {
         Ref<Collider> trigger, other;
     };
     std::map<PairKey, Pair> pairs;
+
+    static const ColliderHandle* handleOf(const Collider& c) { return c.handle_; }
 };
+
+// Every hit of the segment from..to with the callback's filter: boxes (and bodies made of boxes)
+// by an exact slab test, other shapes through Bullet. The nearest-hit query stays on Bullet's
+// test: its hits differ from the exact ones by a few millimetres, enough to change the enemy's
+// and the bot's choices, and with them whole games.
+void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                btCollisionWorld::RayResultCallback& cb);
 
 // The collider that a Bullet object (and compound child index) stands for.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex = -1);

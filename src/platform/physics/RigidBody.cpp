@@ -69,12 +69,26 @@ void RigidBody::addImpulseAtPoint(Vector3 impulse, Vector3 worldPoint) {
 }
 
 void RigidBody::wakeUp() {
-    if (handle_) handle_->rigid->activate(true);
+    sleepWanted_ = false;
+    if (handle_) {
+        handle_->sleepWanted = false;
+        handle_->rigid->activate(true);
+    }
 }
+
+void RigidBody::sleep() {
+    if (handle_) handle_->sleepWanted = true;
+    else sleepWanted_ = true;
+}
+
+bool RigidBody::isSleeping() const { return handle_ && handle_->inWorld && !handle_->rigid->isActive(); }
 
 HH_REGISTER_COMPONENT(RigidBody, [](auto& t) {
     t.field("mass", &RigidBody::mass);
     t.field("drag", &RigidBody::drag);
+    t.field("friction", &RigidBody::friction);
+    t.field("rollingFriction", &RigidBody::rollingFriction);
+    t.field("continuousCollision", &RigidBody::continuousCollision);
     t.field("angularDrag", &RigidBody::angularDrag);
     t.field("useGravity", &RigidBody::useGravity);
     t.field("isKinematic", &RigidBody::isKinematic);

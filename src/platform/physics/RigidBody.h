@@ -14,6 +14,7 @@
 //    bodies but is not pushed.
 // A dynamic body whose transform is set from outside is moved there (keeping its velocity).
 #include "platform/core/Component.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 
 namespace hh {
@@ -32,6 +33,14 @@ public:
     float angularDrag = 0.05f;  // angular drag, 1/s, same rule
     bool useGravity = true;
     bool isKinematic = false;
+    float friction = 0.5f;         // sliding friction against what it touches, 0 (ice) and up
+    float rollingFriction = 0.0f;  // resistance to rolling (a round item stops instead of rolling on)
+    // Swept each step from where it was, so that a fast small body stops at a wall or a door
+    // it would otherwise pass between two steps.
+    bool continuousCollision = false;
+    // What the sweep stops at: still colliders and kinematic bodies on these layers (a thrown
+    // item may be meant to fly into a character's reach rather than stop at its body).
+    LayerMask continuousCollisionLayers = Layers::kAll;
 
     bool isDynamic() const { return !isKinematic && mass > 0.0f; }
 
@@ -50,6 +59,13 @@ public:
     void addImpulseAtPoint(Vector3 impulse, Vector3 worldPoint);
     // Stops a sleeping body from staying asleep (after its support moved, for example).
     void wakeUp();
+    // Puts a dynamic body at rest to sleep at the next physics step, for a builder placing an
+    // item on a shelf: it is set down on what lies at most kSettleGap below it and costs nothing
+    // until something touches it. One with nothing that close below stays awake and falls.
+    void sleep();
+    static constexpr float kSettleGap = 0.05f;  // metres
+    // Asleep: physics leaves it where it is until something wakes it.
+    bool isSleeping() const;
 
     void onEnable() override;
     void onDisable() override;
@@ -58,6 +74,7 @@ private:
     friend class PhysicsWorld;
     BodyHandle* handle_ = nullptr;
     PhysicsWorld* world_ = nullptr;
+    bool sleepWanted_ = false;  // sleep() before the body joined its world
 };
 
 }  // namespace hh

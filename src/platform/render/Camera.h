@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 
 namespace hh {
@@ -45,6 +46,12 @@ public:
     // The map's view. From the medium quality up it draws only the renderers marked `mapOnly`,
     // each in its own colour, unlit and unfogged; the plain look draws everything, lit.
     bool unlit = false;
+    // Layers of the objects this camera draws (the map's markers are for the map's camera only).
+    // Still geometry is merged across layers and drawn by every camera: keep what a mask leaves
+    // out off the static batches.
+    LayerMask cullingMask = Layers::kAll;
+
+    bool drawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer & 1u) != 0; }
 
     // The first live camera on an object tagged "MainCamera"; null when there is none.
     static Camera* main(const Scene& scene);

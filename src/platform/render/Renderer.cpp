@@ -602,6 +602,7 @@ void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& 
     const bool mapView = frame.rich && camera.unlit;
     for (MeshRenderer* r : frame.renderers) {
         if (d.cache.inBatch(*r) || (frame.rich && r->mapOnly != mapView)) continue;
+        if (!camera.drawsLayer(r->gameObject().layer())) continue;
         const GpuMesh* mesh = d.cache.shapeMesh(*r);
         if (!mesh || mesh->indexCount == 0) continue;
         // A picture never samples itself while being drawn.

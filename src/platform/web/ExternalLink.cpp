@@ -3,13 +3,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
 
 extern char** environ;
@@ -27,20 +26,6 @@ std::string& Opener() {
     return program;
 }
 
-bool IsWebLink(std::string_view url) {
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-        return out;
-    };
-    const bool scheme = (url.size() > 7 && lower(url.substr(0, 7)) == "http://") ||
-                        (url.size() > 8 && lower(url.substr(0, 8)) == "https://");
-    // Blanks and control characters have no place in an address and only confuse openers.
-    const bool clean = std::none_of(url.begin(), url.end(),
-                                    [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
-    return scheme && clean;
-}
-
 }  // namespace
 
 void SetExternalLinkOpener(std::string program) {
@@ -49,8 +34,8 @@ void SetExternalLinkOpener(std::string program) {
 }
 
 bool OpenExternalLink(const std::string& url) {
-    if (!IsWebLink(url)) {
-        LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
+    if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
+        LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
         return false;
     }
     std::string program;
@@ -62,7 +47,7 @@ bool OpenExternalLink(const std::string& url) {
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
     if (int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); err != 0) {
-        LogWarning("APP: cannot start {} to open {}: {}", program, url, std::strerror(err));
+        LogWarning("APP: cannot start {} to open {}: {}", EscapeForLog(program), url, std::strerror(err));
         return false;
     }
     // Reaped off the frame loop: the opener may take its time handing over to a browser.

@@ -70,6 +70,55 @@ TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
     }
 }
 
+TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
+    BoxCollider *upper = nullptr, *lower = nullptr;
+    loadScene([&](Scene& s) {
+        // Turned 45 degrees: its bounds begin at z -1.59, but along x = 0 its face is at z -2.79.
+        AddBox(s, "Diamond", {1.2f, 0, -3}, {2, 2, 2}).transform().setRotation(YawRotation(45));
+        AddBox(s, "Post", {0, 0, -2.2f}, {0.4f, 0.4f, 0.2f});  // face at z -2.1
+        GameObject& cart = s.createObject("Cart");                // one body of two boxes
+        cart.transform().setPosition({5, 0, -4});
+        upper = &cart.addComponent<BoxCollider>();
+        upper->center = {0, 1, 0};
+        lower = &cart.addComponent<BoxCollider>();
+        lower->center = {0, -1, 0};
+        cart.addComponent<RigidBody>().isKinematic = true;
+    });
+    struct Case {
+        Vector3 from, direction;
+        const Collider* collider;  // null: the named object's only collider
+        const char* object;
+        float distance;
+        Vector3 normal;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, -1}, nullptr, "Post", 2.1f, {0, 0, 1}},
+        {{0.1f, 0.3f, 0}, {0, 0, -1}, nullptr, "Diamond", 3.0f - (std::sqrt(2.0f) - 1.1f), {-0.7071f, 0, 0.7071f}},
+        {{5, 1, 0}, {0, 0, -1}, upper, "Cart", 3.5f, {0, 0, 1}},
+        {{5, -1, 0}, {0, 0, -1}, lower, "Cart", 3.5f, {0, 0, 1}},
+        {{5, 5, -4}, {0, -1, 0}, upper, "Cart", 3.5f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        // Every hit along the ray, nearest first, exact for boxes.
+        auto all = world().raycastAll(c.from, c.direction, 20);
+        ASSERT_FALSE(all.empty()) << c.object;
+        const RaycastHit& first = all.front();
+        EXPECT_EQ(first.gameObject->name(), c.object);
+        if (c.collider) {
+            EXPECT_EQ(first.collider, c.collider) << c.object;
+        }
+        EXPECT_NEAR(first.distance, c.distance, 1e-4f) << c.object;
+        EXPECT_NEAR(glm::distance(first.normal, c.normal), 0.0f, 1e-4f) << c.object;
+        for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].distance, all[i].distance);
+        // The nearest-hit query agrees, within its own test's millimetres.
+        auto hit = world().raycast(c.from, c.direction, 20);
+        ASSERT_TRUE(hit) << c.object;
+        EXPECT_EQ(hit->collider, first.collider) << c.object;
+        EXPECT_NEAR(hit->distance, first.distance, 2e-2f) << c.object;
+    }
+    EXPECT_EQ(world().raycastAll({0.1f, 0.3f, 0}, {0, 0, -1}, 20).size(), 1u) << "the post is beside this ray";
+    EXPECT_EQ(world().raycastAll({0, 0, 0}, {0, 0, -1}, 20).size(), 2u) << "the post, then the diamond";
+}
+
 TEST_F(PhysicsTest, ARayDoesNotHitTheColliderItStartsInside) {
     loadScene([&](Scene& s) {
         AddBox(s, "Around", {0, 0, 0}, {2, 2, 2}, true);
@@ -112,6 +161,32 @@ TEST_F(PhysicsTest, QueriesSeeAMovedColliderAfterTheNextStepOrAnExplicitSync) {
     door->transform().setPosition({0, 0, -3});
     runFrames(2);  // one physics step
     EXPECT_TRUE(world().raycast({0, 0, 0}, {0, 0, -1}, 10));
+}
+
+TEST_F(PhysicsTest, CollidersFollowAnAncestorThatMovesTurnsOrScalesOrANewParent) {
+    GameObject *room = nullptr, *shelf = nullptr, *cart = nullptr;
+    loadScene([&](Scene& s) {
+        room = &s.createObject("Room");
+        shelf = &AddBox(s, "Shelf", {0, 0, -3}, {1, 1, 0.2f});
+        shelf->transform().setParent(&room->transform());
+        cart = &s.createObject("Cart");
+        cart->transform().setPosition({20, 0, 0});
+    });
+    const auto seen = [&](Vector3 from) {
+        runFrames(2);  // one physics step
+        auto hit = world().raycast(from, {0, 0, -1}, 10);
+        return hit && hit->gameObject == shelf;
+    };
+    ASSERT_TRUE(seen({0, 0, 0}));
+    room->transform().setPosition({5, 0, 0});
+    EXPECT_FALSE(seen({0, 0, 0})) << "moved with the room";
+    EXPECT_TRUE(seen({5, 0, 0}));
+    room->transform().setRotation(YawRotation(180));  // the shelf swings to z = +3
+    EXPECT_TRUE(seen({5, 0, 6}));
+    room->transform().setLocalScale({4, 1, 1});  // four metres wide about x = 5
+    EXPECT_TRUE(seen({6.5f, 0, 6}));
+    shelf->transform().setParent(&cart->transform(), false);  // keeps its local place: x = 20
+    EXPECT_TRUE(seen({20, 0, 0}));
 }
 
 // ---- triggers -----------------------------------------------------------------------------------
@@ -325,6 +400,76 @@ TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
     auto bodyHit = down({1.8f, 5, 10});
     ASSERT_TRUE(bodyHit) << "a body's part is rebuilt too";
     EXPECT_NEAR(bodyHit->point.y, 0.5f, 1e-3f);
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+// ---- sleep ------------------------------------------------------------------------------------
+
+class SleepTest : public PhysicsTest {
+protected:
+    RigidBody* crate = nullptr;
+    RigidBody* door = nullptr;
+    // A crate on a floor beside a still door leaf (kinematic, as a level's doors are).
+    void buildRoom(float crateHeight, bool askToSleep) {
+        loadScene([&](Scene& s) {
+            AddBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10});
+            GameObject& c = AddBox(s, "Crate", {0, crateHeight, 0}, {0.4f, 0.4f, 0.4f});
+            crate = &c.addComponent<RigidBody>();
+            if (askToSleep) crate->sleep();
+            GameObject& d = AddBox(s, "Door", {1.5f, 1.0f, 0}, {0.1f, 2.0f, 1.0f});
+            door = &d.addComponent<RigidBody>();
+            door->isKinematic = true;
+        });
+    }
+};
+
+TEST_F(SleepTest, AnItemAtRestAndAStillDoorFallAsleepAndTheDoorWakesTheItemWhenItSwings) {
+    buildRoom(1.0f, false);
+    runSeconds(4.0);
+    ASSERT_TRUE(crate->isSleeping()) << "came to rest on the floor";
+    ASSERT_TRUE(door->isSleeping()) << "kept still for seconds";
+    // The leaf swings through where the crate stands: asleep or not, it must push it.
+    for (int i = 0; i < 20; ++i) {
+        door->transform().translate({-0.1f, 0, 0});
+        runFrames(1);
+    }
+    EXPECT_FALSE(crate->isSleeping());
+    EXPECT_LT(crate->transform().position().x, -0.05f) << "pushed ahead of the leaf";
+}
+
+TEST_F(SleepTest, AnItemAskedToSleepIsSetDownOnItsSupportAndStaysThere) {
+    struct Case {
+        float height;      // crate centre; its bottom is 0.2 below
+        bool sleeps;
+        float expectedY;   // after a second
+    } cases[] = {
+        {0.2f, true, 0.2f},    // standing on the floor
+        {0.23f, true, 0.2f},   // 3 cm above it: set down
+        {1.0f, false, 0.2f},   // in the air: falls and lands
+    };
+    for (const Case& c : cases) {
+        buildRoom(c.height, true);
+        runFrames(2);
+        EXPECT_EQ(crate->isSleeping(), c.sleeps) << c.height;
+        if (c.sleeps) {
+            EXPECT_NEAR(crate->transform().position().y, c.expectedY, 2e-3f) << c.height;
+        }
+        runSeconds(1.0);
+        EXPECT_NEAR(crate->transform().position().y, c.expectedY, 0.03f) << c.height;
+    }
+}
+
+TEST_F(SleepTest, ASleepingItemWakesWhenPushedOrThrown) {
+    buildRoom(0.2f, true);
+    runFrames(2);
+    ASSERT_TRUE(crate->isSleeping());
+    crate->addImpulse({0, 3, 0});
+    EXPECT_FALSE(crate->isSleeping());
+    runSeconds(0.2);
+    EXPECT_GT(crate->transform().position().y, 0.4f);
 }
 
 }  // namespace hh::test
