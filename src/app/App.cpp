@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "bot/Autoplay.h"
+#include "bot/LevelPlayer.h"
 #include "bench/FrameBench.h"
 #include "flow/FocusPause.h"
 #include "menu/MainMenuScript.h"
@@ -232,6 +233,31 @@ std::optional<AppConfig> LoadRunConfig(const Command& c, const std::filesystem::
     return config;
 }
 
+// The bot as the frame benchmark's player: it plays on with no time limit (the benchmark decides
+// when to stop).
+class BotBenchPlayer : public BenchPlayer {
+public:
+    BotBenchPlayer(Engine& engine, int level) : row_{level} {
+        options_.levels = {level};
+        options_.levelTimeLimit = 1e9;
+        bot_ = std::make_unique<LevelPlayer>(engine, level, options_, row_);
+    }
+    Outcome step() override {
+        switch (bot_->step()) {
+            case LevelPlayer::Outcome::Playing: return Outcome::Playing;
+            case LevelPlayer::Outcome::Won: return Outcome::Won;
+            case LevelPlayer::Outcome::Caught: return Outcome::Caught;
+            case LevelPlayer::Outcome::TimedOut: return Outcome::TimedOut;
+        }
+        return Outcome::TimedOut;
+    }
+
+private:
+    AutoplayOptions options_;
+    AutoplayRow row_;
+    std::unique_ptr<LevelPlayer> bot_;
+};
+
 // `--bench`: a fresh engine whose settings stay in memory (unless --data-dir names a place), so
 // that the bot's wins do not open levels in the player's own store.
 int RunFrameBenchCommand(const Command& c) {
@@ -255,6 +281,7 @@ int RunFrameBenchCommand(const Command& c) {
     FrameBenchOptions benchOptions;
     benchOptions.level = c.benchLevel;
     benchOptions.frames = static_cast<int>(options.frames.value_or(6000));
+    benchOptions.player = [](Engine& e, int level) { return std::make_unique<BotBenchPlayer>(e, level); };
     std::string error;
     const auto result = RunFrameBench(engine, benchOptions, error);
     engine.shutdown();

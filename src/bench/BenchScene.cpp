@@ -95,94 +95,11 @@ public:
             error = "navmesh: vertices, polygons and max_vertices_per_polygon (3..6) are needed";
             return false;
         }
-        Vector3 lo(1e30f), hi(-1e30f);
-        for (const Json& v : verts) {
-            lo = glm::min(lo, Vec(v));
-            hi = glm::max(hi, Vec(v));
-        }
-        constexpr float cs = 0.05f, ch = 0.01f;
-        std::vector<unsigned short> qv;
-        for (const Json& v : verts) {
-            const Vector3 p = Vec(v) - lo;
-            qv.push_back(static_cast<unsigned short>(std::lround(p.x / cs)));
-            qv.push_back(static_cast<unsigned short>(std::lround(p.y / ch)));
-            qv.push_back(static_cast<unsigned short>(std::lround(p.z / cs)));
-        }
-        const int polyCount = static_cast<int>(polys.size());
-        std::vector<unsigned short> qp(static_cast<std::size_t>(polyCount * nvp * 2), static_cast<unsigned short>(0xffff));
-        std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge -> (poly, side)
-        for (int p = 0; p < polyCount; ++p) {
-            const auto& idx = polys[static_cast<std::size_t>(p)].items();
-            if (idx.size() < 3 || static_cast<int>(idx.size()) > nvp) {
-                error = fmt::format("navmesh: polygon {} has {} vertices (3..{} allowed)", p, idx.size(), nvp);
-                return false;
-            }
-            // Detour walks a polygon's edges with its inside on the right seen from above: a
-            // negative shoelace area over (x, z). The file's polygons are taken in that order
-            // whichever way it winds them (backwards, the path corners zigzag across the mesh).
-            const std::size_t count = idx.size();
-            double area = 0.0;
-            for (std::size_t k = 0; k < count; ++k) {
-                const auto i = static_cast<std::size_t>(idx[k].number(-1)), j = static_cast<std::size_t>(idx[(k + 1) % count].number(-1));
-                if (i >= verts.size() || j >= verts.size()) continue;
-                const Vector3 a = Vec(verts[i]), b = Vec(verts[j]);
-                area += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
-            }
-            const bool reverse = area > 0.0;
-            auto vertexAt = [&](std::size_t k) { return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1)); };
-            for (std::size_t k = 0; k < idx.size(); ++k) {
-                const int a = vertexAt(k);
-                if (a < 0 || a >= static_cast<int>(verts.size())) {
-                    error = fmt::format("navmesh: polygon {} names vertex {} of {}", p, a, verts.size());
-                    return false;
-                }
-                qp[static_cast<std::size_t>(p * nvp * 2) + k] = static_cast<unsigned short>(a);
-                const int b = vertexAt((k + 1) % count);
-                edges[{std::min(a, b), std::max(a, b)}].emplace_back(p, static_cast<int>(k));
-            }
-        }
-        for (const auto& [edge, sides] : edges) {
-            if (sides.size() != 2) continue;
-            qp[static_cast<std::size_t>(sides[0].first * nvp * 2 + nvp + sides[0].second)] = static_cast<unsigned short>(sides[1].first);
-            qp[static_cast<std::size_t>(sides[1].first * nvp * 2 + nvp + sides[1].second)] = static_cast<unsigned short>(sides[0].first);
-        }
-        std::vector<unsigned short> flags(static_cast<std::size_t>(polyCount), 1);
-        std::vector<unsigned char> areas(static_cast<std::size_t>(polyCount), 0);
-
-        dtNavMeshCreateParams params{};
-        params.verts = qv.data();
-        params.vertCount = static_cast<int>(verts.size());
-        params.polys = qp.data();
-        params.polyFlags = flags.data();
-        params.polyAreas = areas.data();
-        params.polyCount = polyCount;
-        params.nvp = nvp;
-        params.walkableHeight = static_cast<float>(navmesh["agent_height"].number(1.8));
-        params.walkableRadius = static_cast<float>(navmesh["agent_radius"].number(0.4));
-        params.walkableClimb = static_cast<float>(navmesh["step"].number(0.35));
-        params.bmin[0] = lo.x, params.bmin[1] = lo.y, params.bmin[2] = lo.z;
-        params.bmax[0] = hi.x, params.bmax[1] = hi.y + 1.0f, params.bmax[2] = hi.z;
-        params.cs = cs;
-        params.ch = ch;
-        params.buildBvTree = true;
-        unsigned char* data = nullptr;
-        int size = 0;
-        if (!dtCreateNavMeshData(&params, &data, &size)) {
-            error = "navmesh: Detour refused the polygons";
-            return false;
-        }
-        mesh_ = dtAllocNavMesh();
-        if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
-            dtFree(data);
-            error = "navmesh: Detour could not take the tile";
-            return false;
-        }
-        query_ = dtAllocNavMeshQuery();
-        if (!query_ || dtStatusFailed(query_->init(mesh_, 2048))) {
-            error = "navmesh: no path query";
-            return false;
-        }
-        return true;
+        Tile tile;
+        tile.nvp = nvp;
+        QuantiseVertices(verts, tile);
+        if (!ReadPolygons(verts, polys, tile, error)) return false;
+        return createTile(navmesh, tile, error);
     }
 
     // Corners from `from` to `to`, start and end included; empty when either is off the mesh.
@@ -208,6 +125,122 @@ public:
     }
 
 private:
+    // The polygons in Detour's own form: vertices on the grid, and for each polygon its vertex
+    // indices then its neighbours (0xffff where none).
+    struct Tile {
+        static constexpr float cs = 0.05f, ch = 0.01f;  // grid (metres)
+        int nvp = 6;
+        int vertCount = 0, polyCount = 0;
+        Vector3 lo{1e30f}, hi{-1e30f};
+        std::vector<unsigned short> verts, polys;
+    };
+
+    static void QuantiseVertices(const std::vector<Json>& verts, Tile& t) {
+        for (const Json& v : verts) {
+            t.lo = glm::min(t.lo, Vec(v));
+            t.hi = glm::max(t.hi, Vec(v));
+        }
+        for (const Json& v : verts) {
+            const Vector3 p = Vec(v) - t.lo;
+            t.verts.push_back(static_cast<unsigned short>(std::lround(p.x / Tile::cs)));
+            t.verts.push_back(static_cast<unsigned short>(std::lround(p.y / Tile::ch)));
+            t.verts.push_back(static_cast<unsigned short>(std::lround(p.z / Tile::cs)));
+        }
+        t.vertCount = static_cast<int>(verts.size());
+    }
+
+    // Detour walks a polygon's edges with its inside on the right seen from above: a negative
+    // shoelace area over (x, z). The file's polygons are taken in that order whichever way it
+    // winds them (backwards, the path corners zigzag across the mesh).
+    static bool WoundBackwards(const std::vector<Json>& verts, const std::vector<Json>& idx) {
+        const std::size_t count = idx.size();
+        double area = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto i = static_cast<std::size_t>(idx[k].number(-1));
+            const auto j = static_cast<std::size_t>(idx[(k + 1) % count].number(-1));
+            if (i >= verts.size() || j >= verts.size()) continue;
+            const Vector3 a = Vec(verts[i]), b = Vec(verts[j]);
+            area += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
+        }
+        return area > 0.0;
+    }
+
+    // Each polygon's vertices, then polygons that share an edge made neighbours.
+    static bool ReadPolygons(const std::vector<Json>& verts, const std::vector<Json>& polys, Tile& t,
+                             std::string& error) {
+        const int nvp = t.nvp;
+        t.polyCount = static_cast<int>(polys.size());
+        t.polys.assign(static_cast<std::size_t>(t.polyCount * nvp * 2), static_cast<unsigned short>(0xffff));
+        std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge -> (poly, side)
+        for (int p = 0; p < t.polyCount; ++p) {
+            const auto& idx = polys[static_cast<std::size_t>(p)].items();
+            if (idx.size() < 3 || static_cast<int>(idx.size()) > nvp) {
+                error = fmt::format("navmesh: polygon {} has {} vertices (3..{} allowed)", p, idx.size(), nvp);
+                return false;
+            }
+            const std::size_t count = idx.size();
+            const bool reverse = WoundBackwards(verts, idx);
+            auto vertexAt = [&](std::size_t k) { return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1)); };
+            for (std::size_t k = 0; k < count; ++k) {
+                const int a = vertexAt(k);
+                if (a < 0 || a >= t.vertCount) {
+                    error = fmt::format("navmesh: polygon {} names vertex {} of {}", p, a, verts.size());
+                    return false;
+                }
+                t.polys[static_cast<std::size_t>(p * nvp * 2) + k] = static_cast<unsigned short>(a);
+                const int b = vertexAt((k + 1) % count);
+                edges[{std::min(a, b), std::max(a, b)}].emplace_back(p, static_cast<int>(k));
+            }
+        }
+        for (const auto& [edge, sides] : edges) {
+            if (sides.size() != 2) continue;
+            t.polys[static_cast<std::size_t>(sides[0].first * nvp * 2 + nvp + sides[0].second)] =
+                static_cast<unsigned short>(sides[1].first);
+            t.polys[static_cast<std::size_t>(sides[1].first * nvp * 2 + nvp + sides[1].second)] =
+                static_cast<unsigned short>(sides[0].first);
+        }
+        return true;
+    }
+
+    bool createTile(const Json& navmesh, Tile& t, std::string& error) {
+        std::vector<unsigned short> flags(static_cast<std::size_t>(t.polyCount), 1);
+        std::vector<unsigned char> areas(static_cast<std::size_t>(t.polyCount), 0);
+        dtNavMeshCreateParams params{};
+        params.verts = t.verts.data();
+        params.vertCount = t.vertCount;
+        params.polys = t.polys.data();
+        params.polyFlags = flags.data();
+        params.polyAreas = areas.data();
+        params.polyCount = t.polyCount;
+        params.nvp = t.nvp;
+        params.walkableHeight = static_cast<float>(navmesh["agent_height"].number(1.8));
+        params.walkableRadius = static_cast<float>(navmesh["agent_radius"].number(0.4));
+        params.walkableClimb = static_cast<float>(navmesh["step"].number(0.35));
+        params.bmin[0] = t.lo.x, params.bmin[1] = t.lo.y, params.bmin[2] = t.lo.z;
+        params.bmax[0] = t.hi.x, params.bmax[1] = t.hi.y + 1.0f, params.bmax[2] = t.hi.z;
+        params.cs = Tile::cs;
+        params.ch = Tile::ch;
+        params.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        if (!dtCreateNavMeshData(&params, &data, &size)) {
+            error = "navmesh: Detour refused the polygons";
+            return false;
+        }
+        mesh_ = dtAllocNavMesh();
+        if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+            dtFree(data);
+            error = "navmesh: Detour could not take the tile";
+            return false;
+        }
+        query_ = dtAllocNavMeshQuery();
+        if (!query_ || dtStatusFailed(query_->init(mesh_, 2048))) {
+            error = "navmesh: no path query";
+            return false;
+        }
+        return true;
+    }
+
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_;

@@ -10,8 +10,6 @@
 #include <ostream>
 #include <vector>
 
-#include "bot/Autoplay.h"
-#include "bot/LevelPlayer.h"
 #include "game/Levels.h"
 #include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
@@ -86,108 +84,39 @@ double PeakMemoryMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOptions& options, std::string& error) {
-    const std::string levelName = std::to_string(options.level);
-    if (Engine::buildIndexOf(levelName) < 0 || options.level < 1) {
-        error = fmt::format("there is no level {}", options.level);
-        return std::nullopt;
-    }
-    if (options.frames < 1) {
-        error = "the benchmark needs at least one frame";
-        return std::nullopt;
-    }
-    // A first run's settings, as the menu would have made them, and the level chosen there.
-    InitialiseFirstRunSettings(engine.service<SettingsStore>());
-    RunState::selectedLevel = options.level;
+namespace {
 
-    FrameBenchResult r;
-    r.level = options.level;
-    r.windowed = !engine.headless();
-
-    const auto buildStart = Clock::now();
-    engine.loadSceneNow(levelName);
-    r.buildMs = MsSince(buildStart);
-    if (!engine.activeScene().find("Canvas")) {
-        error = fmt::format("level {} was built without its interface (no level data?)", options.level);
-        return std::nullopt;
-    }
-
-    AutoplayOptions botOptions;
-    botOptions.levels = {options.level};
-    botOptions.levelTimeLimit = 1e9;  // the benchmark decides when to stop
-    AutoplayRow row{options.level};
-    auto player = std::make_unique<LevelPlayer>(engine, options.level, botOptions, row);
-
-    FrameTimings timings;
-    engine.setFrameTimings(&timings);
-    Renderer* renderer = r.windowed ? engine.findService<Renderer>() : nullptr;
+// Each measured frame's costs, kept in fixed memory until the run ends.
+struct FrameCosts {
     CostHistogram logic, physics, navigation, other, total, bot, renderCpu, endFrame;
     CountHistogram drawCalls, uiDrawCalls;
 
-    bool restartPressed = false;
-    Ref<GameObject> canvas(engine.activeScene().find("Canvas"));
-    int frames = 0;
-    // A guard against a level that never stops reloading.
-    for (int guard = 0; frames < options.frames && guard < options.frames * 4 && !engine.quitRequested(); ++guard) {
-        const auto botStart = Clock::now();
-        const LevelPlayer::Outcome outcome = player->step();
-        const double botMs = MsSince(botStart);
-        if (outcome != LevelPlayer::Outcome::Playing && !restartPressed) {
-            // The day is over: play it again through its window's restart button.
-            Scene& scene = engine.activeScene();
-            const bool won = outcome == LevelPlayer::Outcome::Won;
-            if (PressButton(scene, won ? "Canvas/WinWindow/Card/RestartButton" : "Canvas/GameOverWindow/Card/RestartButton")) {
-                restartPressed = true;
-                ++(won ? r.wins : r.catches);
-            } else if (outcome == LevelPlayer::Outcome::TimedOut) {
-                error = "the bot timed out in a level it cannot leave";
-                return std::nullopt;
-            }
-        }
-        engine.runFrame();
-        // A new scene may take the old one's address: the old scene's canvas going tells.
-        if (!canvas) {
-            canvas = Ref<GameObject>(engine.activeScene().find("Canvas"));
-            // Rebuilt: a new attempt with a fresh bot; the build frame is not a played frame.
-            ++r.rebuilds;
-            r.rebuildMs = std::max(r.rebuildMs, timings.sceneChangesMs);
-            restartPressed = false;
-            row = AutoplayRow{options.level};
-            player = std::make_unique<LevelPlayer>(engine, options.level, botOptions, row);
-            continue;
-        }
-        ++frames;
-        const double physicsMs = timings.systemMs<PhysicsWorld>();
-        const double navigationMs = timings.systemMs<NavMesh>();
+    void add(const FrameTimings& t, double botMs, bool windowed, Engine& engine, Renderer* renderer) {
+        const double physicsMs = t.systemMs<PhysicsWorld>();
+        const double navigationMs = t.systemMs<NavMesh>();
         double systemsMs = 0.0;
-        for (const auto& s : timings.systems) systemsMs += s.physicsStepMs + s.afterRoutinesMs;
-        const double logicMs = timings.fixedUpdateMs + timings.updateMs + timings.routinesMs + timings.lateUpdateMs +
-                               (systemsMs - physicsMs - navigationMs);
-        double otherMs = timings.beginFrameMs + timings.sceneChangesMs;
-        if (!r.windowed) otherMs += timings.endFrameMs;
-        logic.add(logicMs);
+        for (const auto& s : t.systems) systemsMs += s.physicsStepMs + s.afterRoutinesMs;
+        logic.add(t.fixedUpdateMs + t.updateMs + t.routinesMs + t.lateUpdateMs + (systemsMs - physicsMs - navigationMs));
         physics.add(physicsMs);
         navigation.add(navigationMs);
-        other.add(otherMs);
-        total.add(timings.totalMs);
+        other.add(t.beginFrameMs + t.sceneChangesMs + (windowed ? 0.0 : t.endFrameMs));
+        total.add(t.totalMs);
         bot.add(botMs);
-        if (renderer) {
-            renderCpu.add(renderer->stats().cpuMilliseconds);
-            endFrame.add(timings.endFrameMs);
-            drawCalls.add(static_cast<int>(renderer->stats().drawCalls));
-            if (auto* ui = engine.findService<UiRenderer>()) uiDrawCalls.add(ui->drawCallsLastFrame());
-        }
+        if (!renderer) return;
+        renderCpu.add(renderer->stats().cpuMilliseconds);
+        endFrame.add(t.endFrameMs);
+        drawCalls.add(static_cast<int>(renderer->stats().drawCalls));
+        if (auto* ui = engine.findService<UiRenderer>()) uiDrawCalls.add(ui->drawCallsLastFrame());
     }
-    engine.setFrameTimings(nullptr);
-    r.frames = frames;
-    r.logic = CostOf(logic);
-    r.physics = CostOf(physics);
-    r.navigation = CostOf(navigation);
-    r.other = CostOf(other);
-    r.total = CostOf(total);
-    r.bot = CostOf(bot);
-    r.peakMemoryMb = PeakMemoryMb();
-    if (renderer) {
+
+    void fill(FrameBenchResult& r, const Renderer* renderer) const {
+        r.logic = CostOf(logic);
+        r.physics = CostOf(physics);
+        r.navigation = CostOf(navigation);
+        r.other = CostOf(other);
+        r.total = CostOf(total);
+        r.bot = CostOf(bot);
+        if (!renderer) return;
         r.renderCpu = CostOf(renderCpu);
         r.endFrame = CostOf(endFrame);
         r.drawCallsMedian = drawCalls.percentile(0.5);
@@ -198,6 +127,90 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
         r.staticBatches = renderer->stats().staticBatches;
         r.dynamicDraws = renderer->stats().dynamicDraws;
     }
+};
+
+std::string CheckOptions(const FrameBenchOptions& options) {
+    if (Engine::buildIndexOf(std::to_string(options.level)) < 0 || options.level < kFirstLevel)
+        return fmt::format("there is no level {}", options.level);
+    if (options.frames < 1) return "the benchmark needs at least one frame";
+    if (!options.player) return "the benchmark needs a player for the level";
+    return {};
+}
+
+// The level's first build, timed, with a first run's settings as the menu would have made them.
+bool BuildLevel(Engine& engine, int level, FrameBenchResult& r, std::string& error) {
+    InitialiseFirstRunSettings(engine.service<SettingsStore>());
+    RunState::selectedLevel = level;
+    const auto buildStart = Clock::now();
+    engine.loadSceneNow(std::to_string(level));
+    r.buildMs = MsSince(buildStart);
+    if (engine.activeScene().find("Canvas")) return true;
+    error = fmt::format("level {} was built without its interface (no level data?)", level);
+    return false;
+}
+
+// A day that is over is played again through its window's restart button. False when the day
+// can neither go on nor be restarted.
+bool RestartWhenOver(Engine& engine, BenchPlayer::Outcome outcome, bool& restartPressed, FrameBenchResult& r,
+                     std::string& error) {
+    if (outcome == BenchPlayer::Outcome::Playing || restartPressed) return true;
+    const bool won = outcome == BenchPlayer::Outcome::Won;
+    if (PressButton(engine.activeScene(),
+                    won ? "Canvas/WinWindow/Card/RestartButton" : "Canvas/GameOverWindow/Card/RestartButton")) {
+        restartPressed = true;
+        ++(won ? r.wins : r.catches);
+        return true;
+    }
+    if (outcome != BenchPlayer::Outcome::TimedOut) return true;
+    error = "the bot timed out in a level it cannot leave";
+    return false;
+}
+
+}  // namespace
+
+std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOptions& options, std::string& error) {
+    error = CheckOptions(options);
+    if (!error.empty()) return std::nullopt;
+    FrameBenchResult r;
+    r.level = options.level;
+    r.windowed = !engine.headless();
+    if (!BuildLevel(engine, options.level, r, error)) return std::nullopt;
+
+    std::unique_ptr<BenchPlayer> player = options.player(engine, options.level);
+    FrameTimings timings;
+    engine.setFrameTimings(&timings);
+    Renderer* renderer = r.windowed ? engine.findService<Renderer>() : nullptr;
+    FrameCosts costs;
+    bool restartPressed = false;
+    Ref<GameObject> canvas(engine.activeScene().find("Canvas"));
+    int frames = 0;
+    // A guard against a level that never stops reloading.
+    for (int guard = 0; frames < options.frames && guard < options.frames * 4 && !engine.quitRequested(); ++guard) {
+        const auto botStart = Clock::now();
+        const BenchPlayer::Outcome outcome = player->step();
+        const double botMs = MsSince(botStart);
+        if (!RestartWhenOver(engine, outcome, restartPressed, r, error)) {
+            engine.setFrameTimings(nullptr);
+            return std::nullopt;
+        }
+        engine.runFrame();
+        // A new scene may take the old one's address: the old scene's canvas going tells.
+        if (!canvas) {
+            canvas = Ref<GameObject>(engine.activeScene().find("Canvas"));
+            // Rebuilt: a new attempt with a fresh player; the build frame is not a played frame.
+            ++r.rebuilds;
+            r.rebuildMs = std::max(r.rebuildMs, timings.sceneChangesMs);
+            restartPressed = false;
+            player = options.player(engine, options.level);
+            continue;
+        }
+        ++frames;
+        costs.add(timings, botMs, r.windowed, engine, renderer);
+    }
+    engine.setFrameTimings(nullptr);
+    r.frames = frames;
+    costs.fill(r, renderer);
+    r.peakMemoryMb = PeakMemoryMb();
     return r;
 }
 

@@ -9,8 +9,10 @@
 // out of the per-frame figures and counted as rebuilds.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,9 +20,21 @@ namespace hh {
 
 class Engine;
 
+// Who plays the level while it is measured (the app gives the bot). A fresh one for each
+// attempt; step() is called once before every frame.
+class BenchPlayer {
+public:
+    enum class Outcome { Playing, Won, Caught, TimedOut };
+    virtual ~BenchPlayer() = default;
+    virtual Outcome step() = 0;
+};
+
+using BenchPlayerFactory = std::function<std::unique_ptr<BenchPlayer>(Engine& engine, int level)>;
+
 struct FrameBenchOptions {
     int level = 1;
     int frames = 6000;
+    BenchPlayerFactory player;  // required
 };
 
 // Median and 99th percentile of one cost over the measured frames (milliseconds).

@@ -137,10 +137,28 @@ bool CheckPath(LineReader& r, const Token& t) {
     return CheckPath(r, base);
 }
 
-bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_t end, ScriptExpr& e, bool needCompare) {
+// The words of one expression, read left to right.
+struct ExprWords {
+    LineReader& r;
+    const std::vector<Token>& tokens;
+    size_t& i;
+    size_t end;
+
+    const Token* take(const char* what) {
+        if (i >= end) {
+            r.fail(tokens[i - 1].column + static_cast<int>(tokens[i - 1].text.size()), std::string(what) + " is missing");
+            return nullptr;
+        }
+        return &tokens[i++];
+    }
+    const Token* takePath(const char* what) {
+        const Token* p = take(what);
+        return p && CheckPath(r, *p) ? p : nullptr;
+    }
+};
+
+bool ParseSubject(LineReader& r, const Token& head, ScriptExpr& e) {
     using S = ScriptExpr::Subject;
-    if (i >= end) return r.fail(tokens.empty() ? 1 : tokens.back().column, "an expression is missing");
-    const Token& head = tokens[i++];
     static const std::map<std::string, S> subjects{
         {"scene", S::Scene},     {"active", S::Active},       {"interactable", S::Interactable},
         {"text", S::Text},       {"setting", S::Setting},     {"field", S::Field},
@@ -151,76 +169,87 @@ bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_
         return r.fail(head.column, "unknown expression \"" + head.text +
                                        "\" (scene, active, interactable, text, setting, field, timescale, time, frame, position, distance)");
     e.subject = it->second;
-    auto take = [&](const char* what) -> const Token* {
-        if (i >= end) {
-            r.fail(tokens[i - 1].column + static_cast<int>(tokens[i - 1].text.size()), std::string(what) + " is missing");
-            return nullptr;
-        }
-        return &tokens[i++];
-    };
+    return true;
+}
+
+// What the subject is of: one or two object paths, a component's field, a settings key.
+bool ParseOperands(ExprWords& w, ScriptExpr& e) {
+    using S = ScriptExpr::Subject;
     switch (e.subject) {
         case S::Distance: {
-            const Token* a = take("an object path");
-            if (!a || !CheckPath(r, *a)) return false;
-            const Token* b = take("a second object path");
-            if (!b || !CheckPath(r, *b)) return false;
+            const Token* a = w.takePath("an object path");
+            const Token* b = a ? w.takePath("a second object path") : nullptr;
+            if (!b) return false;
             e.path = a->text;
             e.otherPath = b->text;
-            break;
+            return true;
         }
         case S::Active:
         case S::Interactable:
         case S::Text:
         case S::Position:
         case S::Field: {
-            const Token* p = take("an object path");
-            if (!p || !CheckPath(r, *p)) return false;
+            const Token* p = w.takePath("an object path");
+            if (!p) return false;
             e.path = p->text;
-            if (e.subject == S::Field) {
-                const Token* m = take("Component.field");
-                if (!m || !CheckMember(r, *m, false, e.component, e.field)) return false;
-            }
-            break;
+            if (e.subject != S::Field) return true;
+            const Token* m = w.take("Component.field");
+            return m && CheckMember(w.r, *m, false, e.component, e.field);
         }
         case S::Setting: {
-            const Token* k = take("a settings key");
+            const Token* k = w.take("a settings key");
             if (!k) return false;
             e.key = k->text;
-            break;
+            return true;
         }
-        default: break;
+        default: return true;
     }
-    if (i < end && tokens[i].text != "within") {
-        static const std::map<std::string, CompareOp> ops{{"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual},
-                                                          {"<", CompareOp::Less},       {"<=", CompareOp::LessEqual},
-                                                          {">", CompareOp::Greater},    {">=", CompareOp::GreaterEqual}};
-        const Token& opTok = tokens[i++];
-        auto op = ops.find(opTok.text);
-        if (op == ops.end() || opTok.quoted) return r.fail(opTok.column, "expected a comparison (== != < <= > >=), found \"" + opTok.text + "\"");
-        e.op = op->second;
-        const Token* v = take("a value to compare with");
-        if (!v) return false;
-        if (v->quoted) {
-            e.rhs.kind = ScriptLiteral::Kind::Text;
-            e.rhs.text = v->text;
-        } else if (v->text == "true" || v->text == "false") {
-            e.rhs.kind = ScriptLiteral::Kind::Bool;
-            e.rhs.boolean = v->text == "true";
-        } else if (ParseNumber(v->text, e.rhs.number)) {
-            e.rhs.kind = ScriptLiteral::Kind::Number;
-        } else {
-            return r.fail(v->column, "expected a number, true, false or a quoted text, found \"" + v->text + "\"");
-        }
-        if (i < end && tokens[i].text == "~") {
-            ++i;
-            const Token* tol = take("a tolerance");
-            if (!tol) return false;
-            if (!ParseNumber(tol->text, e.tolerance) || e.tolerance < 0)
-                return r.fail(tol->column, "the tolerance must be a number of at least 0");
-        }
-    } else if (needCompare) {
-        return r.fail(head.column, "an expectation needs a comparison, such as == true");
+}
+
+bool ParseLiteral(LineReader& r, const Token& v, ScriptLiteral& out) {
+    if (v.quoted) {
+        out.kind = ScriptLiteral::Kind::Text;
+        out.text = v.text;
+    } else if (v.text == "true" || v.text == "false") {
+        out.kind = ScriptLiteral::Kind::Bool;
+        out.boolean = v.text == "true";
+    } else if (ParseNumber(v.text, out.number)) {
+        out.kind = ScriptLiteral::Kind::Number;
+    } else {
+        return r.fail(v.column, "expected a number, true, false or a quoted text, found \"" + v.text + "\"");
     }
+    return true;
+}
+
+// "== value", optionally "~ tolerance".
+bool ParseComparison(ExprWords& w, ScriptExpr& e) {
+    static const std::map<std::string, CompareOp> ops{{"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual},
+                                                      {"<", CompareOp::Less},       {"<=", CompareOp::LessEqual},
+                                                      {">", CompareOp::Greater},    {">=", CompareOp::GreaterEqual}};
+    const Token& opTok = w.tokens[w.i++];
+    auto op = ops.find(opTok.text);
+    if (op == ops.end() || opTok.quoted)
+        return w.r.fail(opTok.column, "expected a comparison (== != < <= > >=), found \"" + opTok.text + "\"");
+    e.op = op->second;
+    const Token* v = w.take("a value to compare with");
+    if (!v || !ParseLiteral(w.r, *v, e.rhs)) return false;
+    if (w.i >= w.end || w.tokens[w.i].text != "~") return true;
+    ++w.i;
+    const Token* tol = w.take("a tolerance");
+    if (!tol) return false;
+    if (!ParseNumber(tol->text, e.tolerance) || e.tolerance < 0)
+        return w.r.fail(tol->column, "the tolerance must be a number of at least 0");
+    return true;
+}
+
+bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_t end, ScriptExpr& e, bool needCompare) {
+    if (i >= end) return r.fail(tokens.empty() ? 1 : tokens.back().column, "an expression is missing");
+    const Token& head = tokens[i++];
+    if (!ParseSubject(r, head, e)) return false;
+    ExprWords words{r, tokens, i, end};
+    if (!ParseOperands(words, e)) return false;
+    if (i < end && tokens[i].text != "within") return ParseComparison(words, e);
+    if (needCompare) return r.fail(head.column, "an expectation needs a comparison, such as == true");
     return true;
 }
 
