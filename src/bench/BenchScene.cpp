@@ -120,6 +120,7 @@ public:
         int count = 0;
         query_->findStraightPath(pa, end, polys, n, corners, nullptr, nullptr, &count, 64);
         std::vector<Vector3> out;
+        out.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) out.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
         return out;
     }
@@ -165,12 +166,18 @@ private:
         return area > 0.0;
     }
 
+    // Where a polygon's neighbour across one side is written: after its nvp vertex indices.
+    static std::size_t NeighbourSlot(std::pair<int, int> polySide, int nvp) {
+        const auto [poly, side] = polySide;
+        return static_cast<std::size_t>(poly) * static_cast<std::size_t>(nvp) * 2 + static_cast<std::size_t>(nvp + side);
+    }
+
     // Each polygon's vertices, then polygons that share an edge made neighbours.
     static bool ReadPolygons(const std::vector<Json>& verts, const std::vector<Json>& polys, Tile& t,
                              std::string& error) {
         const int nvp = t.nvp;
         t.polyCount = static_cast<int>(polys.size());
-        t.polys.assign(static_cast<std::size_t>(t.polyCount * nvp * 2), static_cast<unsigned short>(0xffff));
+        t.polys.assign(static_cast<std::size_t>(t.polyCount) * static_cast<std::size_t>(nvp) * 2, static_cast<unsigned short>(0xffff));
         std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge -> (poly, side)
         for (int p = 0; p < t.polyCount; ++p) {
             const auto& idx = polys[static_cast<std::size_t>(p)].items();
@@ -194,9 +201,9 @@ private:
         }
         for (const auto& [edge, sides] : edges) {
             if (sides.size() != 2) continue;
-            t.polys[static_cast<std::size_t>(sides[0].first * nvp * 2 + nvp + sides[0].second)] =
+            t.polys[NeighbourSlot(sides[0], nvp)] =
                 static_cast<unsigned short>(sides[1].first);
-            t.polys[static_cast<std::size_t>(sides[1].first * nvp * 2 + nvp + sides[1].second)] =
+            t.polys[NeighbourSlot(sides[1], nvp)] =
                 static_cast<unsigned short>(sides[0].first);
         }
         return true;

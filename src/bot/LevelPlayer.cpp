@@ -152,7 +152,7 @@ bool LevelPlayer::clickShown(const Ref<GameObject>& object) {
 void LevelPlayer::planGoals() {
     havePlanned_ = true;
     auto named = [&](const char* name) -> Ref<GameObject> { return Ref<GameObject>(scene_.find(name)); };
-    auto add = [&](GoalKind k, Ref<GameObject> target) { goals_.push_back(Goal{k, target}); };
+    auto add = [&](GoalKind k, Ref<GameObject> target) { goals_.push_back(Goal{k, std::move(target)}); };
     const auto task = task_;
     if (!task) return;
 

@@ -84,15 +84,21 @@ std::shared_ptr<Mesh> Tube(const TubeShape& t) {
 struct FieldGrid {
     FieldGrid(const Field& f, Vector3 lo, Vector3 hi, int n) : f(f), lo(lo), cell((hi - lo) / static_cast<float>(n)), n(n) {
         const int s = n + 1;
-        values.resize(static_cast<size_t>(s * s * s));
+        values.resize(static_cast<size_t>(s) * static_cast<size_t>(s) * static_cast<size_t>(s));
         for (int k = 0; k < s; ++k)
             for (int j = 0; j < s; ++j)
                 for (int i = 0; i < s; ++i) values[index(i, j, k)] = f(at(i, j, k));
     }
     Vector3 at(int i, int j, int k) const { return lo + cell * Vector3(i, j, k); }
-    size_t index(int i, int j, int k) const { return static_cast<size_t>((k * (n + 1) + j) * (n + 1) + i); }
+    size_t index(int i, int j, int k) const {
+        const size_t side = static_cast<size_t>(n) + 1;
+        return (static_cast<size_t>(k) * side + static_cast<size_t>(j)) * side + static_cast<size_t>(i);
+    }
     float value(const int c[3]) const { return values[index(c[0], c[1], c[2])]; }
-    size_t cellIndex(const int c[3]) const { return static_cast<size_t>((c[2] * n + c[1]) * n + c[0]); }
+    size_t cellIndex(const int c[3]) const {
+        const auto side = static_cast<size_t>(n);
+        return (static_cast<size_t>(c[2]) * side + static_cast<size_t>(c[1])) * side + static_cast<size_t>(c[0]);
+    }
 
     const Field& f;
     Vector3 lo, cell;
@@ -286,7 +292,7 @@ std::shared_ptr<Texture> SkinTexture() {
             const float vein = 1.0f - std::min(1.0f, 12.0f * std::abs(noise(u * 2.0f + 3.0f, w * 2.0f) - 0.5f));
             const float shade = 0.86f + 0.16f * blotch - 0.18f * vein * vein;
             const Vector3 c = Vector3{0.86f, 0.8f, 0.74f} * shade;
-            std::uint8_t* px = &tex->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            std::uint8_t* px = &tex->pixels[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
             for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f);
             px[3] = 255;
         }

@@ -79,7 +79,7 @@ namespace {
 // A slider over [lo, hi] showing `value`, writing `key` on every change and calling `shown`
 // with the new value (for its number).
 void BindSlider(Slider* slider, SettingsStore& store, const SettingKey& key, float value,
-                std::function<void(float)> shown = {}) {
+                const std::function<void(float)>& shown = {}) {
     if (shown) shown(value);
     if (!slider) return;
     slider->setMinValue(key.min);
@@ -205,7 +205,7 @@ void ComfortDevices::chooseQuality(Renderer* renderer) {
     // Only a day's house tells what the game costs; the menus cost nothing.
     const RenderSettings* look = engine_.activeScene().findSystem<RenderSettings>();
     if (!renderer->ready() || !look || !look->occlusionMap) return;
-    if (!trial_) trial_.emplace();
+    if (!trial_) trial_ = QualityTrial{};
     // The day's first frames (loading's hitches) and the first after a change (merging and
     // uploading) say nothing of the steady cost: they are left out.
     trial_->frameTimes.push_back(engine_.time().unscaledDeltaTime());

@@ -34,8 +34,7 @@ void ShowButton(const Ref<Button>& button, bool shown) {
 void FirstPersonController::BuildAimRay() {
     if (!m_ViewCamera) return;
     const Vector2 size = Camera::screenSize();
-    const Vector2 centre(static_cast<float>(static_cast<int>(size.x) / 2),
-                         static_cast<float>(static_cast<int>(size.y) / 2));
+    const Vector2 centre = glm::floor(size * 0.5f);  // a whole pixel, as the crosshair is drawn
     const Ray ray = m_ViewCamera->screenPointToRay(centre);
     m_AimOrigin = ray.origin;
     m_AimDirection = ray.direction;
@@ -164,29 +163,28 @@ void FirstPersonController::DropButtonDown() {
     if (m_ThrowPowerSlider) m_ThrowPowerSlider->gameObject().setActive(true);
 }
 
+// The meter rises from nothing to full and falls back, again and again, until the throw lets go
+// (which stops this routine).
 Routine FirstPersonController::ChargeThrow() {
     m_IsChargingThrow = true;
-    float value = 0.0f;
-    bool rising = true;
     auto show = [this](float v) {
         m_ThrowMeter = std::clamp(v, 0.0f, kThrowPowerMax);
         if (m_ThrowPowerSlider) m_ThrowPowerSlider->setValue(v);
     };
-    show(value);
-    while (value <= kThrowPowerMax && rising) {
-        co_await NextFrame{};
-        value += kThrowMeterStep;
+    for (;;) {
+        float value = 0.0f;
         show(value);
-        if (value >= kThrowPowerMax) rising = false;
+        while (value < kThrowPowerMax) {
+            co_await NextFrame{};
+            value += kThrowMeterStep;
+            show(value);
+        }
+        while (value > 0.0f) {
+            co_await NextFrame{};
+            value -= kThrowMeterStep;
+            show(value);
+        }
     }
-    while (value >= 0.0f && !rising) {
-        co_await NextFrame{};
-        value -= kThrowMeterStep;
-        show(value);
-        if (value <= 0.0f) rising = true;
-    }
-    m_IsChargingThrow = false;
-    m_ThrowChargeRoutine = startRoutine(ChargeThrow());
 }
 
 void FirstPersonController::CancelThrowCharge() {

@@ -13,8 +13,7 @@
 namespace hh {
 namespace {
 
-const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f}, kTopLeft{0, 0}, kBottomLeft{0, 1},
-    kBottomRight{1, 1};
+const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f};
 const Color kBackdrop{0.03f, 0.03f, 0.045f, 1.0f};
 const Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
@@ -96,8 +95,9 @@ void MakeLevelChoice(Scene& scene, GameObject& canvas, Component* menu, MenuPart
     const UiPlace& grid = At("LevelChoice/LevelGrid");
     const UiPlace& cell = At("LevelChoice/Level");
     for (int i = 0; i < 15; ++i) {
-        const Vector2 at = grid.position + Vector2{(static_cast<float>(i % 5) - 2.0f) * grid.size.x,
-                                                   (static_cast<float>(i / 5) - 1.0f) * grid.size.y};
+        const int column = i % 5, row = i / 5;
+        const Vector2 at = grid.position + Vector2{(static_cast<float>(column) - 2.0f) * grid.size.x,
+                                                   (static_cast<float>(row) - 1.0f) * grid.size.y};
         ButtonParts b = MakeButton(scene, "Level" + std::to_string(i + 1), levels, cell.textKey, grid.anchor, at,
                                    cell.size, {0.14f, 0.14f, 0.18f, 0.95f}, " " + std::to_string(i + 1));
         // The mark (first child) shows while the level is open.

@@ -139,7 +139,7 @@ std::vector<std::string> MissingUiPlaces() { return {Missing().begin(), Missing(
 void ClearMissingUiPlaces() { Missing().clear(); }
 
 namespace {
-std::string OwnName(std::string_view place, std::string name) {
+std::string OwnName(std::string_view place, const std::string& name) {
     return name.empty() ? std::string(place.substr(place.rfind('/') + 1)) : name;
 }
 }  // namespace
@@ -149,21 +149,21 @@ ButtonParts PlacedWidgets::button(GameObject& parent, std::string_view place, Co
     return MakeButton(scene_, OwnName(place, {}), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
 }
 
-GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, std::string name, std::string_view key) const {
+GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, const std::string& name, std::string_view key) const {
     const UiPlace& p = at(place);
-    return MakeLabel(scene_, OwnName(place, std::move(name)), parent, key.empty() ? p.textKey : key, p.anchor,
+    return MakeLabel(scene_, OwnName(place, name), parent, key.empty() ? p.textKey : key, p.anchor,
                      p.position, p.size, p.fontSize > 0 ? p.fontSize : 36.0f);
 }
 
-GameObject& PlacedWidgets::panel(GameObject& parent, std::string_view place, Color color, std::string name) const {
+GameObject& PlacedWidgets::panel(GameObject& parent, std::string_view place, Color color, const std::string& name) const {
     const UiPlace& p = at(place);
-    return MakePanel(scene_, OwnName(place, std::move(name)), parent, p.anchor, p.position, p.size, color);
+    return MakePanel(scene_, OwnName(place, name), parent, p.anchor, p.position, p.size, color);
 }
 
 Slider& PlacedWidgets::slider(GameObject& parent, std::string_view place, float maxValue, float value,
-                              std::string name) const {
+                              const std::string& name) const {
     const UiPlace& p = at(place);
-    return MakeSlider(scene_, OwnName(place, std::move(name)), parent, p.anchor, p.position, p.size, maxValue, value);
+    return MakeSlider(scene_, OwnName(place, name), parent, p.anchor, p.position, p.size, maxValue, value);
 }
 
 Toggle& PlacedWidgets::toggle(GameObject& parent, std::string_view place) const {

@@ -66,7 +66,7 @@ void AudioSource::stop() {
     if (wasPlaying) tell(false, clip_);
 }
 
-void AudioSource::playOneShot(AudioClipPtr clip, float volumeScale) {
+void AudioSource::playOneShot(const AudioClipPtr& clip, float volumeScale) {
     if (!clip || !isActiveAndEnabled()) return;
     oneShots_.push_back(Voice{clip, time().time(), std::max(0.0f, volumeScale)});
     tell(true, clip);

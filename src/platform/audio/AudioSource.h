@@ -44,7 +44,7 @@ public:
     void stop();
     // Plays `clip` once at volume × volumeScale, beside whatever else plays; the main clip is
     // left alone.
-    void playOneShot(AudioClipPtr clip, float volumeScale = 1.0f);
+    void playOneShot(const AudioClipPtr& clip, float volumeScale = 1.0f);
     // The main clip is playing (one-shots do not count).
     bool isPlaying() const;
     // One-shots still sounding.

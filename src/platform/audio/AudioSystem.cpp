@@ -111,19 +111,27 @@ struct AudioSystem::Device {
         fx.ready = false;
     }
 
+    // A clip's buffer on the device, deleted with the clip's last reference unless the device
+    // went first (its buffers went with it).
+    struct DeviceBuffer {
+        ALuint id = 0;
+        std::weak_ptr<int> device;
+        DeviceBuffer(ALuint name, std::weak_ptr<int> alive) : id(name), device(std::move(alive)) {}
+        ~DeviceBuffer() {
+            if (!device.expired() && id) alDeleteBuffers(1, &id);
+        }
+        DeviceBuffer(const DeviceBuffer&) = delete;
+        DeviceBuffer& operator=(const DeviceBuffer&) = delete;
+    };
+
     ALuint bufferOf(const AudioClip& clip) {
-        if (clip.deviceBuffer) return *static_cast<ALuint*>(clip.deviceBuffer.get());
+        if (clip.deviceBuffer) return static_cast<const DeviceBuffer*>(clip.deviceBuffer.get())->id;
         ALuint id = 0;
         alGenBuffers(1, &id);
         const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
         alBufferData(id, format, clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(std::int16_t)),
                      clip.sampleRate());
-        std::weak_ptr<int> token = alive;
-        std::shared_ptr<void> handle(new ALuint(id), [token](void* p) {
-            auto* name = static_cast<ALuint*>(p);
-            if (!token.expired() && *name) alDeleteBuffers(1, name);
-            delete name;
-        });
+        std::shared_ptr<void> handle = std::make_shared<DeviceBuffer>(id, alive);
         clip.deviceBuffer = handle;
         buffers.push_back(handle);
         return id;

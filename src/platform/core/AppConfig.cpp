@@ -139,7 +139,7 @@ void ReportUnknown(const toml::table& root, const std::set<std::string, std::les
         const auto* table = value.as_table();
         if (!table) {
             report(section.source().begin.line,
-                   "\"" + name + "\" is a section: expected a table ([" + name + "]), not a single value");
+                   fmt::format("\"{0}\" is a section: expected a table ([{0}]), not a single value", name));
             continue;
         }
         for (const auto& [key, unused] : *table)

@@ -26,10 +26,12 @@ using RoutineHandle = std::uint64_t;
 
 // Wait this many game seconds (stands still while the time scale is 0).
 struct Seconds {
+    constexpr explicit Seconds(float s) : seconds(s) {}
     float seconds;
 };
 // Wait this many real seconds, whatever the time scale.
 struct RealSeconds {
+    constexpr explicit RealSeconds(float s) : seconds(s) {}
     float seconds;
 };
 // Wait for the next frame.

@@ -74,7 +74,7 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
         root.transform().setRotation(original.transform().rotation());
     }
 
-    auto remap = [&](ObjectRef r) {
+    auto remap = [&](const ObjectRef& r) {
         auto it = copies.find(r.get());
         return it == copies.end() ? r : ObjectRef(it->second);
     };

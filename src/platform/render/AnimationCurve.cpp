@@ -7,7 +7,7 @@ namespace hh {
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) : AnimationCurve(std::vector<Keyframe>(keys)) {}
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) {
     for (const Keyframe& k : keys) addKey(k);
 }
 

@@ -24,7 +24,7 @@ class AnimationCurve {
 public:
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keys);
-    explicit AnimationCurve(std::vector<Keyframe> keys);
+    explicit AnimationCurve(const std::vector<Keyframe>& keys);
 
     // Keeps keys sorted by time; a key at the time of an existing one replaces it.
     void addKey(Keyframe key);

@@ -43,8 +43,7 @@ void Camera::setScreenSize(Vector2 pixels) {
 }
 
 Vector2 Camera::screenCentre() {
-    return Vector2(static_cast<float>(static_cast<int>(g_screenSize.x) / 2),
-                   static_cast<float>(static_cast<int>(g_screenSize.y) / 2));
+    return glm::floor(g_screenSize * 0.5f);  // a whole pixel
 }
 
 void Camera::resetScreenSize() { g_screenSize = kHeadlessScreenSize; }

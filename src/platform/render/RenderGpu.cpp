@@ -26,8 +26,8 @@ void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<s
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
-    const auto attribute = [stride](GLuint index, GLint components, std::size_t offset) {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    const auto attribute = [](GLuint index, GLint components, std::size_t offset) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
     };

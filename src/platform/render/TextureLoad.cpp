@@ -1,6 +1,7 @@
 #include "platform/render/TextureLoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -34,7 +35,7 @@ std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& file) {
 
 namespace {
 
-std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 

@@ -156,7 +156,7 @@ Font* Fonts::font(const std::string& requested) {
     std::unique_ptr<Font> font;
     FT_Face face = nullptr;
     if (library_ && !path.empty() && FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) == 0) {
-        font.reset(new Font());
+        font.reset(new Font());  // NOLINT(cppcoreguidelines-owning-memory): only Fonts may make one
         font->path_ = path;
         font->face_ = std::make_unique<Font::Face>();
         font->face_->face = face;
@@ -209,7 +209,7 @@ const Glyph& Fonts::glyph(Font& font, char32_t c, int pixelSize) {
                 for (int row = 0; row < g.height; ++row) {
                     const unsigned char* src = bm.buffer + row * bm.pitch;
                     std::copy(src, src + g.width,
-                              atlas_.begin() + static_cast<std::ptrdiff_t>((g.atlasY + row) * kAtlasSize + g.atlasX));
+                              atlas_.begin() + static_cast<std::ptrdiff_t>(g.atlasY + row) * kAtlasSize + g.atlasX);
                 }
                 ++atlasVersion_;
             } else {
