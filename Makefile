@@ -4,7 +4,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test test-asan test-tsan test-fuzz setup build configure clean
+.PHONY: run test style test-asan test-tsan test-fuzz setup build configure clean
 
 setup:
 	@bash scripts/setup.sh
@@ -18,17 +18,22 @@ build: configure
 run: build
 	@$(BUILD)/hushhouse $(ARGS)
 
-# Tests that draw need a display: they get a virtual one. After the suite, the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the threaded parts under
-# ThreadSanitizer, then each fuzz target for FUZZ_SECONDS.
+# First the format and tidy checks. Tests that draw need a display: they get a virtual one.
+# After the suite, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, the tests
+# of the threaded parts under ThreadSanitizer, then each fuzz target for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
 SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test: build
+	@JOBS=$(JOBS) bash scripts/check-style.sh
 	@xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure $(CTEST_ARGS)
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-fuzz
+
+# The format and tidy checks alone (tidy reads the release build's compile commands).
+style: build
+	@JOBS=$(JOBS) bash scripts/check-style.sh
 
 test-asan: setup
 	@cmake --preset asan >/dev/null
