@@ -471,7 +471,7 @@ float LevelPlayer::throwPowerFor(float distance, float rise) const {
 bool LevelPlayer::startThrow() {
     // Something in hand and the enemy near with nothing between: face it and start the throw.
     if (!holding() || !enemyAt_ || !eye_ || now_ - thrownAt_ < 1.0) return false;
-    if (level_ == 10 || level_ == 11) return false;  // the held item is the day's task
+    if (task_ == TaskKind::ActivateWithHeldItem) return false;  // the held item is the day's task
     const float far = Horizontal(*enemyAt_, feet());
     if (far > kThrowRange || far < 2.0f || !ui_->dropButton->usable()) return false;
     if (dizzySeen_ && now_ - thrownAt_ < 10.0) return false;
