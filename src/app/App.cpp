@@ -30,6 +30,10 @@
 #include "platform/render/Window.h"
 #include "scenes/GameScenes.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace hh {
@@ -82,6 +86,25 @@ void SetExternalLinkOpener(std::string program) {
     Opener() = std::move(program);
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no thread to reap an opener with: the browser opens the link in a new tab.
+bool OpenExternalLink(const std::string& url) {
+    if (!IsWebLink(url)) {
+        LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
+        return false;
+    }
+    const int opened = EM_ASM_INT({
+        if (typeof window === 'undefined') return 0;
+        return window.open(UTF8ToString($0), '_blank', 'noopener') !== undefined ? 1 : 0;
+    }, url.c_str());
+    if (!opened) {
+        LogWarning("APP: the browser did not open {}", url);
+        return false;
+    }
+    LogInfo("APP: opened {}", url);
+    return true;
+}
+#else
 bool OpenExternalLink(const std::string& url) {
     if (!IsWebLink(url)) {
         LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
@@ -107,13 +130,19 @@ bool OpenExternalLink(const std::string& url) {
     LogInfo("APP: opened {}", url);
     return true;
 }
+#endif
 
 namespace {
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    // The page has its canvas; Node (the scenario runs of the browser build) has none.
+    return EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; }) != 0;
+#else
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
+#endif
 }
 
 int RunHeadless(Engine& engine, const AppOptions& options) {
@@ -155,10 +184,18 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     // A screenshot without a frame count is taken after one second's worth of frames; with
     // neither, the game runs until it is closed (-1).
     const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
-    for (long i = 0; !engine.quitRequested() && (frames < 0 || i < frames); ++i) {
-        if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
-        engine.runFrame(window.takeRealDelta());
-    }
+    long i = 0;
+    // In the browser this call never returns: the page's animation frames run the loop, and
+    // the locals here stay for it.
+    Engine::runMainLoop(
+        [&] {
+            if (engine.quitRequested() || (frames >= 0 && i >= frames)) return false;
+            if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
+            engine.runFrame(window.takeRealDelta());
+            ++i;
+            return true;
+        },
+        [&] { engine.shutdown(); });
     return 0;
 }
 

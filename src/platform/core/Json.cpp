@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 
+
+#include "platform/core/Compat.h"
 namespace hh {
 
 namespace {
@@ -88,7 +90,7 @@ private:
                                   s_[i_] == '+' || s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
             ++i_;
         double v = 0.0;
-        auto [ptr, ec] = std::from_chars(s_.data() + start, s_.data() + i_, v);
+        auto [ptr, ec] = FromChars(s_.data() + start, s_.data() + i_, v);
         if (start == i_ || ec != std::errc{} || ptr != s_.data() + i_) {
             i_ = start;
             return fail("a number was expected");

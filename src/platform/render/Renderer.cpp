@@ -1,6 +1,6 @@
 #include "platform/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <chrono>
@@ -115,7 +115,7 @@ void AppendMesh(const MeshData& data, const Matrix4& model, Vector4 color, float
 
 GLuint Compile(GLenum stage, const char* body) {
     const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {shaders::kDesktopHeader, body};
+    const char* parts[] = {gl::kShaderVersion, body};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;

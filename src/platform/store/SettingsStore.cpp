@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/Compat.h"
 #include "platform/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace hh {
 namespace {
@@ -75,7 +79,36 @@ bool IsCorruption(int code) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The game's own store, for the page's hide handler.
+SettingsStore* gGameStore = nullptr;
+
+}  // namespace
+
+// Called by the page when it is hidden (a phone may drop a hidden tab without warning).
+extern "C" EMSCRIPTEN_KEEPALIVE void hh_save_settings() {
+    if (gGameStore) gGameStore->persist();
+}
+#endif
+
+namespace {
+
+// In the browser the data directory is a file system kept in IndexedDB (mounted by the page),
+// which holds only what is copied back to it: every commit is. Elsewhere, nothing to do.
+void SyncBrowserFiles() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ if (Module.hhSyncFiles) Module.hhSyncFiles(); });
+#endif
+}
+
+}  // namespace
+
 SettingsStore::SettingsStore(Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    gGameStore = this;
+#endif
     // An engine without a data directory (a tool, a test) keeps its settings in memory rather
     // than leave a store in whatever directory it runs in.
     if (engine.options().dataDir.empty()) {
@@ -91,6 +124,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 SettingsStore::~SettingsStore() {
     persist();
     close();
+#ifdef __EMSCRIPTEN__
+    if (gGameStore == this) gGameStore = nullptr;
+#endif
 }
 
 int SettingsStore::getInt(std::string_view key) const {
@@ -120,7 +156,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     if (it == values_.end()) it = values_.emplace(std::string(key), Value{Kind::Float}).first;
     // Same bits: nothing to save (a slider held still writes its value every frame).
     else if (it->second.kind == Kind::Float &&
-             std::bit_cast<std::uint32_t>(it->second.f) == std::bit_cast<std::uint32_t>(value))
+             BitCast<std::uint32_t>(it->second.f) == BitCast<std::uint32_t>(value))
         return;
     it->second.kind = Kind::Float;
     it->second.f = value;
@@ -147,6 +183,7 @@ bool SettingsStore::persist() {
     for (auto* entry : unsaved_) entry->second.unsaved = false;
     unsaved_.clear();
     ++commits_;
+    SyncBrowserFiles();
     return true;
 }
 

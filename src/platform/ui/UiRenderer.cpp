@@ -1,7 +1,7 @@
 #include "platform/ui/UiRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include "platform/ui/Font.h"
 #include "platform/core/Log.h"
@@ -46,7 +46,7 @@ void main() {
 )";
 
 GLuint compile(GLenum kind, const char* body) {
-    const char* sources[] = {"#version 330 core\n", body};
+    const char* sources[] = {gl::kShaderVersion, body};
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);

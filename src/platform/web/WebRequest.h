@@ -1,5 +1,6 @@
 #pragma once
-// A web request: GET of an address on a worker thread, polled from the frame loop.
+// A web request: GET of an address on a worker thread (the browser's fetch in the browser
+// build), polled from the frame loop.
 //
 //   auto request = std::make_unique<WebRequest>(pageUrl);
 //   while (!request->done()) co_await NextFrame{};
@@ -15,6 +16,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t;
+#endif
 
 namespace hh {
 
@@ -60,7 +65,12 @@ private:
     std::string body_;
     std::string error_;
     long status_ = 0;
+#ifdef __EMSCRIPTEN__
+    struct Fetch;  // the browser's fetch and its callbacks (WebRequest.web.cpp)
+    ::emscripten_fetch_t* fetch_ = nullptr;
+#else
     std::thread worker_;
+#endif
 };
 
 }  // namespace hh
