@@ -191,7 +191,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
         [&] {
             if (engine.quitRequested() || (frames >= 0 && i >= frames)) return false;
             if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
-            engine.runFrame(window.takeRealDelta());
+            const float real = window.takeRealDelta();
+            if (options.fixedFrames) engine.runFrame();
+            else engine.runFrame(real);
             ++i;
             return true;
         },
@@ -240,6 +242,8 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Write the last frame to FILE (PNG); see --frames");
     // For posed pictures (the hiding view, the map): a scenario run in a window, then a shot.
     cli.add_option("--screenshot-script", options.screenshotScript, "")->check(CLI::ExistingFile)->group("");
+    cli.add_flag("--fixed-frames", options.fixedFrames,
+                 "In a window too, each frame advances the fixed frame time: the same pictures on every machine");
     cli.add_option("--config", options.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
     std::string autoplay;
     cli.add_option("--autoplay", autoplay, "Let the bot play these levels from the splash screen (\"1-15\", \"3,7\") and print a table");
