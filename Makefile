@@ -39,7 +39,7 @@ test-fuzz: setup
 
 # The browser build: the page in build/web (index.html, .js, .wasm, .data) and its Node twin.
 # Its libraries are built once per machine into the user's cache (scripts/web-libs.sh).
-WEB_JOBS ?= 5
+WEB_JOBS ?= 4
 
 web-deps: setup
 	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 sources=(bullet recastnavigation libsdl2 freetype sqlite3)
-jobs=${JOBS:-5}
+jobs=${JOBS:-4}
 
 source_version() {
   # The candidate of the source package, as apt sees it (needs the deb-src line).

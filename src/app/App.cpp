@@ -197,7 +197,13 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
             ++i;
             return true;
         },
-        [&] { engine.shutdown(); });
+        [&] {
+            engine.shutdown();
+#ifdef __EMSCRIPTEN__
+            // The player quit (not a --frames run's end): the page says so and leaves.
+            if (engine.quitRequested()) EM_ASM({ if (Module.hhOnQuit) Module.hhOnQuit(); });
+#endif
+        });
     return 0;
 }
 

@@ -53,6 +53,10 @@ test('the menu is drawn, a tap on Play opens the level choice, sound starts on t
     const choice = await screenshot(phone);
     assert.ok(shareAlike(menu, choice, 8) < 0.95, 'the level choice replaces the menu');
     assert.equal(await audioState(phone), 'running', 'sound starts after the first touch');
+
+    // The browser's back key is the game's: in the main menu it quits, and the page leaves.
+    await phone.page.evaluate(() => history.back());
+    await phone.page.waitForURL((url) => !url.href.startsWith(server.origin), { timeout: 15000 });
   } finally {
     await phone.close();
   }
