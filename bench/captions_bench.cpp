@@ -35,7 +35,7 @@ void buildDay(Scene& s) {
 
 void playSteps(benchmark::State& state, const AudioClipPtr& clip) {
     Engine engine;
-    engine.service<SettingsStore>().setInt(CaptionKeys::Captions, 1);
+    engine.service<SettingsStore>().setInt(SettingsKeys::Captions, 1);
     engine.setSceneBuilder("Bench", buildDay);
     engine.loadSceneNow("Bench");
     g_enemy->setClip(clip);
@@ -51,7 +51,7 @@ BENCHMARK(BM_UncaptionedStepPlayed)->Unit(benchmark::kMicrosecond);
 // One frame of a day's captions with three lines up: the option read, timing and the lines set.
 void BM_CaptionsFrameWithThreeLines(benchmark::State& state) {
     Engine engine;
-    engine.service<SettingsStore>().setInt(CaptionKeys::Captions, 1);
+    engine.service<SettingsStore>().setInt(SettingsKeys::Captions, 1);
     engine.setSceneBuilder("Bench", buildDay);
     engine.loadSceneNow("Bench");
     for (const AudioClipPtr& c : {GameSounds().doorOpen, GameSounds().glassBreak, GameSounds().enemyStep}) {

@@ -20,13 +20,6 @@ struct AppOptions {
     bool fixedFrames = false;  // a window's frames advance the fixed frame time, as headless ones do
 };
 
-// Opens an http or https address with the desktop's opener (xdg-open), started with an argument
-// vector (no shell). Anything else is refused with a log line. False when refused or the opener
-// cannot be started; the opener's own failure is not waited for.
-bool OpenExternalLink(const std::string& url);
-// The program OpenExternalLink starts (found on PATH); for tests and other desktops.
-void SetExternalLinkOpener(std::string program);
-
 // Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else
 // ~/.local/share/hushhouse. Made if missing (readable by the user only).
 std::filesystem::path ResolveDataDir(const std::filesystem::path& requested);

@@ -11,8 +11,8 @@
 
 #include "bot/Autoplay.h"
 #include "bot/LevelPlayer.h"
-#include "menu/MainMenuScript.h"
-#include "menu/SettingsKeys.h"
+#include "game/Levels.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/nav/Navigation.h"
@@ -69,7 +69,7 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
     }
     // A first run's settings, as the menu would have made them, and the level chosen there.
     InitialiseFirstRunSettings(engine.service<SettingsStore>());
-    MainMenuScript::selectedLevel = options.level;
+    RunState::selectedLevel = options.level;
 
     FrameBenchResult r;
     r.level = options.level;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menu/CaptionsOption.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -2,14 +2,13 @@
 
 #include "platform/core/FieldTable.h"
 #include "platform/core/Scene.h"
-#include "player/FirstPersonController.h"
 
 namespace hh {
 
 HH_REGISTER_COMPONENT(DayEnding, [](auto& t) { t.field("finalObject", &DayEnding::finalObject); })
 
 void DayEnding::start() {
-    if (GameObject* p = scene().findWithTag("Player")) player = p->getComponent<FirstPersonController>();
+    if (GameObject* p = scene().findWithTag("Player")) player = p->getComponent<PlayerState>();
 }
 
 void DayEnding::update() {

@@ -1,11 +1,11 @@
 #pragma once
 // The longer ending of a day whose win window waits (the padlocked last night): once the player
 // has won, the scene's final object (dawn through the windows) is shown while the window waits.
+#include "game/PlayerState.h"
 #include "platform/core/Component.h"
 
 namespace hh {
 
-class FirstPersonController;
 
 class DayEnding : public Component {
     HH_COMPONENT(DayEnding)
@@ -16,7 +16,7 @@ public:
     void update() override;
 
 private:
-    Ref<FirstPersonController> player;
+    Ref<PlayerState> player;
     bool shown = false;
 };
 

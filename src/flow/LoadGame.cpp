@@ -3,8 +3,8 @@
 #include <string>
 
 #include "flow/ADSControl.h"
-#include "menu/MainMenuScript.h"
-#include "menu/SettingsKeys.h"
+#include "game/Levels.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Random.h"
@@ -47,7 +47,7 @@ Routine LoadGame::FillProgress() {
     if (!progressImage) co_return;
     while (true) {
         if (progressImage->fillAmount >= kFullAt) {
-            engine().loadScene(std::to_string(MainMenuScript::selectedLevel));
+            engine().loadScene(std::to_string(RunState::selectedLevel));
             co_return;
         }
         co_await Seconds(random().range(kMinStepWait, kMaxStepWait));

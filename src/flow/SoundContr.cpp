@@ -1,6 +1,6 @@
 #include "flow/SoundContr.h"
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/store/SettingsStore.h"

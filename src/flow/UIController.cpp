@@ -3,12 +3,11 @@
 #include <string>
 
 #include "flow/ADSControl.h"
-#include "menu/MainMenuScript.h"
-#include "app/App.h"
+#include "game/Levels.h"
+#include "platform/web/ExternalLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Scene.h"
-#include "player/FirstPersonController.h"
 
 namespace hh {
 
@@ -63,8 +62,8 @@ HH_REGISTER_COMPONENT(UIController, [](auto& t) {
 namespace {
 
 // The player stores and applies the three options sliders.
-void UpdateSensitOptions(const Ref<FirstPersonController>& player) {
-    if (player) player->callHandler("UpdateSensitOptions");
+void UpdateSensitOptions(const Ref<PlayerState>& player) {
+    if (player) player->UpdateSensitOptions();
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ void UIController::awake() {
 }
 
 void UIController::start() {
-    if (GameObject* tagged = scene().findWithTag("Player")) player = tagged->getComponent<FirstPersonController>();
+    if (GameObject* tagged = scene().findWithTag("Player")) player = tagged->getComponent<PlayerState>();
     startRoutine(ADSControl::CheckRemotePage(engine()));
     invokeRepeating("Show", kFirstOfferDelay, kOfferInterval);
 
@@ -143,7 +142,7 @@ void UIController::ContinueGame() {
         engine().loadScene("MainMenu");
         return;
     }
-    MainMenuScript::selectedLevel = player->m_LevelNumber + 1;
+    RunState::selectedLevel = player->m_LevelNumber + 1;
     engine().loadScene("Loading");
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The level interface's switchboard on the object named "Canvas": the record of every window,
 // button, sign, slider and label, and the handlers the interface buttons are bound to.
+#include "game/Levels.h"
+#include "game/PlayerState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
-class FirstPersonController;
 
 class UIController : public Component {
     HH_COMPONENT(UIController)
@@ -52,7 +53,7 @@ public:
     static constexpr float kOfferInterval = 300.0f;
     // Game seconds that the start notice stays.
     static constexpr float kStartNoticeLife = 6.0f;
-    static constexpr int kLastLevel = 15;
+    static constexpr int kLastLevel = ::hh::kLastLevel;
 
     // Creates the level's spawn object; then, when the level starts, finds the player, checks
     // the remote switch, schedules the repeating offer and hides every pop-up and action button.
@@ -77,13 +78,13 @@ public:
     // Offers an advertisement (nothing while the remote switch is off); the repeating call.
     void Show();
 
-    FirstPersonController* playerComponent() const { return player.get(); }
+    PlayerState* playerComponent() const { return player.get(); }
 
 private:
     void offerAdvertisement();
     void setTimeScale(float scale);
 
-    Ref<FirstPersonController> player;
+    Ref<PlayerState> player;
 };
 
 }  // namespace hh

@@ -1,6 +1,6 @@
 #include "house/BreakGlassScript.h"
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -2,10 +2,11 @@
 // A door's open/closed state, shown through its animator's "OpenDoor" parameter.
 #include "platform/render/Animator.h"
 #include "platform/core/Component.h"
+#include "player/PlayerTargets.h"
 
 namespace hh {
 
-class DoorContrScript : public Component {
+class DoorContrScript : public PlayerDoor {
     HH_COMPONENT(DoorContrScript)
 public:
     bool isOpen = false;
@@ -16,8 +17,10 @@ public:
     void start() override;
 
     // Unconditional: neither looks at isUnlocked nor at isOpen.
-    void OpenDoor();
-    void CloseDoor();
+    void OpenDoor() override;
+    void CloseDoor() override;
+    bool doorIsOpen() const override { return isOpen; }
+    bool doorIsUnlocked() const override { return isUnlocked; }
 
 private:
     Ref<Animator> doorAnimation;

@@ -1,7 +1,7 @@
 #include "house/EnemyControl.h"
 
 #include "flow/SoundContr.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
@@ -15,9 +15,6 @@
 namespace hh {
 
 HH_REGISTER_COMPONENT(EnemyControl, [](auto& t) {
-    // Layer masks are kept in the table as the int of the same bits.
-    auto maskA = [](EnemyControl& e) -> int& { return reinterpret_cast<int&>(e.sightIgnoreMaskA); };
-    auto maskB = [](EnemyControl& e) -> int& { return reinterpret_cast<int&>(e.sightIgnoreMaskB); };
     t.field("patrolPoints", &EnemyControl::patrolPoints);
     t.field("catchObject", &EnemyControl::catchObject);
     t.field("patrolIndex", &EnemyControl::patrolIndex);
@@ -27,8 +24,8 @@ HH_REGISTER_COMPONENT(EnemyControl, [](auto& t) {
     t.field("isPursuing", &EnemyControl::isPursuing);
     t.field("sightDistance", &EnemyControl::sightDistance);
     t.field("catchDistance", &EnemyControl::catchDistance);
-    t.field("sightIgnoreMaskA", maskA);
-    t.field("sightIgnoreMaskB", maskB);
+    t.field("sightIgnoreMaskA", &EnemyControl::sightIgnoreMaskA);
+    t.field("sightIgnoreMaskB", &EnemyControl::sightIgnoreMaskB);
     t.field("stepClip", &EnemyControl::stepClip);
 })
 

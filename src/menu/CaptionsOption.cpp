@@ -8,14 +8,12 @@ namespace hh {
 
 HH_REGISTER_COMPONENT(CaptionsOption, [](auto& t) { t.field("captionsToggle", &CaptionsOption::captionsToggle); })
 
-bool CaptionsOn(const SettingsStore& store) { return store.getInt(CaptionKeys::Captions) != 0; }
-
 void CaptionsOption::awake() {
     if (!captionsToggle) return;
     SettingsStore& store = engine().service<SettingsStore>();
     // The toggle takes the stored value before listening, so showing it writes nothing.
     captionsToggle->setIsOn(CaptionsOn(store));
-    captionsToggle->onValueChanged.push_back([&store](bool on) { store.setInt(CaptionKeys::Captions, on ? 1 : 0); });
+    captionsToggle->onValueChanged.push_back([&store](bool on) { store.setInt(SettingsKeys::Captions, on ? 1 : 0); });
 }
 
 }  // namespace hh

@@ -6,21 +6,12 @@
 // CaptionsOption sits on an options window beside the comfort options: it shows the stored value
 // on its toggle when the window first shows and writes each change at once. The day's captions
 // (flow/Captions.h) read the key every frame, so a change shows while the window is still open.
-#include <string_view>
-
+#include "game/SettingsKeys.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
-class SettingsStore;
-
-namespace CaptionKeys {
-// int: non-zero shows captions during a day. Absent reads 0.
-inline constexpr std::string_view Captions = "Captions";
-}  // namespace CaptionKeys
-
-bool CaptionsOn(const SettingsStore& store);
 
 class CaptionsOption : public Component {
     HH_COMPONENT(CaptionsOption)

@@ -37,39 +37,6 @@ HH_REGISTER_COMPONENT(ComfortOptions, [](auto& t) {
     t.handler("CloseMoreOptions", &ComfortOptions::CloseMoreOptions);
 })
 
-namespace {
-
-// A stored float held to its range; absent or not a number reads `fallback`.
-float StoredFloat(const SettingsStore& store, std::string_view key, float fallback, float lo, float hi) {
-    if (!store.hasKey(key)) return fallback;
-    const float stored = store.getFloat(key);
-    return std::isfinite(stored) ? std::clamp(stored, lo, hi) : fallback;
-}
-
-}  // namespace
-
-float ReadFieldOfView(const SettingsStore& store) {
-    using namespace ComfortKeys;
-    return StoredFloat(store, FieldOfView, DefaultFieldOfView, MinFieldOfView, MaxFieldOfView);
-}
-
-ComfortSettings ReadComfortSettings(const SettingsStore& store) {
-    using namespace ComfortKeys;
-    ComfortSettings s;
-    s.invertLook = store.getInt(InvertLook) != 0;
-    s.fieldOfView = ReadFieldOfView(store);
-    s.headBob = !store.hasKey(HeadBob) || store.getInt(HeadBob) != 0;
-    s.brightness = StoredFloat(store, Brightness, 1.0f, MinBrightness, MaxBrightness);
-    s.controlSize = StoredFloat(store, ControlSize, 1.0f, MinControlSize, MaxControlSize);
-    s.floatingStick = store.getInt(FloatingStick) != 0;
-    if (store.hasKey(Hrtf)) s.hrtf = store.getInt(Hrtf) != 0;
-    s.padMove.deadZone = StoredFloat(store, PadMoveDeadZone, DefaultPadDeadZone, 0.0f, MaxPadDeadZone);
-    s.padMove.sensitivity = StoredFloat(store, PadMoveSensitivity, 1.0f, MinPadSensitivity, MaxPadSensitivity);
-    s.padLook.deadZone = StoredFloat(store, PadLookDeadZone, DefaultPadDeadZone, 0.0f, MaxPadDeadZone);
-    s.padLook.sensitivity = StoredFloat(store, PadLookSensitivity, 1.0f, MinPadSensitivity, MaxPadSensitivity);
-    return s;
-}
-
 void ComfortOptions::awake() {
     SettingsStore& store = engine().service<SettingsStore>();
     const ComfortSettings now = ReadComfortSettings(store);
@@ -77,19 +44,19 @@ void ComfortOptions::awake() {
     if (invertLookToggle) {
         invertLookToggle->setIsOn(now.invertLook);
         invertLookToggle->onValueChanged.push_back(
-            [&store](bool on) { store.setInt(ComfortKeys::InvertLook, on ? 1 : 0); });
+            [&store](bool on) { store.setInt(SettingsKeys::InvertLook, on ? 1 : 0); });
     }
     if (headBobToggle) {
         headBobToggle->setIsOn(now.headBob);
-        headBobToggle->onValueChanged.push_back([&store](bool on) { store.setInt(ComfortKeys::HeadBob, on ? 1 : 0); });
+        headBobToggle->onValueChanged.push_back([&store](bool on) { store.setInt(SettingsKeys::HeadBob, on ? 1 : 0); });
     }
     if (fieldOfViewSlider) {
-        fieldOfViewSlider->setMinValue(ComfortKeys::MinFieldOfView);
-        fieldOfViewSlider->setMaxValue(ComfortKeys::MaxFieldOfView);
+        fieldOfViewSlider->setMinValue(SettingsKeys::FieldOfView.min);
+        fieldOfViewSlider->setMaxValue(SettingsKeys::FieldOfView.max);
         fieldOfViewSlider->setValue(now.fieldOfView);
         Ref<ComfortOptions> self(this);
         fieldOfViewSlider->onValueChanged.push_back([&store, self](float degrees) {
-            store.setFloat(ComfortKeys::FieldOfView, degrees);
+            store.setFloat(SettingsKeys::FieldOfView, degrees);
             if (self) self->showFieldOfView(degrees);
         });
     }
@@ -107,15 +74,15 @@ namespace {
 
 // A slider over [lo, hi] showing `value`, writing `key` on every change and calling `shown`
 // with the new value (for its number).
-void BindSlider(Slider* slider, SettingsStore& store, std::string_view key, float lo, float hi, float value,
+void BindSlider(Slider* slider, SettingsStore& store, const SettingKey& key, float value,
                 std::function<void(float)> shown = {}) {
     if (shown) shown(value);
     if (!slider) return;
-    slider->setMinValue(lo);
-    slider->setMaxValue(hi);
+    slider->setMinValue(key.min);
+    slider->setMaxValue(key.max);
     slider->setValue(value);
-    slider->onValueChanged.push_back([&store, key, shown](float v) {
-        store.setFloat(key, v);
+    slider->onValueChanged.push_back([&store, name = key.name, shown](float v) {
+        store.setFloat(name, v);
         if (shown) shown(v);
     });
 }
@@ -129,12 +96,12 @@ void BindToggle(Toggle* toggle, SettingsStore& store, std::string_view key, bool
 }  // namespace
 
 void ComfortOptions::bindMoreOptions(SettingsStore& store, const ComfortSettings& now) {
-    using namespace ComfortKeys;
+    using namespace SettingsKeys;
     Ref<Text> gammaText = brightnessText, sizeText = controlSizeText;
-    BindSlider(brightnessSlider.get(), store, Brightness, MinBrightness, MaxBrightness, now.brightness, [gammaText](float v) {
+    BindSlider(brightnessSlider.get(), store, Brightness, now.brightness, [gammaText](float v) {
         if (gammaText) gammaText->text = fmt::format("{:.1f}", v);
     });
-    BindSlider(controlSizeSlider.get(), store, ControlSize, MinControlSize, MaxControlSize, now.controlSize,
+    BindSlider(controlSizeSlider.get(), store, ControlSize, now.controlSize,
                [sizeText](float v) {
                    if (sizeText) sizeText->text = fmt::format("{} %", static_cast<int>(std::lround(v * 100.0f)));
                });
@@ -145,12 +112,10 @@ void ComfortOptions::bindMoreOptions(SettingsStore& store, const ComfortSettings
     const bool systemOn = status == AudioSystem::HrtfStatus::On || status == AudioSystem::HrtfStatus::OnHeadphonesDetected ||
                           status == AudioSystem::HrtfStatus::Forced;
     BindToggle(hrtfToggle.get(), store, Hrtf, now.hrtf.value_or(systemOn));
-    BindSlider(padMoveDeadZoneSlider.get(), store, PadMoveDeadZone, 0.0f, MaxPadDeadZone, now.padMove.deadZone);
-    BindSlider(padMoveSensitivitySlider.get(), store, PadMoveSensitivity, MinPadSensitivity, MaxPadSensitivity,
-               now.padMove.sensitivity);
-    BindSlider(padLookDeadZoneSlider.get(), store, PadLookDeadZone, 0.0f, MaxPadDeadZone, now.padLook.deadZone);
-    BindSlider(padLookSensitivitySlider.get(), store, PadLookSensitivity, MinPadSensitivity, MaxPadSensitivity,
-               now.padLook.sensitivity);
+    BindSlider(padMoveDeadZoneSlider.get(), store, PadMoveDeadZone, now.padMove.deadZone);
+    BindSlider(padMoveSensitivitySlider.get(), store, PadMoveSensitivity, now.padMove.sensitivity);
+    BindSlider(padLookDeadZoneSlider.get(), store, PadLookDeadZone, now.padLook.deadZone);
+    BindSlider(padLookSensitivitySlider.get(), store, PadLookSensitivity, now.padLook.sensitivity);
     if (morePage) morePage->setActive(false);
     showHrtfStatus();
 }
@@ -167,7 +132,7 @@ void ComfortOptions::showHrtfStatus() {
     const auto status = audio ? audio->hrtfStatus() : AudioSystem::HrtfStatus::NotAvailable;
     auto shown = static_cast<std::size_t>(status);
     // Left to the system, "off" means it found no headphones to turn it on for.
-    const bool leftToSystem = !engine().service<SettingsStore>().hasKey(ComfortKeys::Hrtf);
+    const bool leftToSystem = !engine().service<SettingsStore>().hasKey(SettingsKeys::Hrtf);
     if (status == AudioSystem::HrtfStatus::Off && leftToSystem) shown = hrtfStatusLabels.size() - 1;
     for (std::size_t i = 0; i < hrtfStatusLabels.size(); ++i)
         if (GameObject* label = hrtfStatusLabels[i].get(); label && label->activeSelf() != (i == shown))

@@ -1,7 +1,7 @@
 #pragma once
 // Comfort options beside the game's own eight settings keys: inverted vertical look, the main
-// camera's field of view and the head bob (with its landing dip). Each lives under a key of its
-// own; an absent key reads as its default, so a store from before these options plays as before.
+// camera's field of view and the head bob (with its landing dip). Their keys, defaults and
+// ranges are in game/SettingsKeys.h.
 //
 // ComfortOptions sits on an options window: it shows the stored values on its widgets when the
 // window first shows and writes each change to the store at once. The player reads the
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/SettingsKeys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Ui.h"
@@ -21,65 +22,7 @@ namespace hh {
 
 class SettingsStore;
 
-namespace ComfortKeys {
-// int: non-zero turns the vertical look upside down (pushing up looks down). Absent reads 0.
-inline constexpr std::string_view InvertLook = "InvertLook";
-// float: vertical field of view of the player's camera, degrees, 60 to 100. Absent reads 65.
-inline constexpr std::string_view FieldOfView = "FieldOfView";
-// int: 0 keeps the camera still while walking and landing; absent or non-zero bobs.
-inline constexpr std::string_view HeadBob = "HeadBob";
 
-inline constexpr float DefaultFieldOfView = 65.0f;
-inline constexpr float MinFieldOfView = 60.0f;
-inline constexpr float MaxFieldOfView = 100.0f;
-
-// float: gamma of the final image, 0.5 to 2 (each channel c shows as c^(1/gamma)); above 1
-// lifts the dark greys. Absent reads 1, the picture as drawn.
-inline constexpr std::string_view Brightness = "Brightness";
-// float: size of the day's on-screen controls (sticks, run, jump, action buttons) as a fraction
-// of their designed size, 0.5 to 2, scaled about their anchors. Absent reads 1.
-inline constexpr std::string_view ControlSize = "ControlSize";
-// int: non-zero lets the move stick float to where a thumb lands in the left third of the
-// screen. Absent reads 0, the stick fixed in its corner.
-inline constexpr std::string_view FloatingStick = "FloatingStick";
-// int: 3D sound for headphones (HRTF): 1 on, 0 off. Absent leaves it to the system's audio
-// settings (OpenAL Soft turns it on only where it detects headphones), as before the option.
-inline constexpr std::string_view Hrtf = "Hrtf";
-// float: game controller sticks, left (move) and right (look): dead zone as a fraction of full
-// deflection, 0 to 0.9 (absent reads 0.2), and sensitivity, 0.25 to 3 (absent reads 1).
-inline constexpr std::string_view PadMoveDeadZone = "PadMoveDeadZone";
-inline constexpr std::string_view PadMoveSensitivity = "PadMoveSensitivity";
-inline constexpr std::string_view PadLookDeadZone = "PadLookDeadZone";
-inline constexpr std::string_view PadLookSensitivity = "PadLookSensitivity";
-
-inline constexpr float MinBrightness = 0.5f, MaxBrightness = 2.0f;
-inline constexpr float MinControlSize = 0.5f, MaxControlSize = 2.0f;
-inline constexpr float DefaultPadDeadZone = 0.2f, MaxPadDeadZone = 0.9f;
-inline constexpr float MinPadSensitivity = 0.25f, MaxPadSensitivity = 3.0f;
-}  // namespace ComfortKeys
-
-struct PadStickSettings {
-    float deadZone = ComfortKeys::DefaultPadDeadZone;  // fraction of full deflection
-    float sensitivity = 1.0f;
-};
-
-struct ComfortSettings {
-    bool invertLook = false;
-    float fieldOfView = ComfortKeys::DefaultFieldOfView;  // degrees, within the limits above
-    bool headBob = true;
-    float brightness = 1.0f;   // gamma
-    float controlSize = 1.0f;  // fraction of the designed size
-    bool floatingStick = false;
-    std::optional<bool> hrtf;  // none: the system's choice
-    PadStickSettings padMove, padLook;
-};
-
-// The stored comfort options, defaults for absent keys, the field of view held to its limits.
-ComfortSettings ReadComfortSettings(const SettingsStore& store);
-
-// The vertical field of view alone (degrees, held to its limits), for the views that follow it
-// every frame.
-float ReadFieldOfView(const SettingsStore& store);
 
 class ComfortOptions : public Component {
     HH_COMPONENT(ComfortOptions)

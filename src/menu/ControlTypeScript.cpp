@@ -1,6 +1,6 @@
 #include "menu/ControlTypeScript.h"
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/store/SettingsStore.h"
@@ -19,7 +19,6 @@ HH_REGISTER_COMPONENT(ControlTypeScript, [](auto& t) {
     t.handler("SetActiveContrTypeSign", &ControlTypeScript::SetActiveContrTypeSign);
 })
 
-int ControlTypeScript::contrType = 0;
 
 namespace ControlTypeButtons {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The in-level choice of control type (0 swipe, 1 joystick): the pair of buttons, the two sets
 // of on-screen controls, and the process-wide contrType that the look reads every frame.
+#include "game/Levels.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Ui.h"
@@ -23,8 +24,8 @@ void SetMark(const Ref<Button>& button, bool shown);
 class ControlTypeScript : public Component {
     HH_COMPONENT(ControlTypeScript)
 public:
-    // The current control type; 0 at launch, not stored.
-    static int contrType;
+    // The current control type (game/Levels.h keeps it for the views that read it).
+    static inline int& contrType = RunState::contrType;
     static void Reset() { contrType = 0; }
 
     // Game seconds from a choice until both sets of controls hide, and again until the chosen

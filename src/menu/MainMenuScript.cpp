@@ -2,8 +2,8 @@
 
 #include "flow/ADSControl.h"
 #include "menu/ControlTypeScript.h"
-#include "menu/SettingsKeys.h"
-#include "app/App.h"
+#include "game/SettingsKeys.h"
+#include "platform/web/ExternalLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/store/SettingsStore.h"
@@ -36,7 +36,6 @@ HH_REGISTER_COMPONENT(MainMenuScript, [](auto& t) {
     t.handler("QuitGame", &MainMenuScript::QuitGame);
 })
 
-int MainMenuScript::selectedLevel = 0;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // the store links, and the level start through selectedLevel and the loading screen.
 #include <vector>
 
+#include "game/Levels.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
@@ -13,11 +14,11 @@ namespace hh {
 class MainMenuScript : public Component {
     HH_COMPONENT(MainMenuScript)
 public:
-    // The level the loading screen loads next; 0 at launch, not stored.
-    static int selectedLevel;
+    // The level the loading screen loads next (game/Levels.h keeps it for the loading screen).
+    static inline int& selectedLevel = RunState::selectedLevel;
     static void Reset() { selectedLevel = 0; }
 
-    static constexpr int kLevels = 15;
+    static constexpr int kLevels = kLevelCount;
 
     Ref<Slider> musicSlider;
     // While on, holds musicSlider at 0.

@@ -1,11 +1,11 @@
 #pragma once
 // The player's choices for the day's on-screen controls: their size and a floating move stick.
 //
-// On the day's canvas. Every frame it compares the stored size (ComfortKeys::ControlSize) with
+// On the day's canvas. Every frame it compares the stored size (SettingsKeys::ControlSize) with
 // the one it last applied and, when they differ, scales each control object and everything in
 // it about the control's anchor: positions, sizes and text sizes times the size, from the values
 // the scene was built with. Scaled controls are kept inside the screen's safe area. The stored
-// floating-stick choice (ComfortKeys::FloatingStick) goes to the move stick the same way.
+// floating-stick choice (SettingsKeys::FloatingStick) goes to the move stick the same way.
 #include <vector>
 
 #include "platform/core/Component.h"

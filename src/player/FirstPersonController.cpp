@@ -6,8 +6,7 @@
 
 #include "flow/SoundContr.h"
 #include "flow/UIController.h"
-#include "menu/ComfortOptions.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -10,6 +10,7 @@
 // (caught, win, "Home").
 #include <vector>
 
+#include "game/PlayerState.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/CharacterCapsule.h"
@@ -18,20 +19,19 @@
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
 #include "player/MouseLook.h"
+#include "player/PlayerTargets.h"
 
 namespace hh {
 
 class Button;
 class Camera;
-class DoorContrScript;
 class HidingCam;
-class LockControl;
 class Slider;
 class SoundContr;
 class UIController;
 struct RaycastHit;
 
-class FirstPersonController : public Component {
+class FirstPersonController : public PlayerState {
     HH_COMPONENT(FirstPersonController)
 public:
     // --- scene-set ---
@@ -64,11 +64,7 @@ public:
     float m_MaxStamina = 100.0f;
     float m_StaminaRegenRate = 9.0f;   // per second, every frame
     float m_StaminaDrainRate = 25.0f;  // per second while running
-    bool m_IsHidden = false;
-    bool m_IsCaught = false;
-    bool m_HasWon = false;
-    int m_LevelNumber = 1;
-    int m_FoodCount = 0;
+    // m_IsHidden, m_IsCaught, m_HasWon, m_LevelNumber, m_FoodCount: game/PlayerState.h
     bool m_IsHolding = false;
     Ref<GameObject> m_HeldItem;  // the pick candidate, and once picked up the held object
     bool m_IsChargingThrow = false;
@@ -97,7 +93,7 @@ public:
     // --- handlers (buttons and other components) ---
     void RunButtonDown();
     void RunButtonUp();
-    void UpdateSensitOptions();
+    void UpdateSensitOptions() override;
     void CheckStartSettings();
     void PickUpItem();
     void DropButtonDown();
@@ -115,8 +111,8 @@ public:
     // For tests and tools.
     Vector2 moveInput() const { return m_MoveInput; }
     Vector3 moveVelocity() const { return m_MoveVelocity; }
-    DoorContrScript* targetDoor() const { return m_TargetDoor.get(); }
-    LockControl* targetLock() const { return m_TargetLock.get(); }
+    PlayerDoor* targetDoor() const { return m_TargetDoor.get(); }
+    PlayerLock* targetLock() const { return m_TargetLock.get(); }
     HidingCam* hidingCam() const { return m_HidingCam.get(); }
     float stepProgress() const { return m_StepProgress; }
     float nextStepAt() const { return m_NextStepAt; }
@@ -190,8 +186,8 @@ private:
     Ref<Slider> m_ThrowPowerSlider;
     Ref<Button> m_DoorButton;
     Ref<Button> m_LockButton;
-    Ref<DoorContrScript> m_TargetDoor;
-    Ref<LockControl> m_TargetLock;
+    Ref<PlayerDoor> m_TargetDoor;
+    Ref<PlayerLock> m_TargetLock;
     Ref<HidingCam> m_HidingCam;
 };
 

@@ -1,7 +1,6 @@
 #include "player/HidingCam.h"
 
-#include "menu/ComfortOptions.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menu/ControlTypeScript.h"
+#include "game/Levels.h"
 #include "platform/input/Input.h"
 #include "platform/core/Transform.h"
 
 namespace hh {
 
 namespace PlayerLook {
-int& ControlType() { return ControlTypeScript::contrType; }
+int& ControlType() { return RunState::contrType; }
 }  // namespace PlayerLook
 
 void MouseLook::Attach(const Transform& body, const Transform& camera) {

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "flow/UIController.h"
-#include "house/DoorContrScript.h"
-#include "house/LockControl.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -72,15 +70,15 @@ void FirstPersonController::onTriggerExit(Collider& other) {
 }
 
 void FirstPersonController::ControlDoor() {
-    if (DoorContrScript* door = m_TargetDoor.get()) {
-        if (!door->isOpen) door->OpenDoor();
+    if (PlayerDoor* door = m_TargetDoor.get()) {
+        if (!door->doorIsOpen()) door->OpenDoor();
         else door->CloseDoor();
     }
     if (m_Audio && m_DoorSound) m_Audio->playOneShot(m_DoorSound);
 }
 
 void FirstPersonController::OpenLock() {
-    LockControl* lock = m_TargetLock.get();
+    PlayerLock* lock = m_TargetLock.get();
     if (!lock) return;
     lock->OpenLock();
     if (m_Audio && m_UnlockSound) m_Audio->playOneShot(m_UnlockSound);

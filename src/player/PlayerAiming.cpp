@@ -2,8 +2,6 @@
 #include <algorithm>
 
 #include "flow/UIController.h"
-#include "house/DoorContrScript.h"
-#include "house/LockControl.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
@@ -68,9 +66,9 @@ void FirstPersonController::AimAtDoor() {
     UIController* ui = m_Interface.get();
     const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, Layers::mask({"DoorMainLayer"}));
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
-        m_TargetDoor = hit->gameObject->getComponentInParent<DoorContrScript>();
+        m_TargetDoor = hit->gameObject->getComponentInParent<PlayerDoor>();
         // A locked door does not withdraw a button already shown.
-        if (m_TargetDoor && m_TargetDoor->isUnlocked && ui) SetShown(ui->doorButtonObject, true);
+        if (m_TargetDoor && m_TargetDoor->doorIsUnlocked() && ui) SetShown(ui->doorButtonObject, true);
         if (!m_DoorListenerSet && m_DoorButton) {
             m_DoorButton->addClickAction([this] { ControlDoor(); }, this);
             m_DoorListenerSet = true;
@@ -90,7 +88,7 @@ void FirstPersonController::AimAtLock() {
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
         // Without the key a padlock is neither offered nor withdrawn.
         if (!m_HasKey) return;
-        m_TargetLock = hit->gameObject->getComponentInParent<LockControl>();
+        m_TargetLock = hit->gameObject->getComponentInParent<PlayerLock>();
         if (ui) SetShown(ui->lockButtonObject, true);
         if (!m_LockListenerSet && m_LockButton) {
             m_LockButton->addClickAction([this] { OpenLock(); }, this);

@@ -1,6 +1,6 @@
 // The two endings of a day: caught by the enemy, or the level's task done.
 #include "flow/UIController.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"

@@ -39,48 +39,6 @@ std::pair<int, std::string> RunGame(const std::string& args) {
 
 }  // namespace
 
-class ExternalLinkTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    ~ExternalLinkTest() override { SetExternalLinkOpener("xdg-open"); }
-};
-
-TEST_F(ExternalLinkTest, AnythingButAnHttpOrHttpsAddressIsRefusedWithALogLine) {
-    SetExternalLinkOpener(dir.path() / "must-not-run");
-    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "", "http://",
-                                  "-h", "https://example.test/a b", "https://example.test/\n--help"}) {
-        SetLogCapture(true);
-        EXPECT_FALSE(OpenExternalLink(url)) << url;
-        EXPECT_NE(TakeLogCapture().find("refusing"), std::string::npos) << url;
-    }
-    SetLogCapture(false);
-}
-
-TEST_F(ExternalLinkTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellBetween) {
-    const fs::path opener = dir.path() / "opener";
-    const fs::path out = dir.path() / "opened";
-    {
-        std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp' && mv '" << out.string()
-               << ".tmp' '" << out.string() << "'\n";
-    }
-    ::chmod(opener.c_str(), 0700);
-    SetExternalLinkOpener(opener);
-    const std::string url = "HTTPS://example.test/?q=1;touch${IFS}" + (dir.path() / "pwned").string() + "&r=$(id)`id`|x";
-    EXPECT_TRUE(OpenExternalLink(url));
-    for (int i = 0; i < 400 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
-    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
-}
-
-TEST_F(ExternalLinkTest, AMissingOpenerIsReportedNotHidden) {
-    SetExternalLinkOpener("hushhouse-no-such-opener");
-    SetLogCapture(true);
-    EXPECT_FALSE(OpenExternalLink("https://example.test/"));
-    EXPECT_NE(TakeLogCapture().find("hushhouse-no-such-opener"), std::string::npos);
-    SetLogCapture(false);
-}
-
 class AppRunTest : public ::testing::Test {
 protected:
     TempDir dir;

@@ -8,7 +8,6 @@
 #include <regex>
 #include <string>
 
-#include "platform/core/Json.h"
 #include "support/EngineFixture.h"
 
 namespace hh {
@@ -92,33 +91,6 @@ TEST(BenchScene, AFileThatIsNotABenchHouseIsRefusedWithItsNameAndTheReason) {
         EXPECT_FALSE(RunBenchScene({file, 10, false}, error).has_value()) << c.text;
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    }
-}
-
-TEST(Json, ValuesArraysAndObjectsAreReadAndAbsentMembersReadAsNull) {
-    std::string error;
-    auto doc = Json::Parse(R"({"a": [1, -2.5e1, true, null, "x\n\u00e9"], "b": {"c": "d"}})", error);
-    ASSERT_TRUE(doc) << error;
-    EXPECT_EQ((*doc)["a"].size(), 5u);
-    EXPECT_DOUBLE_EQ((*doc)["a"][1].number(), -25.0);
-    EXPECT_TRUE((*doc)["a"][2].boolean());
-    EXPECT_TRUE((*doc)["a"][3].isNull());
-    EXPECT_EQ((*doc)["a"][4].string(), "x\n\xc3\xa9");
-    EXPECT_EQ((*doc)["b"]["c"].string(), "d");
-    EXPECT_TRUE((*doc)["missing"]["deeper"][3].isNull());
-}
-
-TEST(Json, BrokenDocumentsAreRefusedWithLineAndColumn) {
-    const std::string deep(300, '[');
-    const std::pair<const char*, const char*> cases[] = {
-        {"", "line 1 column 1"},        {"[1,\n 2,]", "line 2 column 4"}, {"{\"a\" 1}", "':' was expected"},
-        {"\"open", "closing quote"},    {"[1] 2", "text after"},          {"tru", "unknown word"},
-        {deep.c_str(), "nested too deeply"},
-    };
-    for (const auto& [text, reason] : cases) {
-        std::string error;
-        EXPECT_FALSE(Json::Parse(text, error)) << text;
-        EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
     }
 }
 

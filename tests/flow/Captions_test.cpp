@@ -43,7 +43,7 @@ protected:
     virtual bool storeOn() const { return true; }
 
     void SetUp() override {
-        if (storeOn()) store().setInt(CaptionKeys::Captions, 1);
+        if (storeOn()) store().setInt(SettingsKeys::Captions, 1);
         loadScene([this](Scene& s) {
             ear = &s.createObject("MainCamera");
             ear->setTag("MainCamera");
@@ -136,11 +136,11 @@ protected:
 TEST_F(CaptionsAbsentTest, AnAbsentKeyOrZeroShowsNothing) {
     for (bool absent : {true, false}) {
         SCOPED_TRACE(absent ? "absent" : "0");
-        EXPECT_EQ(store().hasKey(CaptionKeys::Captions), !absent);
+        EXPECT_EQ(store().hasKey(SettingsKeys::Captions), !absent);
         step(speaker({-3, 0, 0}));
         speaker({0, 0, 0}, false).playOneShot(GameSounds().caught);
         EXPECT_TRUE(shown().empty());
-        store().setInt(CaptionKeys::Captions, 0);
+        store().setInt(SettingsKeys::Captions, 0);
     }
 }
 
@@ -150,9 +150,9 @@ TEST_F(CaptionsTest, SwitchingOffInThePausedOptionsWindowHidesTheLinesAtOnce) {
     engine->time().setTimeScale(0.0f);  // what the options window does
     runSeconds(10.0);
     EXPECT_EQ(shown().size(), 1u) << "the lines wait with the game";
-    store().setInt(CaptionKeys::Captions, 0);
+    store().setInt(SettingsKeys::Captions, 0);
     EXPECT_TRUE(shown().empty());
-    store().setInt(CaptionKeys::Captions, 1);
+    store().setInt(SettingsKeys::Captions, 1);
     EXPECT_TRUE(shown().empty()) << "a line once hidden does not come back";
 }
 
@@ -287,7 +287,7 @@ TEST_F(CaptionsChaseTest, AChaseStoppedOutrightEndsToo) {
 TEST_F(CaptionsTest, TheToggleShowsTheStoredValueAndStoresEachChange) {
     for (int stored : {0, 1}) {
         SCOPED_TRACE(stored);
-        store().setInt(CaptionKeys::Captions, stored);
+        store().setInt(SettingsKeys::Captions, stored);
         GameObject& card = scene().createObject("Card", scene().find("Canvas"));
         card.addComponent<Widget>();
         card.setActive(false);  // an options window is built hidden and wakes when first shown
@@ -295,11 +295,11 @@ TEST_F(CaptionsTest, TheToggleShowsTheStoredValueAndStoresEachChange) {
         card.setActive(true);
         Toggle* toggle = card.findChild("CaptionsToggle")->getComponent<Toggle>();
         EXPECT_EQ(toggle->isOn(), stored == 1);
-        EXPECT_EQ(store().getInt(CaptionKeys::Captions), stored) << "showing the value writes nothing";
+        EXPECT_EQ(store().getInt(SettingsKeys::Captions), stored) << "showing the value writes nothing";
         toggle->setIsOn(stored == 0);
-        EXPECT_EQ(store().getInt(CaptionKeys::Captions), stored == 0 ? 1 : 0);
+        EXPECT_EQ(store().getInt(SettingsKeys::Captions), stored == 0 ? 1 : 0);
         toggle->setIsOn(stored == 1);
-        EXPECT_EQ(store().getInt(CaptionKeys::Captions), stored);
+        EXPECT_EQ(store().getInt(SettingsKeys::Captions), stored);
     }
 }
 
@@ -309,15 +309,15 @@ TEST(CaptionsStoreTest, TheKeyRoundTripsThroughTheStoreFile) {
     {
         SettingsStore store(file);
         EXPECT_FALSE(CaptionsOn(store)) << "absent reads off";
-        store.setInt(CaptionKeys::Captions, 1);
+        store.setInt(SettingsKeys::Captions, 1);
     }
     {
         SettingsStore store(file);
         EXPECT_TRUE(CaptionsOn(store));
-        store.setInt(CaptionKeys::Captions, 0);
+        store.setInt(SettingsKeys::Captions, 0);
     }
     SettingsStore store(file);
-    EXPECT_TRUE(store.hasKey(CaptionKeys::Captions));
+    EXPECT_TRUE(store.hasKey(SettingsKeys::Captions));
     EXPECT_FALSE(CaptionsOn(store));
 }
 

@@ -126,7 +126,7 @@ TEST_F(LevelKeysTest, QPressesTheThrowButtonWhileHeldAndReleasesItOnLettingGo) {
 }
 
 TEST_F(LevelKeysTest, ShiftHoldsTheRunButton) {
-    FirstPersonController& player = *ui().playerComponent();
+    auto& player = dynamic_cast<FirstPersonController&>(*ui().playerComponent());
     input().pressKey("Left Shift");
     runFrames(2);
     EXPECT_TRUE(player.m_IsRunning);
@@ -171,8 +171,8 @@ TEST_F(LevelKeysTest, WhileAWindowIsOpenTheActionKeysDoNothing) {
 
 TEST_F(LevelKeysTest, TheOptionsWindowShowsAndStoresTheComfortOptions) {
     SettingsStore& store = engine->service<SettingsStore>();
-    store.setInt(ComfortKeys::InvertLook, 1);
-    store.setFloat(ComfortKeys::FieldOfView, 80.0f);
+    store.setInt(SettingsKeys::InvertLook, 1);
+    store.setFloat(SettingsKeys::FieldOfView, 80.0f);
     ui().OpenOptionsWindow();
     runFrames(1);
     GameObject& card = *ui().optionsWindow->findChild("Card");
@@ -183,14 +183,14 @@ TEST_F(LevelKeysTest, TheOptionsWindowShowsAndStoresTheComfortOptions) {
     EXPECT_TRUE(bob.isOn()) << "absent reads on";
     EXPECT_FLOAT_EQ(fov.value(), 80.0f);
     EXPECT_EQ(card.findChild("FieldOfViewValue")->getComponent<Text>()->text, "80\u00b0");
-    EXPECT_FALSE(store.hasKey(ComfortKeys::HeadBob)) << "showing a value writes nothing";
+    EXPECT_FALSE(store.hasKey(SettingsKeys::HeadBob)) << "showing a value writes nothing";
 
     invert.setIsOn(false);
     bob.setIsOn(false);
     fov.setValue(120.0f);
-    EXPECT_EQ(store.getInt(ComfortKeys::InvertLook), 0);
-    EXPECT_EQ(store.getInt(ComfortKeys::HeadBob), 0);
-    EXPECT_FLOAT_EQ(store.getFloat(ComfortKeys::FieldOfView), 100.0f) << "the slider stops at 100";
+    EXPECT_EQ(store.getInt(SettingsKeys::InvertLook), 0);
+    EXPECT_EQ(store.getInt(SettingsKeys::HeadBob), 0);
+    EXPECT_FLOAT_EQ(store.getFloat(SettingsKeys::FieldOfView), 100.0f) << "the slider stops at 100";
     ui().CloseOptionsWindow();
     EXPECT_FLOAT_EQ(Camera::main(scene())->fieldOfView, 100.0f);
     // Every touch target of the window stays a finger wide.
@@ -211,9 +211,9 @@ TEST(ComfortSettingsRecord, KeysRoundTripThroughTheStoreAndAbsentKeysReadAsBefor
         EXPECT_FALSE(before.invertLook);
         EXPECT_FLOAT_EQ(before.fieldOfView, 65.0f);
         EXPECT_TRUE(before.headBob);
-        store.setInt(ComfortKeys::InvertLook, 1);
-        store.setFloat(ComfortKeys::FieldOfView, 88.5f);
-        store.setInt(ComfortKeys::HeadBob, 0);
+        store.setInt(SettingsKeys::InvertLook, 1);
+        store.setFloat(SettingsKeys::FieldOfView, 88.5f);
+        store.setInt(SettingsKeys::HeadBob, 0);
     }
     Engine engine(options);
     const ComfortSettings after = ReadComfortSettings(engine.service<SettingsStore>());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"

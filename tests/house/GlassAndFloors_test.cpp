@@ -3,7 +3,7 @@
 #include "house/BreakGlassScript.h"
 #include "house/CurFloorScript.h"
 #include "house/MinimapCameraScript.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"

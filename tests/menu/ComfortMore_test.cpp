@@ -32,14 +32,14 @@ TEST(ComfortKeysRecord, EveryFurtherKeyRoundTripsThroughTheStoreAndAbsentKeysRea
         EXPECT_FLOAT_EQ(before.padMove.sensitivity, 1.0f);
         EXPECT_FLOAT_EQ(before.padLook.deadZone, 0.2f);
         EXPECT_FLOAT_EQ(before.padLook.sensitivity, 1.0f);
-        store.setFloat(ComfortKeys::Brightness, 1.6f);
-        store.setFloat(ComfortKeys::ControlSize, 1.5f);
-        store.setInt(ComfortKeys::FloatingStick, 1);
-        store.setInt(ComfortKeys::Hrtf, 0);
-        store.setFloat(ComfortKeys::PadMoveDeadZone, 0.05f);
-        store.setFloat(ComfortKeys::PadMoveSensitivity, 1.75f);
-        store.setFloat(ComfortKeys::PadLookDeadZone, 0.4f);
-        store.setFloat(ComfortKeys::PadLookSensitivity, 0.5f);
+        store.setFloat(SettingsKeys::Brightness, 1.6f);
+        store.setFloat(SettingsKeys::ControlSize, 1.5f);
+        store.setInt(SettingsKeys::FloatingStick, 1);
+        store.setInt(SettingsKeys::Hrtf, 0);
+        store.setFloat(SettingsKeys::PadMoveDeadZone, 0.05f);
+        store.setFloat(SettingsKeys::PadMoveSensitivity, 1.75f);
+        store.setFloat(SettingsKeys::PadLookDeadZone, 0.4f);
+        store.setFloat(SettingsKeys::PadLookSensitivity, 0.5f);
     }
     Engine engine(options);
     const ComfortSettings after = ReadComfortSettings(engine.service<SettingsStore>());
@@ -59,10 +59,10 @@ TEST(ComfortKeysRecord, StoredValuesOutsideTheirRangesAreHeldToThem) {
     options.headless = true;
     Engine engine(options);
     SettingsStore& store = engine.service<SettingsStore>();
-    store.setFloat(ComfortKeys::Brightness, 9.0f);
-    store.setFloat(ComfortKeys::ControlSize, 0.1f);
-    store.setFloat(ComfortKeys::PadMoveDeadZone, 1.5f);
-    store.setFloat(ComfortKeys::PadLookSensitivity, -2.0f);
+    store.setFloat(SettingsKeys::Brightness, 9.0f);
+    store.setFloat(SettingsKeys::ControlSize, 0.1f);
+    store.setFloat(SettingsKeys::PadMoveDeadZone, 1.5f);
+    store.setFloat(SettingsKeys::PadLookSensitivity, -2.0f);
     const ComfortSettings s = ReadComfortSettings(store);
     EXPECT_FLOAT_EQ(s.brightness, 2.0f);
     EXPECT_FLOAT_EQ(s.controlSize, 0.5f);
@@ -102,7 +102,7 @@ class DayControlSize : public ComfortDayTest, public ::testing::WithParamInterfa
 
 TEST_P(DayControlSize, TheStoredSizeScalesTheTouchTargetsAboutTheirAnchorsAndKeepsThemOnScreen) {
     const SizeCase c = GetParam();
-    if (c.storeKey) store().setFloat(ComfortKeys::ControlSize, c.size);
+    if (c.storeKey) store().setFloat(SettingsKeys::ControlSize, c.size);
     loadDay();
     const float s = c.size;
     // Built: the move stick 360 wide, centred 270 in from the bottom-left corner; run 200 wide,
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DayControlSize,
 
 TEST_F(ComfortDayTest, AtDoubleSizeTheControlsStayInsideANotchedScreensSafeArea) {
     input().setSafeInsets({120, 0, 90, 40});
-    store().setFloat(ComfortKeys::ControlSize, 2.0f);
+    store().setFloat(SettingsKeys::ControlSize, 2.0f);
     loadDay();
     const UiRect safe = scene().find("Canvas")->getComponent<Canvas>()->safeRect();
     ASSERT_FLOAT_EQ(safe.x, 120.0f);
@@ -157,7 +157,7 @@ TEST_F(ComfortDayTest, TheSizeSliderResizesTheControlsWhileTheDayRuns) {
     comfort().OpenMoreOptions();
     runFrames(1);
     page().findChild("ControlSizeSlider")->getComponent<Slider>()->setValue(1.5f);
-    EXPECT_FLOAT_EQ(store().getFloat(ComfortKeys::ControlSize), 1.5f);
+    EXPECT_FLOAT_EQ(store().getFloat(SettingsKeys::ControlSize), 1.5f);
     EXPECT_EQ(page().findChild("ControlSizeValue")->getComponent<Text>()->text, "150 %");
     ui().CloseOptionsWindow();
     runFrames(2);
@@ -165,7 +165,7 @@ TEST_F(ComfortDayTest, TheSizeSliderResizesTheControlsWhileTheDayRuns) {
 }
 
 TEST_F(ComfortDayTest, AFloatingMoveStickCentresOnAThumbInTheLeftThirdAndWalks) {
-    store().setInt(ComfortKeys::FloatingStick, 1);
+    store().setInt(SettingsKeys::FloatingStick, 1);
     loadDay();
     const UiRect rest = rectOf("Canvas/MoveStick");
     const Vector2 thumb{420, 600};  // left third, on no widget
@@ -205,13 +205,13 @@ TEST_F(ComfortDayTest, TheFieldOfViewSliderReachesTheCameraWhileTheWindowIsOpen)
 }
 
 TEST_F(ComfortDayTest, TheHidingViewHasThePlayersFieldOfView) {
-    store().setFloat(ComfortKeys::FieldOfView, 84.0f);
+    store().setFloat(SettingsKeys::FieldOfView, 84.0f);
     loadDay();
     HidingCam* bed = scene().findComponents<HidingCam>().front();
     bed->ActivateHideCamera();
     Camera* view = bed->hideCameraObject->getComponent<Camera>();
     EXPECT_FLOAT_EQ(view->fieldOfView, 84.0f);
-    store().setFloat(ComfortKeys::FieldOfView, 70.0f);
+    store().setFloat(SettingsKeys::FieldOfView, 70.0f);
     runFrames(1);
     EXPECT_FLOAT_EQ(view->fieldOfView, 70.0f) << "followed while hiding";
     bed->DisActivateHideCamera();
@@ -245,9 +245,9 @@ TEST_F(ComfortDayTest, WithoutASoundDeviceTheHrtfToggleStoresItsChoiceAndReadsNo
     EXPECT_EQ(labels[0]->getComponent<Text>()->text, "not available");
     Toggle& toggle = *page().findChild("HrtfToggle")->getComponent<Toggle>();
     EXPECT_FALSE(toggle.isOn()) << "no device: the system chose nothing";
-    EXPECT_FALSE(store().hasKey(ComfortKeys::Hrtf)) << "showing writes nothing";
+    EXPECT_FALSE(store().hasKey(SettingsKeys::Hrtf)) << "showing writes nothing";
     toggle.setIsOn(true);
-    EXPECT_EQ(store().getInt(ComfortKeys::Hrtf), 1);
+    EXPECT_EQ(store().getInt(SettingsKeys::Hrtf), 1);
     runFrames(2);  // the devices follow; a silent device answers no and nothing fails
     EXPECT_TRUE(labels[0]->activeSelf());
 }
@@ -261,8 +261,8 @@ TEST_F(ComfortDayTest, ThePagesGameControllerSlidersReachTheSticks) {
     page().findChild("PadMoveSensitivitySlider")->getComponent<Slider>()->setValue(2.0f);
     page().findChild("PadLookDeadZoneSlider")->getComponent<Slider>()->setValue(0.1f);
     page().findChild("PadLookSensitivitySlider")->getComponent<Slider>()->setValue(0.5f);
-    EXPECT_FLOAT_EQ(store().getFloat(ComfortKeys::PadMoveDeadZone), 0.5f);
-    EXPECT_FLOAT_EQ(store().getFloat(ComfortKeys::PadLookSensitivity), 0.5f);
+    EXPECT_FLOAT_EQ(store().getFloat(SettingsKeys::PadMoveDeadZone), 0.5f);
+    EXPECT_FLOAT_EQ(store().getFloat(SettingsKeys::PadLookSensitivity), 0.5f);
     runFrames(1);
     // Left 0.625 across: a quarter past the 0.5 zone, doubled. Right 0.55 down: half past the
     // 0.1 zone, halved.
@@ -281,7 +281,7 @@ TEST_F(ComfortDayTest, TheBrightnessSliderStoresTheGammaAndShowsIt) {
     EXPECT_FLOAT_EQ(slider.value(), 1.0f);
     EXPECT_EQ(page().findChild("BrightnessValue")->getComponent<Text>()->text, "1.0");
     slider.setValue(3.0f);
-    EXPECT_FLOAT_EQ(store().getFloat(ComfortKeys::Brightness), 2.0f) << "the slider stops at 2";
+    EXPECT_FLOAT_EQ(store().getFloat(SettingsKeys::Brightness), 2.0f) << "the slider stops at 2";
     EXPECT_EQ(page().findChild("BrightnessValue")->getComponent<Text>()->text, "2.0");
     // Closing the window and opening it again shows the first page.
     ui().CloseOptionsWindow();
@@ -293,7 +293,7 @@ TEST_F(ComfortDayTest, TheBrightnessSliderStoresTheGammaAndShowsIt) {
 TEST_F(ComfortDayTest, TheCatchShakesTheGameController) {
     loadDay();
     const int before = input().lastRumble().requests;
-    ui().playerComponent()->GameOver();
+    dynamic_cast<FirstPersonController*>(ui().playerComponent())->GameOver();
     runFrames(1);
     EXPECT_EQ(input().lastRumble().requests, before + 1);
     EXPECT_FLOAT_EQ(input().lastRumble().low, 1.0f);

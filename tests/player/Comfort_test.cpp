@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/ComfortOptions.h"
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {
@@ -25,7 +25,7 @@ class PlayerInvertLook : public PlayerComfortTest, public ::testing::WithParamIn
 TEST_P(PlayerInvertLook, TheStoredOptionDecidesWhichWayUpTurnsTheView) {
     const InvertCase c = GetParam();
     store().setFloat(SettingsKeys::Sensitivity, 10.0f);  // 6 degrees of pitch a frame at full deflection
-    if (c.storeKey) store().setInt(ComfortKeys::InvertLook, c.invertLook);
+    if (c.storeKey) store().setInt(SettingsKeys::InvertLook, c.invertLook);
     loadLevel();
     runFrames(2);
     PlayerLook::ControlType() = 1;
@@ -46,7 +46,7 @@ TEST_F(PlayerComfortTest, InvertingInTheOptionsWindowTakesEffectWhenItCloses) {
     loadLevel();
     runFrames(2);
     ui().OpenOptionsWindow();
-    store().setInt(ComfortKeys::InvertLook, 1);  // what the window's toggle writes
+    store().setInt(SettingsKeys::InvertLook, 1);  // what the window's toggle writes
     ui().CloseOptionsWindow();
     PlayerLook::ControlType() = 0;
     input().setSwipe("Vertical1", 20.0f);  // one joystick unit up: 6 degrees
@@ -65,7 +65,7 @@ class PlayerFieldOfView : public PlayerComfortTest, public ::testing::WithParamI
 
 TEST_P(PlayerFieldOfView, TheStoredFieldOfViewReachesTheMainCamera) {
     const FovCase c = GetParam();
-    if (c.storeKey) store().setFloat(ComfortKeys::FieldOfView, c.stored);
+    if (c.storeKey) store().setFloat(SettingsKeys::FieldOfView, c.stored);
     loadLevel();
     runFrames(1);
     EXPECT_FLOAT_EQ(camera().fieldOfView, c.expected);
@@ -83,14 +83,14 @@ TEST_F(PlayerComfortTest, FieldOfViewChangedInTheOptionsReachesTheCameraWhenTheW
     loadLevel();
     runFrames(1);
     ui().OpenOptionsWindow();
-    store().setFloat(ComfortKeys::FieldOfView, 95.0f);
+    store().setFloat(SettingsKeys::FieldOfView, 95.0f);
     EXPECT_FLOAT_EQ(camera().fieldOfView, 65.0f) << "not yet: the window is still open";
     ui().CloseOptionsWindow();
     EXPECT_FLOAT_EQ(camera().fieldOfView, 95.0f);
 }
 
 TEST_F(PlayerComfortTest, HeadBobOffKeepsTheCameraAtRestWhileWalkingAndLanding) {
-    store().setInt(ComfortKeys::HeadBob, 0);
+    store().setInt(SettingsKeys::HeadBob, 0);
     loadLevel();
     runFrames(30);
     const Vector3 rest = cameraTransform().localPosition();
@@ -121,7 +121,7 @@ TEST_F(PlayerComfortTest, HeadBobTurnedOffMidWalkPutsTheCameraBackAtRest) {
     }
     ASSERT_GT(furthest, 0.05f) << "the bob is on by default";
     ui().OpenOptionsWindow();
-    store().setInt(ComfortKeys::HeadBob, 0);
+    store().setInt(SettingsKeys::HeadBob, 0);
     ui().CloseOptionsWindow();
     runFrames(2);
     for (int i = 0; i < 60; ++i) {

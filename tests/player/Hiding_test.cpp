@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "player/HidingCam.h"
 #include "support/PlayerScene.h"
 

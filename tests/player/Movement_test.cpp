@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "menu/SettingsKeys.h"
+#include "game/SettingsKeys.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {

@@ -6,6 +6,7 @@
 //       t.handler("OpenDoor", &DoorContrScript::OpenDoor);
 //   });
 #include <concepts>
+#include <cstdint>
 #include <type_traits>
 
 #include "platform/core/Component.h"
@@ -91,9 +92,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
-    // A field stored in a member.
-    template <class M>
-    TypeBuilder& field(std::string name, M C::*member) {
+    // A field stored in a member (of the component or of one of its bases).
+    template <class M, class B>
+        requires std::is_base_of_v<B, C>
+    TypeBuilder& field(std::string name, M B::*member) {
         return field(std::move(name), [member](C& c) -> M& { return c.*member; });
     }
 
@@ -109,86 +111,12 @@ public:
         auto cref = [access](const Component& c) -> const M& {
             return access(const_cast<C&>(static_cast<const C&>(c)));
         };
-        if constexpr (std::is_enum_v<M>) {
-            f.kind = FieldKind::Int;
-            f.get = [cref](const Component& c) { return FieldValue(static_cast<int>(cref(c))); };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<M>(*i), true;
-                return false;
-            };
-        } else if constexpr (d::IsRef<M>::value) {
-            using T = typename d::IsRef<M>::Target;
-            f.kind = FieldKind::Object;
-            f.targetType = d::targetName<T>();
-            f.get = [cref](const Component& c) { return FieldValue(d::toStored(cref(c))); };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                auto* r = std::get_if<ObjectRef>(&v);
-                return r && d::fromStored(*r, ref(c));
-            };
-            f.resolve = &d::resolveFor<T>;
-        } else if constexpr (d::IsRefList<M>::value) {
-            using T = typename d::IsRefList<M>::Target;
-            f.kind = FieldKind::ObjectList;
-            f.targetType = d::targetName<T>();
-            f.get = [cref](const Component& c) {
-                ObjectList out;
-                for (auto& r : cref(c)) out.push_back(d::toStored(r));
-                return FieldValue(std::move(out));
-            };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                auto* list = std::get_if<ObjectList>(&v);
-                if (!list) return false;
-                M out(list->size());
-                for (size_t i = 0; i < list->size(); ++i)
-                    if (!d::fromStored((*list)[i], out[i])) return false;
-                ref(c) = std::move(out);
-                return true;
-            };
-            f.resolve = &d::resolveFor<T>;
-        } else if constexpr (d::IsShared<M>::value) {
-            using A = typename d::IsShared<M>::Element;
-            static_assert(std::is_base_of_v<Asset, A>, "shared fields must hold assets");
-            f.kind = FieldKind::Asset;
-            f.get = [cref](const Component& c) { return FieldValue(AssetPtr(cref(c))); };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                auto* a = std::get_if<AssetPtr>(&v);
-                if (!a) return false;
-                auto typed = std::dynamic_pointer_cast<A>(*a);
-                if (*a && !typed) return false;
-                ref(c) = std::move(typed);
-                return true;
-            };
-        } else if constexpr (d::IsAssetList<M>::value) {
-            using A = typename d::IsAssetList<M>::Element;
-            f.kind = FieldKind::AssetList;
-            f.get = [cref](const Component& c) {
-                AssetList out(cref(c).begin(), cref(c).end());
-                return FieldValue(std::move(out));
-            };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                auto* list = std::get_if<AssetList>(&v);
-                if (!list) return false;
-                M out;
-                for (auto& a : *list) {
-                    auto typed = std::dynamic_pointer_cast<A>(a);
-                    if (a && !typed) return false;
-                    out.push_back(std::move(typed));
-                }
-                ref(c) = std::move(out);
-                return true;
-            };
-        } else {
-            static_assert(std::is_constructible_v<FieldValue, M>, "this member type cannot be a field");
-            f.kind = static_cast<FieldKind>(FieldValue(M{}).index());
-            f.get = [cref](const Component& c) { return FieldValue(cref(c)); };
-            f.set = [ref](Component& c, const FieldValue& v) {
-                if (auto* m = std::get_if<M>(&v)) return ref(c) = *m, true;
-                // Whole numbers are accepted where a float is wanted.
-                if constexpr (std::is_same_v<M, float>)
-                    if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<float>(*i), true;
-                return false;
-            };
-        }
+        if constexpr (std::is_enum_v<M> || std::is_same_v<M, std::uint32_t>) bindAsInt<M>(f, ref, cref);
+        else if constexpr (d::IsRef<M>::value) bindRef<M>(f, ref, cref);
+        else if constexpr (d::IsRefList<M>::value) bindRefList<M>(f, ref, cref);
+        else if constexpr (d::IsShared<M>::value) bindAsset<M>(f, ref, cref);
+        else if constexpr (d::IsAssetList<M>::value) bindAssetList<M>(f, ref, cref);
+        else bindValue<M>(f, ref, cref);
         type_.fields.push_back(std::move(f));
         return *this;
     }
@@ -203,6 +131,108 @@ public:
     }
 
 private:
+    // Enums, and bit masks (layer masks) with all 32 bits, through an int (two's complement
+    // both ways).
+    template <class M, class Ref, class CRef>
+    static void bindAsInt(FieldInfo& f, Ref ref, CRef cref) {
+        f.kind = FieldKind::Int;
+        f.get = [cref](const Component& c) { return FieldValue(static_cast<int>(cref(c))); };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<M>(*i), true;
+            return false;
+        };
+    }
+
+    template <class M, class Ref, class CRef>
+    static void bindRef(FieldInfo& f, Ref ref, CRef cref) {
+        namespace d = fields_detail;
+        using T = typename d::IsRef<M>::Target;
+        f.kind = FieldKind::Object;
+        f.targetType = d::targetName<T>();
+        f.get = [cref](const Component& c) { return FieldValue(d::toStored(cref(c))); };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            auto* r = std::get_if<ObjectRef>(&v);
+            return r && d::fromStored(*r, ref(c));
+        };
+        f.resolve = &d::resolveFor<T>;
+    }
+
+    template <class M, class Ref, class CRef>
+    static void bindRefList(FieldInfo& f, Ref ref, CRef cref) {
+        namespace d = fields_detail;
+        using T = typename d::IsRefList<M>::Target;
+        f.kind = FieldKind::ObjectList;
+        f.targetType = d::targetName<T>();
+        f.get = [cref](const Component& c) {
+            ObjectList out;
+            for (auto& r : cref(c)) out.push_back(d::toStored(r));
+            return FieldValue(std::move(out));
+        };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            auto* list = std::get_if<ObjectList>(&v);
+            if (!list) return false;
+            M out(list->size());
+            for (size_t i = 0; i < list->size(); ++i)
+                if (!d::fromStored((*list)[i], out[i])) return false;
+            ref(c) = std::move(out);
+            return true;
+        };
+        f.resolve = &d::resolveFor<T>;
+    }
+
+    template <class M, class Ref, class CRef>
+    static void bindAsset(FieldInfo& f, Ref ref, CRef cref) {
+        using A = typename fields_detail::IsShared<M>::Element;
+        static_assert(std::is_base_of_v<Asset, A>, "shared fields must hold assets");
+        f.kind = FieldKind::Asset;
+        f.get = [cref](const Component& c) { return FieldValue(AssetPtr(cref(c))); };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            auto* a = std::get_if<AssetPtr>(&v);
+            if (!a) return false;
+            auto typed = std::dynamic_pointer_cast<A>(*a);
+            if (*a && !typed) return false;
+            ref(c) = std::move(typed);
+            return true;
+        };
+    }
+
+    template <class M, class Ref, class CRef>
+    static void bindAssetList(FieldInfo& f, Ref ref, CRef cref) {
+        using A = typename fields_detail::IsAssetList<M>::Element;
+        f.kind = FieldKind::AssetList;
+        f.get = [cref](const Component& c) {
+            AssetList out(cref(c).begin(), cref(c).end());
+            return FieldValue(std::move(out));
+        };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            auto* list = std::get_if<AssetList>(&v);
+            if (!list) return false;
+            M out;
+            for (auto& a : *list) {
+                auto typed = std::dynamic_pointer_cast<A>(a);
+                if (a && !typed) return false;
+                out.push_back(std::move(typed));
+            }
+            ref(c) = std::move(out);
+            return true;
+        };
+    }
+
+    // Plain values: bool, int, float, string, vectors, rotations, colours.
+    template <class M, class Ref, class CRef>
+    static void bindValue(FieldInfo& f, Ref ref, CRef cref) {
+        static_assert(std::is_constructible_v<FieldValue, M>, "this member type cannot be a field");
+        f.kind = static_cast<FieldKind>(FieldValue(M{}).index());
+        f.get = [cref](const Component& c) { return FieldValue(cref(c)); };
+        f.set = [ref](Component& c, const FieldValue& v) {
+            if (auto* m = std::get_if<M>(&v)) return ref(c) = *m, true;
+            // Whole numbers are accepted where a float is wanted.
+            if constexpr (std::is_same_v<M, float>)
+                if (auto* i = std::get_if<int>(&v)) return ref(c) = static_cast<float>(*i), true;
+            return false;
+        };
+    }
+
     ComponentType& type_;
 };
 

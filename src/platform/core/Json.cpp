@@ -1,19 +1,33 @@
 #include "platform/core/Json.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
-#include <charconv>
-#include <cstdlib>
+#include <cmath>
 
-
-#include "platform/core/Compat.h"
 namespace hh {
 
 namespace {
+
 const Json& NullJson() {
     static const Json null;
     return null;
 }
+
+// Deeper documents are not tool inputs; they only exhaust the stack of whoever walks them.
+constexpr int kMaxDepth = 128;
+
+// "line L column C" of the byte before `offset` (nlohmann counts the byte that failed as read).
+std::string Place(std::string_view text, std::size_t offset) {
+    const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else ++column;
+    }
+    return fmt::format("line {} column {}", line, column);
+}
+
 }  // namespace
 
 const Json& Json::operator[](std::string_view key) const {
@@ -25,173 +39,76 @@ const Json& Json::operator[](std::size_t index) const { return index < items_.si
 
 bool Json::has(std::string_view key) const { return members_.find(key) != members_.end(); }
 
-class JsonParser {
+// Copies a parsed document into our tree; false (with `error`) on a number that does not fit a
+// double, which the parser lets through as infinity.
+class JsonBuilder {
 public:
-    explicit JsonParser(std::string_view text) : s_(text) {}
-
-    std::optional<Json> document(std::string& error) {
-        Json out;
-        if (value(out, 0)) {
-            space();
-            if (i_ == s_.size()) return out;
-            fail("text after the document");
+    static bool Copy(const nlohmann::json& from, Json& to, std::string& error) {
+        using nlohmann::json;
+        switch (from.type()) {
+        case json::value_t::null: to.kind_ = Json::Kind::Null; return true;
+        case json::value_t::boolean: to.kind_ = Json::Kind::Bool, to.bool_ = from.get<bool>(); return true;
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return CopyNumber(from.get<double>(), to, error);
+        case json::value_t::string: to.kind_ = Json::Kind::String, to.string_ = from.get<std::string>(); return true;
+        case json::value_t::array:
+            to.kind_ = Json::Kind::Array;
+            to.items_.resize(from.size());
+            for (std::size_t i = 0; i < from.size(); ++i)
+                if (!Copy(from[i], to.items_[i], error)) return false;
+            return true;
+        case json::value_t::object:
+            to.kind_ = Json::Kind::Object;
+            for (const auto& [key, value] : from.items())
+                if (!Copy(value, to.members_[key], error)) return false;
+            return true;
+        default: error = "a value of a kind JSON text cannot hold"; return false;
         }
-        error = error_;
-        return std::nullopt;
     }
 
 private:
-    static constexpr int kMaxDepth = 200;
-
-    bool fail(std::string_view what) {
-        if (!error_.empty()) return false;
-        int line = 1, column = 1;
-        for (std::size_t k = 0; k < i_ && k < s_.size(); ++k) {
-            if (s_[k] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+    static bool CopyNumber(double value, Json& to, std::string& error) {
+        if (!std::isfinite(value)) {
+            error = "a number too large for a double";
+            return false;
         }
-        error_ = fmt::format("line {} column {}: {}", line, column, what);
-        return false;
-    }
-    void space() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
-    }
-    bool literal(std::string_view word) {
-        if (s_.substr(i_, word.size()) != word) return fail("unknown word");
-        i_ += word.size();
+        to.kind_ = Json::Kind::Number;
+        to.number_ = value;
         return true;
     }
-    bool value(Json& out, int depth) {
-        if (depth > kMaxDepth) return fail("nested too deeply");
-        space();
-        if (i_ >= s_.size()) return fail("a value was expected");
-        const char c = s_[i_];
-        if (c == '{') return object(out, depth);
-        if (c == '[') return array(out, depth);
-        if (c == '"') {
-            out.kind_ = Json::Kind::String;
-            return string(out.string_);
-        }
-        if (c == 't' || c == 'f') {
-            out.kind_ = Json::Kind::Bool;
-            out.bool_ = c == 't';
-            return literal(c == 't' ? "true" : "false");
-        }
-        if (c == 'n') return literal("null");
-        return number(out);
-    }
-    bool number(Json& out) {
-        const std::size_t start = i_;
-        while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '-' ||
-                                  s_[i_] == '+' || s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
-            ++i_;
-        double v = 0.0;
-        auto [ptr, ec] = FromChars(s_.data() + start, s_.data() + i_, v);
-        if (start == i_ || ec != std::errc{} || ptr != s_.data() + i_) {
-            i_ = start;
-            return fail("a number was expected");
-        }
-        out.kind_ = Json::Kind::Number;
-        out.number_ = v;
-        return true;
-    }
-    bool string(std::string& out) {
-        ++i_;  // opening quote
-        while (i_ < s_.size()) {
-            const char c = s_[i_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (i_ >= s_.size()) break;
-            const char e = s_[i_++];
-            switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case 'u': {
-                    unsigned code = 0;
-                    if (i_ + 4 > s_.size()) return fail("a short \\u escape");
-                    auto [ptr, ec] = std::from_chars(s_.data() + i_, s_.data() + i_ + 4, code, 16);
-                    if (ec != std::errc{} || ptr != s_.data() + i_ + 4) return fail("a bad \\u escape");
-                    i_ += 4;
-                    // UTF-8 of the code unit (pairs of surrogates are kept as two units).
-                    if (code < 0x80) {
-                        out.push_back(static_cast<char>(code));
-                    } else if (code < 0x800) {
-                        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-                        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                    } else {
-                        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-                        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-                        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-                    }
-                    break;
-                }
-                default: return fail("an unknown escape");
-            }
-        }
-        return fail("a string without its closing quote");
-    }
-    bool array(Json& out, int depth) {
-        out.kind_ = Json::Kind::Array;
-        ++i_;
-        space();
-        if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-        while (true) {
-            out.items_.emplace_back();
-            if (!value(out.items_.back(), depth + 1)) return false;
-            space();
-            if (i_ < s_.size() && s_[i_] == ',') {
-                ++i_;
-                continue;
-            }
-            if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
-            return fail("',' or ']' was expected");
-        }
-    }
-    bool object(Json& out, int depth) {
-        out.kind_ = Json::Kind::Object;
-        ++i_;
-        space();
-        if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-        while (true) {
-            space();
-            if (i_ >= s_.size() || s_[i_] != '"') return fail("a member name was expected");
-            std::string key;
-            if (!string(key)) return false;
-            space();
-            if (i_ >= s_.size() || s_[i_] != ':') return fail("':' was expected");
-            ++i_;
-            Json member;
-            if (!value(member, depth + 1)) return false;
-            out.members_.insert_or_assign(std::move(key), std::move(member));
-            space();
-            if (i_ < s_.size() && s_[i_] == ',') {
-                ++i_;
-                continue;
-            }
-            if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
-            return fail("',' or '}' was expected");
-        }
-    }
-
-    std::string_view s_;
-    std::size_t i_ = 0;
-    std::string error_;
 };
 
-std::optional<Json> Json::Parse(std::string_view text, std::string& error) { return JsonParser(text).document(error); }
+std::optional<Json> Json::Parse(std::string_view text, std::string& error) {
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t depthCheck = [&tooDeep](int depth, nlohmann::json::parse_event_t,
+                                                                    nlohmann::json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text.begin(), text.end(), depthCheck);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message names the offending token and what it expected.
+        std::string what = e.what();
+        if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        error = fmt::format("{}: {}", Place(text, e.byte), what);
+        return std::nullopt;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // The only range fault of parsing: a number beyond a double ("number overflow parsing '1e400'").
+        std::string what = e.what();
+        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+        error = fmt::format("a number too large for a double ({})", what);
+        return std::nullopt;
+    }
+    if (tooDeep) {
+        error = fmt::format("nested too deeply (more than {} levels)", kMaxDepth);
+        return std::nullopt;
+    }
+    Json out;
+    if (!JsonBuilder::Copy(parsed, out, error)) return std::nullopt;
+    return out;
+}
 
 }  // namespace hh

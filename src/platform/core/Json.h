@@ -1,6 +1,7 @@
 #pragma once
-// A small JSON reader for tool inputs (benchmark scenes): values, arrays and objects in memory,
-// with the place of the first fault when the text is not JSON.
+// JSON documents for tool inputs (benchmark scenes), read by nlohmann-json into a small tree of
+// our own: values, arrays and objects in memory, with the place of the first fault when the text
+// is not JSON (leading zeros, broken surrogates and numbers beyond a double are faults).
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,7 +37,7 @@ public:
     bool has(std::string_view key) const;
 
 private:
-    friend class JsonParser;
+    friend class JsonBuilder;
     Kind kind_ = Kind::Null;
     bool bool_ = false;
     double number_ = 0.0;

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/ui/UiSystem.h"
 
 namespace hh {
 namespace {
@@ -65,18 +64,23 @@ void Input::beginFrame() {
 
     // The interface turns this frame's pointers into clicks, stick deflections and swipes.
     // The persistent scene's canvases (full-screen cards) are offered a press first.
-    std::vector<UiSystem*> systems;
-    for (Scene* s : {&engine_.persistentScene(), &engine_.activeScene()})
-        if (auto* ui = s->findSystem<UiSystem>()) systems.push_back(ui);
-    for (UiSystem* ui : systems) ui->layout();
+    std::vector<PointerRouter*> routers;
+    for (const Scene* s : {&engine_.persistentScene(), &engine_.activeScene()})
+        for (PointerRouter* r : routers_)
+            if (&r->routerScene() == s) routers.push_back(r);
+    for (PointerRouter* r : routers) r->layout();
     for (const PointerEvent& e : frameEvents_)
-        for (UiSystem* ui : systems)
-            if (ui->routePointer(e)) break;
-    for (UiSystem* ui : systems) ui->feedControls(*this);
+        for (PointerRouter* r : routers)
+            if (r->routePointer(e)) break;
+    for (PointerRouter* r : routers) r->feedControls(*this);
 
     for (auto& [name, key] : keys_) key.step();
     for (auto& [name, button] : buttons_) button.edge.step();
 }
+
+void Input::addRouter(PointerRouter& router) { routers_.push_back(&router); }
+
+void Input::removeRouter(PointerRouter& router) { std::erase(routers_, &router); }
 
 // --- reading ---
 

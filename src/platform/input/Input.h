@@ -36,12 +36,32 @@ struct PointerEvent {
     Vector2 position{0.0f};  // reference pixels
 };
 
+class Input;
+
+// What turns pointers into presses, stick deflections and swipes: a scene's interface. It
+// registers itself with Input for as long as it lives; Input offers each frame's pointers to
+// the persistent scene's router first, then the active scene's.
+class PointerRouter {
+public:
+    virtual ~PointerRouter() = default;
+    virtual const Scene& routerScene() const = 0;
+    // Before the frame's pointers: lay out for the current screen size.
+    virtual void layout() = 0;
+    // One pointer event; true when the router took it.
+    virtual bool routePointer(const PointerEvent& event) = 0;
+    // After the frame's events: sticks, swipes and cancelled presses feed the input.
+    virtual void feedControls(Input& input) = 0;
+};
+
 class Input : public Service {
 public:
     explicit Input(Engine& engine);
     ~Input() override;
     int order() const override { return -50; }
     void beginFrame() override;
+
+    void addRouter(PointerRouter& router);
+    void removeRouter(PointerRouter& router);
 
     // --- reading ---
     float axis(std::string_view name) const;
@@ -171,6 +191,7 @@ private:
     int fingerPointerId(std::int64_t fingerId, bool create);
 
     Engine& engine_;
+    std::vector<PointerRouter*> routers_;
     std::map<std::string, Edge, std::less<>> keys_;
     std::map<std::string, VirtualButton, std::less<>> buttons_;
     std::map<std::string, float, std::less<>> codeAxes_;

@@ -310,7 +310,7 @@ HH_REGISTER_COMPONENT(CharacterCapsule, [](auto& t) {
     t.field("slopeLimit", &CharacterCapsule::slopeLimit);
     t.field("skinWidth", &CharacterCapsule::skinWidth);
     // The mask's bits as the field table's int (signed and unsigned views of one object may alias).
-    t.field("collideWith", [](CharacterCapsule& c) -> int& { return reinterpret_cast<int&>(c.collideWith); });
+    t.field("collideWith", &CharacterCapsule::collideWith);
 })
 
 }  // namespace hh

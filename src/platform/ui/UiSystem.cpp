@@ -46,9 +46,12 @@ UiRect shiftedInside(UiRect r, const UiRect& area) {
 
 }  // namespace
 
-UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) {}
+UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) {
+    input_.addRouter(*this);
+}
 
 UiSystem::~UiSystem() {
+    input_.removeRouter(*this);
     // The scene's objects are gone; let go of the virtual buttons its presses still hold.
     for (auto& [id, c] : captures_)
         if (!c.heldButton.empty()) input_.holdButton(c.heldButton, &c, false);

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
-class Input;
-struct PointerEvent;
 
 struct UiVertex {
     float x, y;        // screen pixels, top-left origin
@@ -41,18 +40,19 @@ struct UiDrawList {
     int quadCount() const { return static_cast<int>(vertices.size() / 6); }
 };
 
-class UiSystem : public SceneSystem {
+class UiSystem : public SceneSystem, public PointerRouter {
 public:
     explicit UiSystem(Scene& scene);
     ~UiSystem() override;
     int order() const override { return 100; }
 
+    const Scene& routerScene() const override { return scene_; }
     // Computes every widget's rectangle for the screen size that Input holds.
-    void layout();
+    void layout() override;
     // One pointer event; true when a widget of this scene took it.
-    bool routePointer(const PointerEvent& event);
+    bool routePointer(const PointerEvent& event) override;
     // After the frame's events: sticks, swipes and cancelled presses feed the input.
-    void feedControls(Input& input);
+    void feedControls(Input& input) override;
 
     // Topmost widget at a point (reference pixels) that takes presses; null for none.
     Widget* hitTest(Vector2 point) const;

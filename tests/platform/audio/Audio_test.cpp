@@ -304,7 +304,9 @@ void PutU16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void PutTag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& b, const char* tag) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 // A WAV file as a recorder writes it: RIFF header, an extra chunk to skip, fmt, data.
 std::vector<std::uint8_t> MakeWav(int channels, int rate, int bits, const std::vector<std::int16_t>& samples) {

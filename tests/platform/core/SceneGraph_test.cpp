@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/FieldTable.h"
+#include "platform/core/Layers.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -17,6 +18,7 @@ public:
     Ref<Linker> partner;
     Ref<Transform> anchor;
     std::vector<Ref<GameObject>> list;
+    LayerMask mask = 0;
     int calls = 0;
     int lastArgument = 0;
     void Poke() { ++calls; }
@@ -32,6 +34,7 @@ HH_REGISTER_COMPONENT(Linker, [](auto& t) {
     t.field("partner", &Linker::partner);
     t.field("anchor", &Linker::anchor);
     t.field("list", &Linker::list);
+    t.field("mask", &Linker::mask);
     t.handler("Poke", &Linker::Poke);
     t.handler("PokeWith", &Linker::PokeWith);
 })
@@ -117,6 +120,24 @@ TEST_F(SceneGraphTest, FieldsAreReadAndWrittenByName) {
     EXPECT_EQ(linker.calls, 1);
     EXPECT_EQ(linker.lastArgument, 12);
     EXPECT_TRUE(type.handler("PokeWith")->takesInt);
+}
+
+TEST_F(SceneGraphTest, AMaskFieldKeepsAllThirtyTwoBitsThroughItsIntForm) {
+    Scene& s = loadScene([](Scene&) {});
+    auto& linker = s.createObject("a").addComponent<Linker>();
+    const FieldInfo* field = ComponentRegistry::find("Linker")->field("mask");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->kind, FieldKind::Int);
+    for (const LayerMask bits : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0xDEADBEEFu}) {
+        linker.mask = bits;
+        const FieldValue read = field->get(linker);
+        linker.mask = 0;
+        EXPECT_TRUE(field->set(linker, read));
+        EXPECT_EQ(linker.mask, bits);
+    }
+    EXPECT_TRUE(field->set(linker, FieldValue(-1)));
+    EXPECT_EQ(linker.mask, Layers::kAll);
+    EXPECT_FALSE(field->set(linker, FieldValue(1.5f))) << "not a mask";
 }
 
 TEST_F(SceneGraphTest, ACopyKeepsFieldValuesAndPointsInsideReferencesAtTheCopy) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "menu/SettingsKeys.h"
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "game/SettingsKeys.h"
 #include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"
 
@@ -33,7 +37,7 @@ TEST_F(SettingsKeysTest, AFreshInstallReadsTheFirstRunValuesAfterInitialisation)
     EXPECT_EQ(store.getFloat(MusicVolume), 1.0f);
     EXPECT_EQ(store.getInt(ContrType), 0) << "swipe until chosen";
     for (auto key : {ContrType, CompletedLevels, AdsRemoved})
-        EXPECT_FALSE(store.hasKey(key)) << key << " is not initialised";
+        EXPECT_FALSE(store.hasKey(key)) << key.name << " is not initialised";
 }
 
 TEST_F(SettingsKeysTest, ASecondStartOverwritesNothing) {
@@ -74,6 +78,47 @@ TEST_F(SettingsKeysTest, WinningThreeThenSixAfterFiveGivesSixAcrossRestarts) {
     { SettingsStore store(file()); EXPECT_EQ(store.getInt(SettingsKeys::CompletedLevels), 5); RecordCompletedLevel(store, 6); }
     SettingsStore store(file());
     EXPECT_EQ(store.getInt(SettingsKeys::CompletedLevels), 6);
+}
+
+TEST_F(SettingsKeysTest, EveryKeyIsListedOnceWithItsDefaultsInsideItsRange) {
+    std::set<std::string_view> names;
+    for (const SettingKey* key : AllSettingKeys) {
+        EXPECT_TRUE(names.insert(key->name).second) << key->name << " twice";
+        EXPECT_EQ(FindSettingKey(key->name), key);
+        EXPECT_LE(key->min, key->max) << key->name;
+        EXPECT_GE(key->absent, key->min) << key->name;
+        EXPECT_LE(key->absent, key->max) << key->name;
+        if (key->firstRun) {
+            EXPECT_GE(*key->firstRun, key->min) << key->name;
+            EXPECT_LE(*key->firstRun, key->max) << key->name;
+        }
+    }
+    EXPECT_EQ(FindSettingKey("NoSuchKey"), nullptr);
+}
+
+TEST_F(SettingsKeysTest, ReadSettingHoldsAStoredValueToItsRangeAndReadsAbsentAsTheDefault) {
+    using namespace SettingsKeys;
+    struct Case {
+        const SettingKey& key;
+        std::optional<float> stored;  // none: never written
+        float expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {FieldOfView, std::nullopt, 65.0f}, {FieldOfView, 80.0f, 80.0f}, {FieldOfView, 10.0f, 60.0f},
+        {FieldOfView, 500.0f, 100.0f},      {FieldOfView, nan, 65.0f},   {HeadBob, std::nullopt, 1.0f},
+        {HeadBob, 0.0f, 0.0f},              {HeadBob, 7.0f, 1.0f},       {Brightness, 0.1f, 0.5f},
+        {PadLookDeadZone, std::nullopt, 0.2f}, {PadMoveSensitivity, 9.0f, 3.0f}, {Captions, std::nullopt, 0.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SettingsStore store(dir.path() / ("read-" + std::to_string(n++) + ".db"));
+        if (c.stored) {
+            if (c.key.type == SettingType::Int) store.setInt(c.key, static_cast<int>(*c.stored));
+            else store.setFloat(c.key, *c.stored);
+        }
+        EXPECT_EQ(ReadSetting(store, c.key), c.expected) << c.key.name << " stored " << c.stored.value_or(-1);
+    }
 }
 
 }  // namespace hh::test
