@@ -53,10 +53,29 @@ test('the menu is drawn, a tap on Play opens the level choice, sound starts on t
     const choice = await screenshot(phone);
     assert.ok(shareAlike(menu, choice, 8) < 0.95, 'the level choice replaces the menu');
     assert.equal(await audioState(phone), 'running', 'sound starts after the first touch');
+  } finally {
+    await phone.close();
+  }
+});
 
-    // The browser's back key is the game's: in the main menu it quits, and the page leaves.
+test("the browser's back key in the main menu quits the game, and the page goes back", async () => {
+  const phone = await openPhone(server.origin);
+  try {
+    await phone.page.goto(pageUrl());
+    await waitForLog(phone, /AUDIO: device/);
+    // A touch on the title, which does nothing: browsers keep the page's own history entry
+    // only when it was made after a touch.
+    await phone.page.touchscreen.tap(422, 50);
+    await phone.page.waitForTimeout(500);
+    assert.ok(phone.page.url().startsWith(server.origin), 'a touch on no button stays in the game');
+    // The game's quit is told apart from the browser merely going back.
+    await phone.page.evaluate(() => {
+      const leave = Module.hhOnQuit;
+      Module.hhOnQuit = () => { console.log('TEST: the game quit'); leave(); };
+    });
     await phone.page.evaluate(() => history.back());
     await phone.page.waitForURL((url) => !url.href.startsWith(server.origin), { timeout: 15000 });
+    assert.ok(phone.log.includes('TEST: the game quit'), 'the game quit on the back key');
   } finally {
     await phone.close();
   }
