@@ -4,7 +4,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test test-asan test-fuzz test-web web web-deps serve-web setup build configure clean
+.PHONY: run test test-asan test-tsan test-fuzz test-web web web-deps serve-web setup build configure clean
 
 setup:
 	@bash scripts/setup.sh
@@ -19,13 +19,15 @@ run: build
 	@$(BUILD)/hushhouse $(ARGS)
 
 # Tests that draw need a display: they get a virtual one. After the suite, the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the threaded parts under
+# ThreadSanitizer, then each fuzz target for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 20
 SANITIZERS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test: build
 	@xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure $(CTEST_ARGS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-web
 
@@ -33,6 +35,16 @@ test-asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build build/asan -j $(JOBS)
 	@$(SANITIZERS) xvfb-run -a -s "-screen 0 1280x720x24" ctest --test-dir build/asan -j $(JOBS) --output-on-failure $(CTEST_ARGS)
+
+# Only the tests of what runs on threads of its own (sound preparation, the web request, the
+# store's writer), so that it stays quick.
+TSAN_TESTS := ^(GameSoundsTest|WebRequest|SettingsStore)
+TSAN_OPTIONS_RUN := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+test-tsan: setup
+	@cmake --preset tsan >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target hushhouse_tests hushhouse
+	@$(TSAN_OPTIONS_RUN) ctest --test-dir build/tsan -j $(JOBS) --output-on-failure -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 
 test-fuzz: setup
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (body.empty()) Require(verdict == hh::RemotePageVerdict::Ignore, "an empty page changes nothing");
 
     const std::string shown = hh::LoggablePageBody(body);
-    std::size_t chars = 0;
-    for (char ch : shown) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
         Require(c >= 0x20 && c != 0x7F, "the logged body has no control characters");
-        if ((c & 0xC0) != 0x80) ++chars;
+        if (c == 0xC2 && i + 1 < shown.size())
+            Require(static_cast<unsigned char>(shown[i + 1]) >= 0xA0, "the logged body has no C1 controls");
     }
-    // An escape is at most four characters ("\x1f") for one character of the body.
-    Require(chars <= 200 * 4, "the logged body is bounded");
+    // Bytes, whatever the characters: the cap, then "... (N bytes)".
+    Require(shown.size() <= hh::kLoggedBodyBytes + 32, "the logged body is bounded");
     return 0;
 }

@@ -29,5 +29,31 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Another install (an engineer's, or the system's own updates) may hold the package lock: wait
+# for it a while, then say who holds it rather than fail at once with apt's own message.
+lock_wait=${HH_SETUP_LOCK_WAIT:-300}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+apt_get() {
+  local status deadline=$((SECONDS + lock_wait))
+  while :; do
+    status=0
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$((deadline - SECONDS)) "$@" >"$log" 2>&1 || status=$?
+    [[ $status -eq 0 ]] && return 0
+    # apt waits on the dpkg lock by itself; the lists lock of an update is tried again here.
+    grep -q 'Could not get lock' "$log" && ((SECONDS < deadline)) || break
+    sleep 2
+  done
+  if grep -q 'Could not get lock' "$log"; then
+    holder=$(grep -o 'held by process [0-9]* ([^)]*)' "$log" | head -n 1 || true)
+    echo "setup: the package lock is still taken after ${lock_wait} s${holder:+: it is $holder}." >&2
+    echo "setup: another package install is running; let it finish (or stop it), then run scripts/setup.sh again." >&2
+  else
+    cat "$log" >&2
+    echo "setup: apt-get $1 failed (exit status $status)" >&2
+  fi
+  exit 1
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -45,4 +45,13 @@ for ((i = 0; i < runs; ++i)); do
   rm -rf "$data"
 done
 echo "soak: $runs runs, $((total / 60)) min of game time played"
+
+# Memory over a long run: the bot restarting one day again and again, its peak at the start (one
+# game minute) and at the end (an hour). The end should stay within a few megabytes of the start.
+cmake --preset release >/dev/null
+cmake --build build/release -j "$jobs" --target hushhouse
+peak() { build/release/hushhouse --bench --headless --level 1 --frames "$1" 2>/dev/null | sed -n 's/^peak_memory_mb=//p'; }
+start=$(peak 3600)
+end=$(peak 216000)
+echo "soak: peak memory of the bot's bench: ${start} MB after a game minute, ${end} MB after a game hour"
 exit $failed

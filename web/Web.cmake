@@ -19,6 +19,9 @@ endforeach()
 # a coroutine that loops until stopped for one that calls itself.
 find_program(HH_NODE node REQUIRED)
 set(HH_WARNINGS -Wall -Wextra -Wno-deprecated-experimental-coroutine -Wno-infinite-recursion)
+# The Node target reads the font where Debian puts it; the page gets it in its data.
+set(HH_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(HH_WEB_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 file(GLOB_RECURSE HH_SOURCES CONFIGURE_DEPENDS src/*.cpp src/*.c)
 list(FILTER HH_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
 # The desktop's request on libcurl gives way to the browser's fetch.
@@ -32,7 +35,7 @@ target_compile_options(hushcore PRIVATE ${HH_WARNINGS})
 target_compile_definitions(hushcore PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL
   FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL SPDLOG_NO_TLS
   HH_VERSION="${PROJECT_VERSION}" HH_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
-  HH_INSTALL_DATA_DIR="/data")
+  HH_INSTALL_DATA_DIR="/data" HH_BUILD_DATA_DIR="/data" HH_SYSTEM_FONT_FILE="${HH_WEB_FONT}")
 
 set(HH_WEB_LINK_LIBS
   ${HH_WEB_LIBS}/lib/libBulletDynamics.a ${HH_WEB_LIBS}/lib/libBulletCollision.a
@@ -48,13 +51,14 @@ set(HH_WEB_LINK_FLAGS -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_
   -sFULL_ES3=0 -lopenal -lidbfs.js -sEXIT_RUNTIME=1 -sFETCH=1
   -sEXPORTED_RUNTIME_METHODS=[callMain,FS] -sFORCE_FILESYSTEM=1)
 
-# The page's files: the game's data and the interface's font (from fonts-dejavu-core), at the
-# paths the game looks for them. Debian's emcc cannot minify the page (its htmlmin call fails).
-set(HH_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The page's files: the game's data and the interface's font (from fonts-dejavu-core) with its
+# licence, in the data's fonts/ as the desktop ships them. Debian's emcc cannot minify the page
+# (its htmlmin call fails).
 add_executable(hushhouse src/app/main.cpp)
 target_link_libraries(hushhouse PRIVATE ${HH_CORE} ${HH_WEB_LINK_LIBS})
 target_link_options(hushhouse PRIVATE ${HH_WEB_LINK_FLAGS} -sENVIRONMENT=web -sMINIFY_HTML=0
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data" "SHELL:--preload-file ${HH_WEB_FONT}@${HH_WEB_FONT}"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data" "SHELL:--preload-file ${HH_WEB_FONT}@/data/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${HH_WEB_FONT_LICENCE}@/data/fonts/DejaVu-LICENSE"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html")
 set_target_properties(hushhouse PROPERTIES OUTPUT_NAME index SUFFIX .html
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")

@@ -21,8 +21,9 @@ struct AppOptions {
 };
 
 // Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else
-// ~/.local/share/hushhouse. Made if missing (readable by the user only).
-std::filesystem::path ResolveDataDir(const std::filesystem::path& requested);
+// ~/.local/share/hushhouse. Made if missing (0700); one that exists keeps its mode (a warning
+// when others may read it). Empty, with `error` set, when the path is not a directory.
+std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std::string& error);
 
 // The executable's whole life; returns the process exit code.
 int RunApp(int argc, char** argv);

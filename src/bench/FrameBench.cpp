@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -31,16 +32,12 @@ double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Nearest-rank percentile (p in 0..1) of a copy of the figures.
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    const auto rank = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1),
-                                                                p * static_cast<double>(v.size())));
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(rank), v.end());
-    return v[rank];
+// The nearest rank (0-based) of percentile p among n figures.
+std::uint64_t Rank(std::uint64_t n, double p) {
+    return static_cast<std::uint64_t>(std::min<double>(static_cast<double>(n - 1), p * static_cast<double>(n)));
 }
 
-FrameCost CostOf(const std::vector<double>& v) { return {Percentile(v, 0.5), Percentile(v, 0.99)}; }
+FrameCost CostOf(const CostHistogram& h) { return {h.percentile(0.5), h.percentile(0.99)}; }
 
 // The level's interface button at `path`, pressed as a finger would (shown and interactable).
 bool PressButton(Scene& scene, const char* path) {
@@ -50,6 +47,38 @@ bool PressButton(Scene& scene, const char* path) {
 }
 
 }  // namespace
+
+void CostHistogram::add(double ms) {
+    ++count_;
+    if (!(ms >= kLowest)) {
+        ++bins_[0];
+        return;
+    }
+    const double bin = std::floor(std::log(ms / kLowest) / std::log(kRatio));
+    ++bins_[static_cast<std::size_t>(std::min<double>(bin, kBins)) + 1];
+}
+
+double CostHistogram::percentile(double p) const {
+    if (count_ == 0) return 0.0;
+    const std::uint64_t rank = Rank(count_, p);
+    std::uint64_t seen = 0;
+    for (std::size_t b = 0; b < bins_.size(); ++b) {
+        seen += bins_[b];
+        if (seen > rank) return b == 0 ? 0.0 : kLowest * std::pow(kRatio, static_cast<double>(b - 1) + 0.5);
+    }
+    return kLowest * std::pow(kRatio, kBins);
+}
+
+int CountHistogram::percentile(double p) const {
+    if (count_ == 0) return 0;
+    const std::uint64_t rank = Rank(count_, p);
+    std::uint64_t seen = 0;
+    for (const auto& [n, times] : counts_) {
+        seen += times;
+        if (seen > rank) return n;
+    }
+    return counts_.rbegin()->first;
+}
 
 double PeakMemoryMb() {
     rusage usage{};
@@ -92,10 +121,8 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
     FrameTimings timings;
     engine.setFrameTimings(&timings);
     Renderer* renderer = r.windowed ? engine.findService<Renderer>() : nullptr;
-    std::vector<double> logic, physics, navigation, other, total, bot, renderCpu, endFrame;
-    std::vector<double> drawCalls, uiDrawCalls;
-    for (auto* v : {&logic, &physics, &navigation, &other, &total, &bot, &renderCpu, &endFrame, &drawCalls, &uiDrawCalls})
-        v->reserve(static_cast<std::size_t>(options.frames));
+    CostHistogram logic, physics, navigation, other, total, bot, renderCpu, endFrame;
+    CountHistogram drawCalls, uiDrawCalls;
 
     bool restartPressed = false;
     Ref<GameObject> canvas(engine.activeScene().find("Canvas"));
@@ -138,17 +165,17 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
                                (systemsMs - physicsMs - navigationMs);
         double otherMs = timings.beginFrameMs + timings.sceneChangesMs;
         if (!r.windowed) otherMs += timings.endFrameMs;
-        logic.push_back(logicMs);
-        physics.push_back(physicsMs);
-        navigation.push_back(navigationMs);
-        other.push_back(otherMs);
-        total.push_back(timings.totalMs);
-        bot.push_back(botMs);
+        logic.add(logicMs);
+        physics.add(physicsMs);
+        navigation.add(navigationMs);
+        other.add(otherMs);
+        total.add(timings.totalMs);
+        bot.add(botMs);
         if (renderer) {
-            renderCpu.push_back(renderer->stats().cpuMilliseconds);
-            endFrame.push_back(timings.endFrameMs);
-            drawCalls.push_back(renderer->stats().drawCalls);
-            if (auto* ui = engine.findService<UiRenderer>()) uiDrawCalls.push_back(ui->drawCallsLastFrame());
+            renderCpu.add(renderer->stats().cpuMilliseconds);
+            endFrame.add(timings.endFrameMs);
+            drawCalls.add(static_cast<int>(renderer->stats().drawCalls));
+            if (auto* ui = engine.findService<UiRenderer>()) uiDrawCalls.add(ui->drawCallsLastFrame());
         }
     }
     engine.setFrameTimings(nullptr);
@@ -163,10 +190,10 @@ std::optional<FrameBenchResult> RunFrameBench(Engine& engine, const FrameBenchOp
     if (renderer) {
         r.renderCpu = CostOf(renderCpu);
         r.endFrame = CostOf(endFrame);
-        r.drawCallsMedian = static_cast<int>(Percentile(drawCalls, 0.5));
-        r.drawCallsMax = static_cast<int>(Percentile(drawCalls, 1.0));
-        r.uiDrawCallsMedian = static_cast<int>(Percentile(uiDrawCalls, 0.5));
-        r.uiDrawCallsMax = static_cast<int>(Percentile(uiDrawCalls, 1.0));
+        r.drawCallsMedian = drawCalls.percentile(0.5);
+        r.drawCallsMax = drawCalls.percentile(1.0);
+        r.uiDrawCallsMedian = uiDrawCalls.percentile(0.5);
+        r.uiDrawCallsMax = uiDrawCalls.percentile(1.0);
         r.cameras = renderer->stats().cameras;
         r.staticBatches = renderer->stats().staticBatches;
         r.dynamicDraws = renderer->stats().dynamicDraws;

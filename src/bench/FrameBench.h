@@ -7,8 +7,10 @@
 // A day the bot wins or loses is started again with the window's restart button, so every
 // frame is a frame of the level being played. Frames in which the level was rebuilt are left
 // out of the per-frame figures and counted as rebuilds.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,35 @@ struct FrameBenchOptions {
 struct FrameCost {
     double median = 0.0;
     double p99 = 0.0;
+};
+
+// Every frame's figure of one cost in fixed memory, however long the run: bins 1 % wide from
+// 0.1 microsecond to 10 seconds. Keeping each frame's figure instead grew the benchmark by about
+// 10 MB a game hour.
+class CostHistogram {
+public:
+    void add(double ms);
+    // Nearest-rank percentile (p in 0..1), to within half a bin (0.5 %); 0 when empty.
+    double percentile(double p) const;
+    std::uint64_t count() const { return count_; }
+
+private:
+    static constexpr double kLowest = 1e-4;  // milliseconds
+    static constexpr double kRatio = 1.01;   // from one bin to the next
+    static constexpr int kBins = 1853;       // up to 1e4 ms
+    std::array<std::uint64_t, kBins + 2> bins_{};  // [0] below kLowest, [kBins + 1] above the top
+    std::uint64_t count_ = 0;
+};
+
+// Whole numbers (draw calls) in memory that grows with their distinct values, not the frames.
+class CountHistogram {
+public:
+    void add(int n) { ++counts_[n], ++count_; }
+    int percentile(double p) const;
+
+private:
+    std::map<int, std::uint64_t> counts_;
+    std::uint64_t count_ = 0;
 };
 
 struct FrameBenchResult {

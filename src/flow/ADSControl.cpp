@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/SettingsKeys.h"
+#include "platform/core/AppConfig.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"
@@ -59,19 +60,16 @@ void ADSControl::OnAdResult(AdResult) {}
 
 std::string ADSControl::LoggableBody(const std::string& body) { return LoggablePageBody(body); }
 
-namespace {
-
-bool IsWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-}  // namespace
-
 Routine ADSControl::CheckRemotePage(Engine& engine) {
     if (pageUrl.empty()) pageUrl = engine.options().config.remoteSwitchPage;
     const std::string url = pageUrl;
-    if (!IsWebAddress(url)) {
-        LogWarning("ADS: refusing remote switch page \"{}\": only http and https are fetched", url);
+    if (url.empty()) {
+        LogInfo("ADS: no remote switch page is configured; nothing is checked");
+        LogInfo("ADS: Break");
+        co_return;
+    }
+    if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
+        LogWarning("ADS: refusing remote switch page \"{}\": {}", EscapeForLog(url), problem);
         LogInfo("ADS: Break");
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The remote switch page's body read as a decision, apart from the fetch so that any body a
 // server may send can be checked on its own.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@ enum class RemotePageVerdict {
 
 RemotePageVerdict ReadRemotePage(std::string_view body);
 
-// The body as the log shows it: control characters escaped, at most 200 characters.
+// The body as the log shows it (EscapeForLog): at most kLoggedBodyBytes bytes of it, anything
+// not printable escaped.
+constexpr std::size_t kLoggedBodyBytes = 200;
 std::string LoggablePageBody(std::string_view body);
 
 }  // namespace hh

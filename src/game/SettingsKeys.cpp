@@ -48,6 +48,7 @@ ComfortSettings ReadComfortSettings(const SettingsStore& store) {
     if (store.hasKey(Hrtf)) s.hrtf = ReadFlag(store, Hrtf);
     s.padMove = {ReadSetting(store, PadMoveDeadZone), ReadSetting(store, PadMoveSensitivity)};
     s.padLook = {ReadSetting(store, PadLookDeadZone), ReadSetting(store, PadLookSensitivity)};
+    if (store.hasKey(Quality)) s.quality = RenderQualityFromInt(static_cast<int>(ReadSetting(store, Quality)));
     return s;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/render/RenderQuality.h"
+
 namespace hh {
 
 class SettingsStore;
@@ -88,18 +90,21 @@ inline constexpr SettingKey PadMoveSensitivity{"PadMoveSensitivity", Float, 1, 0
 inline constexpr SettingKey PadLookDeadZone{"PadLookDeadZone", Float, 0.2f, 0, 0.9f, std::nullopt, ShownInMoreOptions};
 inline constexpr SettingKey PadLookSensitivity{"PadLookSensitivity", Float, 1, 0.25f, 3, std::nullopt,
                                                ShownInMoreOptions};
+// How much the renderer draws: 0 low (the plain look), 1 medium, 2 high. Absent: chosen from
+// the frame time of the first seconds of the first day, then stored.
+inline constexpr SettingKey Quality{"Quality", Int, 0, 0, 2, std::nullopt, ShownInMoreOptions};
 
 }  // namespace SettingsKeys
 
 // Every key the game reads or writes, in one list.
-inline constexpr std::array<const SettingKey*, 20> AllSettingKeys = {
+inline constexpr std::array<const SettingKey*, 21> AllSettingKeys = {
     &SettingsKeys::FirstTimeInGame, &SettingsKeys::Sensitivity,     &SettingsKeys::Volume,
     &SettingsKeys::MusicVolume,     &SettingsKeys::Language,        &SettingsKeys::ContrType,
     &SettingsKeys::CompletedLevels, &SettingsKeys::AdsRemoved,      &SettingsKeys::Captions,
     &SettingsKeys::InvertLook,      &SettingsKeys::FieldOfView,     &SettingsKeys::HeadBob,
     &SettingsKeys::Brightness,      &SettingsKeys::ControlSize,     &SettingsKeys::FloatingStick,
     &SettingsKeys::Hrtf,            &SettingsKeys::PadMoveDeadZone, &SettingsKeys::PadMoveSensitivity,
-    &SettingsKeys::PadLookDeadZone, &SettingsKeys::PadLookSensitivity,
+    &SettingsKeys::PadLookDeadZone, &SettingsKeys::PadLookSensitivity, &SettingsKeys::Quality,
 };
 
 // The key of that name, or null.
@@ -133,6 +138,7 @@ struct ComfortSettings {
     bool floatingStick = false;
     std::optional<bool> hrtf;  // none: the system's choice
     PadStickSettings padMove, padLook;
+    std::optional<RenderQuality> quality;  // none: not chosen yet
 };
 
 ComfortSettings ReadComfortSettings(const SettingsStore& store);

@@ -10,7 +10,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/SettingsStore.h"
 
@@ -28,6 +30,7 @@ HH_REGISTER_COMPONENT(ComfortOptions, [](auto& t) {
     t.field("controlSizeText", &ComfortOptions::controlSizeText);
     t.field("floatingStickToggle", &ComfortOptions::floatingStickToggle);
     t.field("hrtfToggle", &ComfortOptions::hrtfToggle);
+    t.field("qualityMarks", &ComfortOptions::qualityMarks);
     t.field("hrtfStatusLabels", &ComfortOptions::hrtfStatusLabels);
     t.field("padMoveDeadZoneSlider", &ComfortOptions::padMoveDeadZoneSlider);
     t.field("padMoveSensitivitySlider", &ComfortOptions::padMoveSensitivitySlider);
@@ -35,6 +38,7 @@ HH_REGISTER_COMPONENT(ComfortOptions, [](auto& t) {
     t.field("padLookSensitivitySlider", &ComfortOptions::padLookSensitivitySlider);
     t.handler("OpenMoreOptions", &ComfortOptions::OpenMoreOptions);
     t.handler("CloseMoreOptions", &ComfortOptions::CloseMoreOptions);
+    t.handler("ChooseQuality", &ComfortOptions::ChooseQuality);
 })
 
 void ComfortOptions::awake() {
@@ -118,6 +122,8 @@ void ComfortOptions::bindMoreOptions(SettingsStore& store, const ComfortSettings
     BindSlider(padLookSensitivitySlider.get(), store, PadLookSensitivity, now.padLook.sensitivity);
     if (morePage) morePage->setActive(false);
     showHrtfStatus();
+    const Renderer* renderer = engine().findService<Renderer>();
+    showQuality(now.quality.value_or(renderer ? renderer->quality() : RenderQuality::Low));
 }
 
 void ComfortOptions::update() {
@@ -151,11 +157,30 @@ void ComfortOptions::CloseMoreOptions() {
     if (morePage) morePage->setActive(false);
 }
 
+void ComfortOptions::ChooseQuality(int quality) {
+    const RenderQuality chosen = RenderQualityFromInt(quality);
+    engine().service<SettingsStore>().setInt(SettingsKeys::Quality, static_cast<int>(chosen));
+    showQuality(chosen);
+}
+
+void ComfortOptions::showQuality(RenderQuality quality) {
+    for (std::size_t i = 0; i < qualityMarks.size(); ++i)
+        if (GameObject* mark = qualityMarks[i].get()) mark->setActive(static_cast<int>(i) == static_cast<int>(quality));
+}
+
 // --- ComfortDevices ---
 
 void ComfortDevices::beginFrame() {
     const ComfortSettings s = ReadComfortSettings(engine_.service<SettingsStore>());
-    if (Renderer* renderer = engine_.findService<Renderer>()) renderer->setGamma(s.brightness);
+    if (Renderer* renderer = engine_.findService<Renderer>()) {
+        renderer->setGamma(s.brightness);
+        if (s.quality) {
+            renderer->setQuality(*s.quality);
+            trial_.reset();
+        } else {
+            chooseQuality(renderer);
+        }
+    }
     if (Input* input = engine_.findService<Input>()) {
         input->moveStick = {s.padMove.deadZone, s.padMove.sensitivity};
         input->lookStick = {s.padLook.deadZone, s.padLook.sensitivity};
@@ -166,6 +191,41 @@ void ComfortDevices::beginFrame() {
             audio->setHrtf(*s.hrtf);
             hrtfAsked_ = s.hrtf;
         }
+}
+
+namespace {
+
+constexpr std::size_t kSettleFrames = 30;  // loading's hitches, not the house's cost
+constexpr std::size_t kTrialFrames = 150;  // 2.5 s at 60 frames a second
+constexpr float kKeepsUp = 1.0f / 55.0f;   // seconds: a median frame this short holds 60 fps
+
+}  // namespace
+
+void ComfortDevices::chooseQuality(Renderer* renderer) {
+    // Only a day's house tells what the game costs; the menus cost nothing.
+    const RenderSettings* look = engine_.activeScene().findSystem<RenderSettings>();
+    if (!renderer->ready() || !look || !look->occlusionMap) return;
+    if (!trial_) trial_.emplace();
+    // The day's first frames (loading's hitches) and the first after a change (merging and
+    // uploading) say nothing of the steady cost: they are left out.
+    trial_->frameTimes.push_back(engine_.time().unscaledDeltaTime());
+    const std::size_t seen = trial_->frameTimes.size();
+    if (seen == kSettleFrames) renderer->setQuality(trial_->trying);
+    if (seen < 2 * kSettleFrames + kTrialFrames) return;
+    std::vector<float> timed(trial_->frameTimes.begin() + 2 * kSettleFrames, trial_->frameTimes.end());
+    std::nth_element(timed.begin(), timed.begin() + static_cast<std::ptrdiff_t>(timed.size() / 2), timed.end());
+    const float median = timed[timed.size() / 2];
+    const bool keepsUp = median <= kKeepsUp;
+    if (!keepsUp && trial_->trying == RenderQuality::High) {
+        trial_->trying = RenderQuality::Medium;
+        trial_->frameTimes.assign(kSettleFrames - 1, 0.0f);  // straight on to the change
+        return;
+    }
+    const RenderQuality chosen = keepsUp ? trial_->trying : RenderQuality::Low;
+    renderer->setQuality(chosen);
+    engine_.service<SettingsStore>().setInt(SettingsKeys::Quality, static_cast<int>(chosen));
+    LogInfo("RENDER: quality {} chosen (median frame {:.1f} ms)", static_cast<int>(chosen), median * 1000.0f);
+    trial_.reset();
 }
 
 }  // namespace hh

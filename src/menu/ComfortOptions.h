@@ -16,13 +16,13 @@
 #include "game/SettingsKeys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
 
+class Renderer;
 class SettingsStore;
-
-
 
 class ComfortOptions : public Component {
     HH_COMPONENT(ComfortOptions)
@@ -41,6 +41,9 @@ public:
     Ref<Text> controlSizeText;  // "100 %"
     Ref<Toggle> floatingStickToggle;
     Ref<Toggle> hrtfToggle;
+    // The marks of the low, medium and high buttons (each bound to ChooseQuality); the chosen
+    // one's shows.
+    std::vector<Ref<GameObject>> qualityMarks;
     // One localised label for each AudioSystem::HrtfStatus, in its order, and one more for "off:
     // no headphones found" (the system's choice found none); the one that holds is shown.
     std::vector<Ref<GameObject>> hrtfStatusLabels;
@@ -58,11 +61,14 @@ public:
 
     void OpenMoreOptions();
     void CloseMoreOptions();
+    // 0 low, 1 medium, 2 high.
+    void ChooseQuality(int quality);
 
 private:
     void showFieldOfView(float degrees);
     void bindMoreOptions(SettingsStore& store, const ComfortSettings& now);
     void showHrtfStatus();
+    void showQuality(RenderQuality quality);
 };
 
 // The options that belong to the engine rather than to a scene: the renderer's brightness, the
@@ -75,8 +81,17 @@ public:
     void beginFrame() override;
 
 private:
+    // With no quality stored: the first day's frames are timed at high, then at medium, and the
+    // best that keeps up with 60 frames a second is stored (low when neither does).
+    void chooseQuality(Renderer* renderer);
+
     Engine& engine_;
     std::optional<bool> hrtfAsked_;
+    struct QualityTrial {
+        RenderQuality trying = RenderQuality::High;
+        std::vector<float> frameTimes;  // seconds
+    };
+    std::optional<QualityTrial> trial_;
 };
 
 }  // namespace hh

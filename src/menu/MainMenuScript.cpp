@@ -6,6 +6,7 @@
 #include "platform/web/ExternalLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
+#include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
 
 namespace hh {
@@ -39,6 +40,8 @@ HH_REGISTER_COMPONENT(MainMenuScript, [](auto& t) {
 
 namespace {
 
+constexpr const char* kBackKey = "Escape";
+
 void SetOpen(const Ref<Button>& button, bool open) {
     if (!button) return;
     button->interactable = open;
@@ -46,6 +49,12 @@ void SetOpen(const Ref<Button>& button, bool open) {
 }
 
 }  // namespace
+
+void PrepareStartAt(std::string_view sceneName, SettingsStore& store) {
+    // The menu writes them itself, and marks its own first run by them.
+    if (sceneName != "MainMenu") InitialiseFirstRunSettings(store);
+    if (sceneName == "Loading" && !IsLevelNumber(RunState::selectedLevel)) RunState::selectedLevel = kFirstLevel;
+}
 
 void MainMenuScript::awake() {
     menuMusic = gameObject().getComponent<AudioSource>();
@@ -81,11 +90,26 @@ void MainMenuScript::UnlockLevels() {
 }
 
 void MainMenuScript::update() {
+    handleBackKey();
     if (!musicSlider) return;
     if (musicOffToggle && musicOffToggle->isOn()) musicSlider->setValue(0.0f);
     const float music = musicSlider->value();
     engine().service<SettingsStore>().setFloat(SettingsKeys::MusicVolume, music);
     if (menuMusic) menuMusic->volume = music;
+}
+
+void MainMenuScript::handleBackKey() {
+    const Input& input = engine().service<Input>();
+    if (!generalMenu || generalMenu->activeSelf()) {
+        backPressedInLevelChoice_ = false;
+        return;
+    }
+    if (input.keyDown(kBackKey)) backPressedInLevelChoice_ = true;
+    // On the release: the general menu's back key quits while held, and must not see this press.
+    if (backPressedInLevelChoice_ && input.keyUp(kBackKey)) {
+        backPressedInLevelChoice_ = false;
+        OpenGeneralMenu();
+    }
 }
 
 void MainMenuScript::offerAdvertisement() {

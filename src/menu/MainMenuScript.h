@@ -2,6 +2,7 @@
 // The main menu: first-run settings, the level choice unlocked by "CompletedLevels", the music
 // slider stored every frame with its music-off toggle, the language and control-type buttons,
 // the store links, and the level start through selectedLevel and the loading screen.
+#include <string_view>
 #include <vector>
 
 #include "game/Levels.h"
@@ -10,6 +11,13 @@
 #include "platform/ui/Ui.h"
 
 namespace hh {
+
+class SettingsStore;
+
+// A scene opened straight from the command line, past the menu: the store gets the first-run
+// values the menu would have written (a fresh install would otherwise play silent, with a dead
+// look), and the loading screen gets day 1 when no level was chosen.
+void PrepareStartAt(std::string_view sceneName, SettingsStore& store);
 
 class MainMenuScript : public Component {
     HH_COMPONENT(MainMenuScript)
@@ -53,9 +61,14 @@ public:
     void QuitGame();
 
 private:
+    // The back key in the level choice: back to the general menu.
+    void handleBackKey();
     void CheckStartSettings();
     void UnlockLevels();
     void offerAdvertisement();
+
+    // The back key went down while the level choice was up; the menu comes back on its release.
+    bool backPressedInLevelChoice_ = false;
 };
 
 }  // namespace hh

@@ -6,6 +6,7 @@
 #include "scenario/ScenarioRunner.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
 
 namespace hh::ScenarioInput {
 namespace {
@@ -110,6 +111,10 @@ bool perform(Engine& engine, ScenarioRunner& runner, const ScriptCommand& cmd, s
         }
         default: break;
     }
+    // A finger cannot press a scene before its first frame is on screen (the game takes no press
+    // before it): a click straight after `scene` waits for that frame.
+    if (cmd.verb == V::Click)
+        if (const auto* ui = engine.activeScene().findSystem<UiSystem>(); ui && !ui->started()) engine.runFrame();
     GameObject* object = runner.resolve(cmd.path, why);
     if (!object) return false;
     switch (cmd.verb) {

@@ -1,5 +1,6 @@
 #include "scenario/ScenarioRunner.h"
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
 
@@ -22,15 +23,38 @@ GameObject* FirstMatch(Engine& engine, const std::function<bool(const GameObject
     return hidden;
 }
 
+// Splits "name[i]" into the name and i (-1 without an index); false for an index that is not a
+// whole number of at least 0 that fits an int.
 bool SplitIndex(std::string& field, int& index) {
     index = -1;
     const auto bracket = field.find('[');
     if (bracket == std::string::npos) return true;
+    if (field.back() != ']') return false;
     const std::string digits = field.substr(bracket + 1, field.size() - bracket - 2);
     field = field.substr(0, bracket);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    index = std::stoi(digits);
-    return true;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return error == std::errc() && end == digits.data() + digits.size();
+}
+
+// The value of `fieldName` on `c`, or element `index` of it when the field is a list.
+std::optional<FieldValue> ReadField(const Component& c, const std::string& fieldName, int index, std::string& why) {
+    const FieldInfo* f = c.fieldInfo(fieldName);
+    if (!f) {
+        why = c.type().name + " has no field " + fieldName;
+        return std::nullopt;
+    }
+    FieldValue value = f->get(c);
+    if (index < 0) return value;
+    auto element = [&](const auto& list) -> std::optional<FieldValue> {
+        if (static_cast<std::size_t>(index) < list.size()) return FieldValue(list[static_cast<std::size_t>(index)]);
+        why = fmt::format("{}[{}] is out of range ({} entries)", fieldName, index, list.size());
+        return std::nullopt;
+    };
+    if (auto* objects = std::get_if<ObjectList>(&value)) return element(*objects);
+    if (auto* assets = std::get_if<AssetList>(&value)) return element(*assets);
+    why = fieldName + " is not a list";
+    return std::nullopt;
 }
 
 // The object that a reference value names: a scene object, or the object a component sits on.
@@ -76,20 +100,16 @@ GameObject* ScenarioRunner::resolve(const std::string& path, std::string& why) c
             why = base->name() + " has no " + componentName;
             return nullptr;
         }
-        const FieldInfo* f = c->fieldInfo(fieldName);
-        FieldValue v = f->get(*c);
+        auto v = ReadField(*c, fieldName, index, why);
+        if (!v) return nullptr;
         Object* target = nullptr;
-        if (auto* r = std::get_if<ObjectRef>(&v)) {
+        if (auto* r = std::get_if<ObjectRef>(&*v)) {
             target = r->get();
-        } else if (auto* list = std::get_if<ObjectList>(&v)) {
-            if (index < 0 || index >= static_cast<int>(list->size())) {
-                why = componentName + "." + fieldName + " has " + std::to_string(list->size()) + " entries, no [" +
-                      std::to_string(index) + "]";
-                return nullptr;
-            }
-            target = (*list)[static_cast<size_t>(index)].get();
+        } else if (std::holds_alternative<ObjectList>(*v)) {
+            why = componentName + "." + fieldName + " is a list: name one entry, " + fieldName + "[0]";
+            return nullptr;
         } else {
-            why = componentName + "." + fieldName + " does not hold an object";
+            why = componentName + "." + tail.substr(dot + 1) + " does not hold an object";
             return nullptr;
         }
         if (GameObject* go = ObjectOf(target)) return go;
@@ -179,47 +199,50 @@ std::optional<ScenarioRunner::Value> ScenarioRunner::evaluate(const ScriptExpr& 
             // An absent key reads as 0, as the game reads it.
             return number(ScenarioInput::setting(engine_, e.key).value_or(0.0));
         }
-        case S::Field: {
-            GameObject* go = resolve(e.path, why);
-            if (!go) return std::nullopt;
-            Component* c = go->getComponent(e.component);
-            if (!c) {
-                why = go->name() + " has no " + e.component;
-                return std::nullopt;
-            }
-            std::string fieldName = e.field;
-            int index = -1;
-            if (!SplitIndex(fieldName, index)) {
-                why = "bad index in \"" + e.field + "\"";
-                return std::nullopt;
-            }
-            FieldValue value = c->fieldInfo(fieldName)->get(*c);
-            if (index >= 0) {
-                if (auto* list = std::get_if<ObjectList>(&value)) {
-                    if (index >= static_cast<int>(list->size())) {
-                        why = e.field + " is out of range (" + std::to_string(list->size()) + " entries)";
-                        return std::nullopt;
-                    }
-                    value = (*list)[static_cast<size_t>(index)];
-                } else if (auto* assets = std::get_if<AssetList>(&value)) {
-                    if (index >= static_cast<int>(assets->size())) {
-                        why = e.field + " is out of range (" + std::to_string(assets->size()) + " entries)";
-                        return std::nullopt;
-                    }
-                    value = (*assets)[static_cast<size_t>(index)];
-                } else {
-                    why = fieldName + " is not a list";
-                    return std::nullopt;
-                }
-            }
-            if (auto* b = std::get_if<bool>(&value)) return boolean(*b);
-            if (auto* i = std::get_if<int>(&value)) return number(*i);
-            if (auto* f = std::get_if<float>(&value)) return number(*f);
-            if (auto* list = std::get_if<ObjectList>(&value)) return number(static_cast<double>(list->size()));
-            return text(FormatFieldValue(value));
-        }
+        case S::Field: return evaluateField(e, why);
     }
     return std::nullopt;
+}
+
+// A field as a number (numbers, flags, a list's length) or a text (an object by its name).
+std::optional<ScenarioRunner::Value> ScenarioRunner::evaluateField(const ScriptExpr& e, std::string& why) const {
+    GameObject* go = resolve(e.path, why);
+    if (!go) return std::nullopt;
+    Component* c = go->getComponent(e.component);
+    if (!c) {
+        why = go->name() + " has no " + e.component;
+        return std::nullopt;
+    }
+    std::string fieldName = e.field;
+    int index = -1;
+    if (!SplitIndex(fieldName, index)) {
+        why = "bad index in \"" + e.field + "\"";
+        return std::nullopt;
+    }
+    auto read = ReadField(*c, fieldName, index, why);
+    if (!read) return std::nullopt;
+    const FieldValue& value = *read;
+    Value v;
+    v.kind = Value::Kind::Number;
+    if (auto* b = std::get_if<bool>(&value)) {
+        v.kind = Value::Kind::Bool;
+        v.boolean = *b;
+    } else if (auto* i = std::get_if<int>(&value)) {
+        v.number = *i;
+    } else if (auto* f = std::get_if<float>(&value)) {
+        v.number = *f;
+    } else if (auto* list = std::get_if<ObjectList>(&value)) {
+        v.number = static_cast<double>(list->size());
+    } else if (auto* ref = std::get_if<ObjectRef>(&value)) {
+        // A reference reads as the name of the object it names (a component by its object's).
+        const GameObject* object = ObjectOf(ref->get());
+        v.kind = Value::Kind::Text;
+        v.text = object ? object->name() : std::string("none");
+    } else {
+        v.kind = Value::Kind::Text;
+        v.text = FormatFieldValue(value);
+    }
+    return v;
 }
 
 bool ScenarioRunner::holds(const ScriptExpr& e, std::string& found, std::string& why) const {

@@ -35,6 +35,7 @@ private:
 
     bool execute(const ScriptCommand& cmd);
     std::optional<Value> evaluate(const ScriptExpr& e, std::string& why) const;
+    std::optional<Value> evaluateField(const ScriptExpr& e, std::string& why) const;
     // Whether the expression holds; `found` says what the left side was.
     bool holds(const ScriptExpr& e, std::string& found, std::string& why) const;
     void runFrames(long count);

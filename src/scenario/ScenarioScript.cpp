@@ -105,7 +105,12 @@ bool CheckMember(LineReader& r, const Token& t, bool handler, std::string& compo
     }
     std::string bare = member;
     if (auto bracket = bare.find('['); bracket != std::string::npos) {
-        if (bare.back() != ']') return r.fail(t.column, "an index is written [N]");
+        const std::string digits = bare.substr(bracket + 1, bare.size() - bracket - 2);
+        int index = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (bare.back() != ']' || digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            index < 0)
+            return r.fail(t.column + static_cast<int>(dot + 1 + bracket), "an index is written [N], N a whole number from 0");
         bare = bare.substr(0, bracket);
     }
     if (!type->field(bare))
@@ -220,129 +225,166 @@ bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_
     return true;
 }
 
-bool ParseLine(LineReader& r, const std::vector<Token>& t, ScriptCommand& cmd) {
-    using V = ScriptCommand::Verb;
-    auto verb = Verbs().find(t[0].text);
-    if (verb == Verbs().end() || t[0].quoted) return r.fail(t[0].column, "unknown command \"" + t[0].text + "\"");
-    cmd.verb = verb->second;
-    const size_t n = t.size();
-    auto wantCount = [&](size_t min, size_t max, const char* usage) {
+// One line's words and the command they make, with the checks every verb shares.
+struct LineParse {
+    LineReader& r;
+    const std::vector<Token>& t;
+    ScriptCommand& cmd;
+
+    size_t size() const { return t.size(); }
+    bool count(size_t min, size_t max, const char* usage) const {
+        const size_t n = t.size();
         if (n < min || n > max) return r.fail(n < min ? t.back().column : t[max].column, std::string("usage: ") + usage);
         return true;
-    };
-    auto number = [&](size_t k, double& out) {
+    }
+    bool number(size_t k, double& out) const {
         if (!ParseNumber(t[k].text, out)) return r.fail(t[k].column, "expected a number, found \"" + t[k].text + "\"");
         return true;
-    };
-    auto path = [&](size_t k) {
+    }
+    bool path(size_t k) const {
         if (!CheckPath(r, t[k])) return false;
         cmd.path = t[k].text;
         return true;
-    };
+    }
+};
+
+using V = ScriptCommand::Verb;
+
+bool ParseScene(const LineParse& p) {
+    if (!p.count(2, 2, "scene NAME")) return false;
+    if (Engine::buildIndexOf(p.t[1].text) < 0) return p.r.fail(p.t[1].column, "no scene named \"" + p.t[1].text + "\"");
+    p.cmd.name = p.t[1].text;
+    return true;
+}
+
+bool ParseWait(const LineParse& p) {
+    const bool frames = p.cmd.verb == V::Frames;
+    if (!p.count(2, 2, frames ? "frames N" : "seconds S")) return false;
+    double v = 0;
+    if (!p.number(1, v)) return false;
+    if (v < 0 || (frames && v != static_cast<long>(v)))
+        return p.r.fail(p.t[1].column, frames ? "frames takes a whole number of at least 0" : "seconds takes a number of at least 0");
+    p.cmd.numbers = {v};
+    return true;
+}
+
+bool ParseUntil(const LineParse& p) {
+    const size_t n = p.size();
+    size_t i = 1;
+    if (!ParseExpr(p.r, p.t, i, n, p.cmd.expr, true)) return false;
+    if (i + 2 != n || p.t[i].text != "within")
+        return p.r.fail(i < n ? p.t[i].column : p.t.back().column, "usage: until EXPR within S");
+    double s = 0;
+    if (!p.number(i + 1, s)) return false;
+    if (s < 0) return p.r.fail(p.t[i + 1].column, "within takes seconds of at least 0");
+    p.cmd.numbers = {s};
+    return true;
+}
+
+bool ParseAxis(const LineParse& p) {
+    const bool swipe = p.cmd.verb == V::Swipe;
+    if (!p.count(3, 3, swipe ? "swipe NAME VALUE" : "axis NAME VALUE")) return false;
+    static const std::vector<std::string> axes{"Horizontal", "Vertical", "Horizontal1", "Vertical1"};
+    if (std::find(axes.begin() + (swipe ? 2 : 0), axes.end(), p.t[1].text) == axes.end())
+        return p.r.fail(p.t[1].column, swipe ? "swipe axes are Horizontal1 and Vertical1"
+                                             : "axes are Horizontal, Vertical, Horizontal1 and Vertical1");
+    p.cmd.name = p.t[1].text;
+    double v = 0;
+    if (!p.number(2, v)) return false;
+    p.cmd.numbers = {v};
+    return true;
+}
+
+bool ParseKey(const LineParse& p) {
+    if (!p.count(3, 3, "key NAME down|up|tap")) return false;
+    const std::string& mode = p.t[2].text;
+    if (mode != "down" && mode != "up" && mode != "tap") return p.r.fail(p.t[2].column, "a key goes down, up or tap");
+    p.cmd.name = p.t[1].text;
+    p.cmd.mode = mode;
+    return true;
+}
+
+bool ParseSlider(const LineParse& p) {
+    if (!p.count(3, 3, "slider PATH VALUE") || !p.path(1)) return false;
+    double v = 0;
+    if (!p.number(2, v)) return false;
+    p.cmd.numbers = {v};
+    return true;
+}
+
+bool ParseToggle(const LineParse& p) {
+    if (!p.count(3, 3, "toggle PATH on|off") || !p.path(1)) return false;
+    if (p.t[2].text != "on" && p.t[2].text != "off") return p.r.fail(p.t[2].column, "a toggle goes on or off");
+    p.cmd.mode = p.t[2].text;
+    return true;
+}
+
+bool ParsePlace(const LineParse& p) {
+    if (!p.count(5, 7, "place PATH X Y Z [YAW [PITCH]]") || !p.path(1)) return false;
+    for (size_t k = 2; k < p.size(); ++k) {
+        double v = 0;
+        if (!p.number(k, v)) return false;
+        p.cmd.numbers.push_back(v);
+    }
+    return true;
+}
+
+bool ParseCall(const LineParse& p) {
+    if (!p.count(3, 4, "call PATH Component.Handler [INT]") || !p.path(1)) return false;
+    std::string component, handler;
+    if (!CheckMember(p.r, p.t[2], true, component, handler)) return false;
+    p.cmd.name = p.t[2].text;
+    if (p.size() == 4) {
+        double v = 0;
+        if (!p.number(3, v) || v != static_cast<int>(v)) return p.r.fail(p.t[3].column, "the argument is a whole number");
+        p.cmd.numbers = {v};
+    }
+    return true;
+}
+
+bool ParseSet(const LineParse& p) {
+    if (!p.count(4, 4, "set KEY int|float VALUE")) return false;
+    if (p.t[2].text != "int" && p.t[2].text != "float") return p.r.fail(p.t[2].column, "a setting is int or float");
+    p.cmd.name = p.t[1].text;
+    p.cmd.mode = p.t[2].text;
+    double v = 0;
+    if (!p.number(3, v)) return false;
+    if (p.cmd.mode == "int" && v != static_cast<long>(v)) return p.r.fail(p.t[3].column, "an int setting takes a whole number");
+    p.cmd.numbers = {v};
+    return true;
+}
+
+bool ParseExpectOrPrint(const LineParse& p) {
+    size_t i = 1;
+    if (!ParseExpr(p.r, p.t, i, p.size(), p.cmd.expr, p.cmd.verb == V::Expect)) return false;
+    if (i != p.size()) return p.r.fail(p.t[i].column, "unexpected \"" + p.t[i].text + "\" after the expression");
+    return true;
+}
+
+bool ParseLine(LineReader& r, const std::vector<Token>& t, ScriptCommand& cmd) {
+    auto verb = Verbs().find(t[0].text);
+    if (verb == Verbs().end() || t[0].quoted) return r.fail(t[0].column, "unknown command \"" + t[0].text + "\"");
+    cmd.verb = verb->second;
+    const LineParse p{r, t, cmd};
     switch (cmd.verb) {
-        case V::Scene:
-            if (!wantCount(2, 2, "scene NAME")) return false;
-            if (Engine::buildIndexOf(t[1].text) < 0) return r.fail(t[1].column, "no scene named \"" + t[1].text + "\"");
-            cmd.name = t[1].text;
-            return true;
+        case V::Scene: return ParseScene(p);
         case V::Frames:
-        case V::Seconds: {
-            if (!wantCount(2, 2, cmd.verb == V::Frames ? "frames N" : "seconds S")) return false;
-            double v = 0;
-            if (!number(1, v)) return false;
-            if (v < 0 || (cmd.verb == V::Frames && v != static_cast<long>(v)))
-                return r.fail(t[1].column, cmd.verb == V::Frames ? "frames takes a whole number of at least 0"
-                                                                 : "seconds takes a number of at least 0");
-            cmd.numbers = {v};
-            return true;
-        }
-        case V::Until: {
-            size_t i = 1;
-            if (!ParseExpr(r, t, i, n, cmd.expr, true)) return false;
-            if (i + 2 != n || t[i].text != "within") return r.fail(i < n ? t[i].column : t.back().column, "usage: until EXPR within S");
-            double s = 0;
-            if (!number(i + 1, s) || s < 0) return s < 0 ? r.fail(t[i + 1].column, "within takes seconds of at least 0") : false;
-            cmd.numbers = {s};
-            return true;
-        }
+        case V::Seconds: return ParseWait(p);
+        case V::Until: return ParseUntil(p);
         case V::Click:
         case V::Hold:
         case V::Release:
-        case V::Aim:
-            if (!wantCount(2, 2, "click|hold|release|aim PATH")) return false;
-            return path(1);
+        case V::Aim: return p.count(2, 2, "click|hold|release|aim PATH") && p.path(1);
         case V::Axis:
-        case V::Swipe: {
-            if (!wantCount(3, 3, cmd.verb == V::Axis ? "axis NAME VALUE" : "swipe NAME VALUE")) return false;
-            static const std::vector<std::string> axes{"Horizontal", "Vertical", "Horizontal1", "Vertical1"};
-            const bool swipe = cmd.verb == V::Swipe;
-            if (std::find(axes.begin() + (swipe ? 2 : 0), axes.end(), t[1].text) == axes.end())
-                return r.fail(t[1].column, swipe ? "swipe axes are Horizontal1 and Vertical1"
-                                                 : "axes are Horizontal, Vertical, Horizontal1 and Vertical1");
-            cmd.name = t[1].text;
-            double v = 0;
-            if (!number(2, v)) return false;
-            cmd.numbers = {v};
-            return true;
-        }
-        case V::Key:
-            if (!wantCount(3, 3, "key NAME down|up|tap")) return false;
-            if (t[2].text != "down" && t[2].text != "up" && t[2].text != "tap")
-                return r.fail(t[2].column, "a key goes down, up or tap");
-            cmd.name = t[1].text;
-            cmd.mode = t[2].text;
-            return true;
-        case V::Slider: {
-            if (!wantCount(3, 3, "slider PATH VALUE") || !path(1)) return false;
-            double v = 0;
-            if (!number(2, v)) return false;
-            cmd.numbers = {v};
-            return true;
-        }
-        case V::Toggle:
-            if (!wantCount(3, 3, "toggle PATH on|off") || !path(1)) return false;
-            if (t[2].text != "on" && t[2].text != "off") return r.fail(t[2].column, "a toggle goes on or off");
-            cmd.mode = t[2].text;
-            return true;
-        case V::Place: {
-            if (!wantCount(5, 7, "place PATH X Y Z [YAW [PITCH]]") || !path(1)) return false;
-            for (size_t k = 2; k < n; ++k) {
-                double v = 0;
-                if (!number(k, v)) return false;
-                cmd.numbers.push_back(v);
-            }
-            return true;
-        }
-        case V::Call: {
-            if (!wantCount(3, 4, "call PATH Component.Handler [INT]") || !path(1)) return false;
-            std::string component, handler;
-            if (!CheckMember(r, t[2], true, component, handler)) return false;
-            cmd.name = t[2].text;
-            if (n == 4) {
-                double v = 0;
-                if (!number(3, v) || v != static_cast<int>(v)) return r.fail(t[3].column, "the argument is a whole number");
-                cmd.numbers = {v};
-            }
-            return true;
-        }
-        case V::Set: {
-            if (!wantCount(4, 4, "set KEY int|float VALUE")) return false;
-            if (t[2].text != "int" && t[2].text != "float") return r.fail(t[2].column, "a setting is int or float");
-            cmd.name = t[1].text;
-            cmd.mode = t[2].text;
-            double v = 0;
-            if (!number(3, v)) return false;
-            if (cmd.mode == "int" && v != static_cast<long>(v)) return r.fail(t[3].column, "an int setting takes a whole number");
-            cmd.numbers = {v};
-            return true;
-        }
+        case V::Swipe: return ParseAxis(p);
+        case V::Key: return ParseKey(p);
+        case V::Slider: return ParseSlider(p);
+        case V::Toggle: return ParseToggle(p);
+        case V::Place: return ParsePlace(p);
+        case V::Call: return ParseCall(p);
+        case V::Set: return ParseSet(p);
         case V::Expect:
-        case V::Print: {
-            size_t i = 1;
-            if (!ParseExpr(r, t, i, n, cmd.expr, cmd.verb == V::Expect)) return false;
-            if (i != n) return r.fail(t[i].column, "unexpected \"" + t[i].text + "\" after the expression");
-            return true;
-        }
+        case V::Print: return ParseExpectOrPrint(p);
     }
     return true;
 }

@@ -10,6 +10,8 @@
 #include "platform/nav/Navigation.h"
 #include "scenes/LevelCheck.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SceneKit.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 
@@ -23,6 +25,8 @@ const LevelLibrary* GameLevels() {
         LevelError error;
         auto lib = LoadAllLevels(*dir, error);
         if (!lib) LogError("SCENES: {}", error.describe());
+        else
+            for (const LevelError& fault : lib->faults) LogError("SCENES: {}", fault.describe());
         return lib;
     }();
     return library ? &*library : nullptr;
@@ -53,7 +57,8 @@ void RegisterGameScenes() {
             const LevelLibrary* lib = GameLevels();
             const LevelDescription* level = lib ? lib->level(n) : nullptr;
             if (!level) {
-                LogError("SCENES: level {} has no data; its scene stays empty", n);
+                LogError("SCENES: level {} could not be read; its day shows why and the way back", n);
+                BuildUnreadableLevelScene(scene, n);
                 return;
             }
             BuildLevelScene(scene, *level);
@@ -155,11 +160,19 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
         err << error.describe() << '\n';
         return 1;
     }
+    // The same verdict as the days': a level refused here is one the game will not play.
+    for (const LevelError& fault : lib->faults) err << fault.describe() << '\n';
+    if (!lib->faults.empty()) return 1;
     for (auto& level : lib->levels)
         if (auto e = CheckLevelReach(level)) {
             err << e->describe() << '\n';
             return 1;
         }
+    if (auto e = CheckInterfaceLayouts(dataDir, GameTexts())) {
+        err << e->describe() << '\n';
+        return 1;
+    }
+    ClearMissingUiPlaces();
     EngineOptions options;
     options.headless = true;
     Engine engine(options);
@@ -173,8 +186,15 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
             engine.shutdown();
             return 1;
         }
+    // Every place the screens ask their layouts for is there.
+    for (const char* screen : {"MainMenu", "Loading", "SchoolSceneMenu"}) engine.loadSceneNow(screen);
     engine.shutdown();
-    out << fmt::format("{} plans and {} levels checked: every level is winnable on its navigation mesh\n",
+    if (const auto missing = MissingUiPlaces(); !missing.empty()) {
+        for (const std::string& m : missing) err << m << ": no such place in the layout\n";
+        return 1;
+    }
+    out << fmt::format("{} plans and {} levels checked: every level is winnable on its navigation mesh; the "
+                       "interface layouts read\n",
                        lib->plans.size(), lib->levels.size());
     return 0;
 }

@@ -20,6 +20,9 @@ void BuildSplashScene(Scene& scene);
 void BuildMainMenuScene(Scene& scene);
 void BuildLoadingScene(Scene& scene);
 void BuildSchoolMenuScene(Scene& scene);
+// The day of a level whose file could not be read: what happened and the way back to the menu
+// (the log names the file, line and fault).
+void BuildUnreadableLevelScene(Scene& scene, int level);
 
 // Checks every plan and level file of `dataDir`, builds each level's scene headless and proves
 // that the player can walk on the navigation mesh from the start to every object the level's

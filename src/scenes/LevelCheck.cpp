@@ -2,8 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
 #include <set>
+#include <sstream>
+
+#include "scenes/LocalisationTable.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 
@@ -120,6 +126,30 @@ std::optional<LevelError> CheckLevelReach(const LevelDescription& level) {
     const auto enemy = Reach(plan, locked, true).from(level.enemyStart.cell);
     for (const Placement& p : level.patrolPoints)
         if (!enemy.count(p.cell)) return OutOfReach(level, p, "patrol point", "enemy start");
+    return std::nullopt;
+}
+
+std::optional<LevelError> CheckInterfaceLayouts(const std::filesystem::path& dataDir, const LocalisationTable& texts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = dataDir / "ui";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".layout") files.push_back(entry.path());
+    if (files.empty()) return LevelError{dir.string(), 0, 0, "no interface layouts (*.layout) here"};
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        LevelError error;
+        auto layout = UiLayout::Read(text.str(), file.string(), error);
+        if (!layout) return error;
+        for (const UiPlace& p : layout->places())
+            if (!p.textKey.empty() && !texts.has(p.textKey))
+                return LevelError{file.string(), p.line, 1,
+                                  fmt::format("{}: no text \"{}\" in the localisation table", p.name, p.textKey)};
+    }
     return std::nullopt;
 }
 

@@ -100,11 +100,11 @@ private:
             fail(Line(), c, fmt::format("expected '{}'", form));
             return false;
         };
-        auto metres = [&](float& out, const char* what) {
+        auto metres = [&](float& out, const char* what, float lo, float hi) {
             auto v = text::ParseNumber<float>(t[1].text);
             if (!v) return fail(Line(), col(1), fmt::format("bad number '{}' for {}", t[1].text, what)), false;
-            if (!(*v > 0.0f) || *v > 100.0f)
-                return fail(Line(), col(1), fmt::format("{} must be above 0 and at most 100 metres", what)), false;
+            if (!(*v >= lo && *v <= hi))
+                return fail(Line(), col(1), fmt::format("{} must lie from {} to {} metres", what, lo, hi)), false;
             out = *v;
             return true;
         };
@@ -113,9 +113,12 @@ private:
             plan_.name = std::string(t[1].text);
             return true;
         }
-        if (word == "cell") return wantArgs(1, "cell <metres>") && metres(plan_.cellSize, "the cell size");
+        if (word == "cell")
+            return wantArgs(1, "cell <metres>") &&
+                   metres(plan_.cellSize, "the cell size", kPlanLimits.minCellSize, kPlanLimits.maxCellSize);
         if (word == "floor-height")
-            return wantArgs(1, "floor-height <metres>") && metres(plan_.floorHeight, "the floor height");
+            return wantArgs(1, "floor-height <metres>") &&
+                   metres(plan_.floorHeight, "the floor height", kPlanLimits.minFloorHeight, kPlanLimits.maxFloorHeight);
         if (word == "floor") {
             if (!wantArgs(1, "floor <number>")) return false;
             auto n = text::ParseNumber<int>(t[1].text);
@@ -123,6 +126,8 @@ private:
             if (*n != plan_.floorCount() + 1)
                 return fail(Line(), col(1), fmt::format("floors are numbered in order: expected floor {}",
                                                         plan_.floorCount() + 1)), false;
+            if (*n > kPlanLimits.maxFloors)
+                return fail(Line(), col(1), fmt::format("a plan has at most {} floors", kPlanLimits.maxFloors)), false;
             return readGrid();
         }
         fail(Line(), col(0), fmt::format("unknown line '{}': expected plan, cell, floor-height or floor", word));
@@ -138,6 +143,11 @@ private:
         while (line_ + 1 < lines_.size() && !text::IsBlank(lines_[line_ + 1])) {
             ++line_;
             std::string_view row = text::TrimRight(lines_[line_]);
+            if (row.size() > static_cast<std::size_t>(kPlanLimits.maxCells))
+                return fail(Line(), kPlanLimits.maxCells + 1,
+                            fmt::format("a plan is at most {} cells wide", kPlanLimits.maxCells)), false;
+            if (rowLines.size() == static_cast<std::size_t>(kPlanLimits.maxCells))
+                return fail(Line(), 1, fmt::format("a plan is at most {} rows deep", kPlanLimits.maxCells)), false;
             for (std::size_t i = 0; i < row.size(); ++i) {
                 auto cell = CellFromChar(row[i]);
                 if (!cell) {
@@ -672,9 +682,10 @@ private:
                 if (end == std::string_view::npos)
                     return fail(Line(), valueColumn, "size needs three numbers: width,height,depth in metres");
                 auto n = text::ParseNumber<float>(value.substr(start, end - start));
-                if (!n || !(*n > 0.0f) || *n > 20.0f)
+                if (!n || !(*n >= kMinObjectSize) || *n > kMaxObjectSize)
                     return fail(Line(), text::ColumnOf(raw(), tok.offset + eq + 1 + start),
-                                fmt::format("bad size '{}': three numbers above 0 and at most 20", value));
+                                fmt::format("bad size '{}': three numbers from {} to {} metres", value, kMinObjectSize,
+                                            kMaxObjectSize));
                 s[i] = *n;
                 start = end + 1;
             }
@@ -732,21 +743,26 @@ private:
             slot = std::move(place);
             return true;
         };
+        auto listed = [&](std::vector<Placement>& list, int most) {
+            if (static_cast<int>(list.size()) >= most)
+                return fail(place.line, place.column, fmt::format("a level has at most {} of {}", most, kind.label));
+            list.push_back(std::move(place));
+            return true;
+        };
         switch (kind.what) {
             case What::Player: return single(playerStart_);
             case What::Enemy: return single(enemyStart_);
-            case What::Patrol: level_.patrolPoints.push_back(std::move(place)); return true;
-            case What::Key: level_.keys.push_back(std::move(place)); return true;
-            case What::Food: level_.food.push_back(std::move(place)); return true;
-            case What::Throwable: level_.throwables.push_back(std::move(place)); return true;
-            case What::Light: level_.lights.push_back(std::move(place)); return true;
+            case What::Patrol: return listed(level_.patrolPoints, kLevelLimits.patrolPoints);
+            case What::Key: return listed(level_.keys, kLevelLimits.keys);
+            case What::Food: return listed(level_.food, kLevelLimits.items);
+            case What::Throwable: return listed(level_.throwables, kLevelLimits.items);
+            case What::Light: return listed(level_.lights, kLevelLimits.lights);
             case What::Padlock:
                 for (const Placement& p : level_.padlocks)
                     if (p.cell == place.cell)
                         return fail(place.line, place.column,
                                     fmt::format("a second padlock on this door; the first is at line {}", p.line));
-                level_.padlocks.push_back(std::move(place));
-                return true;
+                return listed(level_.padlocks, kLevelLimits.padlocks);
             case What::Loot: return single(level_.loot);
             case What::Home: return single(level_.home);
             case What::ItemForActivate: return single(level_.itemForActivate);

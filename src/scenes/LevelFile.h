@@ -92,6 +92,32 @@ struct Staircase {
     CellPos topLanding;     // on the floor above, beyond the last step
 };
 
+// What a plan may be: a house a phone can hold, and a navigation mesh that builds in bounded
+// memory.
+struct PlanLimits {
+    int maxCells = 200;           // cells across and cells deep
+    int maxFloors = 8;
+    float minCellSize = 0.5f;     // metres
+    float maxCellSize = 10.0f;    // metres
+    float minFloorHeight = 2.0f;  // metres
+    float maxFloorHeight = 10.0f; // metres
+};
+inline constexpr PlanLimits kPlanLimits;
+
+// Most objects of each kind in one level.
+struct LevelLimits {
+    int patrolPoints = 64;
+    int keys = 16;
+    int items = 128;  // food and throwables, each
+    int lights = 64;
+    int padlocks = 32;
+};
+inline constexpr LevelLimits kLevelLimits;
+
+// An object's size on each axis, metres.
+inline constexpr float kMinObjectSize = 0.001f;
+inline constexpr float kMaxObjectSize = 20.0f;
+
 struct HousePlan {
     std::string name;
     std::string file;

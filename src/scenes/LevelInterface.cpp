@@ -1,18 +1,16 @@
-// The level's interface canvas, laid out for a phone held in landscape: the move stick under
-// the left thumb, looking on the right half, run and jump under the right thumb, the action
-// buttons just above them, the menu buttons and the map in the top corners.
+// The level's interface canvas, placed as data/ui/day.layout has it; this file keeps what the
+// widgets do (bindings, the references of UIController) and what hides at the start.
 #include <string>
 
 #include "platform/render/Texture.h"
 #include "platform/ui/Ui.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SceneKit.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 namespace {
 
-const Vector2 kTopLeft{0, 0}, kTopRight{1, 0}, kBottomLeft{0, 1}, kBottomRight{1, 1}, kCentre{0.5f, 0.5f},
-    kTop{0.5f, 0}, kBottom{0.5f, 1};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
 const Color kCard{0.08f, 0.08f, 0.1f, 0.95f};
 const Color kAction{0.2f, 0.22f, 0.28f, 0.8f};
@@ -24,19 +22,268 @@ GameObject& Container(Scene& scene, std::string name, GameObject& parent) {
     return go;
 }
 
-// A window: a dim full-screen backdrop (it swallows presses while open) and a centred card.
-struct PopupParts {
-    GameObject* object;
-    GameObject* card;
+void NoPresses(GameObject& go) { go.getComponent<Widget>()->raycastTarget = false; }
+
+// Everything the interface's components are given, by what they call it.
+struct DayParts {
+    GameObject *look, *swipe, *lookStick, *move, *menu, *map, *actions;
+    ButtonParts run, jump, options, help, tasks;
+    ButtonParts pick, drop, door, lock, eat, activate, deactivate, hide, unHide;
+    Slider *throwPower, *stamina, *sensitivity, *soundVolume, *musicVolume;
+    GameObject *staminaPanel, *keySign, *itemSign, *foodCount, *notice;
+    ButtonParts swButton, joyButton, optionsClose, helpClose, tasksClose;
+    ButtonParts cont, winRestart, winExit, rate, loseRestart, loseExit;
+    GameObject *optionsWin, *helpWin, *tasksWin, *winWin, *loseWin;
 };
-PopupParts MakeWindow(Scene& scene, std::string name, GameObject& parent, std::string_view titleKey, Vector2 cardSize) {
-    GameObject& go = scene.createObject(std::move(name), &parent);
-    go.addComponent<Widget>().stretch();
-    go.getComponent<Widget>()->ignoreSafeArea = true;
+
+// B: looking, swipe on the right of the screen or a stick (made first so buttons lie on top);
+// A: the move stick; C: run; D: jump.
+void MakeSticksRunAndJump(const PlacedWidgets& at, Scene& scene, GameObject& canvas, Component* player, DayParts& d) {
+    d.look = &Container(scene, "LookControls", canvas);
+    d.swipe = &scene.createObject("SwipeLook", d.look);
+    d.swipe->addComponent<Widget>().stretch({0.42f, 0.0f}, {1.0f, 1.0f});
+    d.swipe->addComponent<Image>().color = {0, 0, 0, 0};
+    d.swipe->addComponent<SwipeArea>();
+    d.lookStick = &at.panel(*d.look, "LookControls/JoystickLook", {1, 1, 1, 0.12f});
+    auto& ls = d.lookStick->addComponent<LookStick>();
+    ls.knob = at.panel(*d.lookStick, "JoystickLook/Knob", {1, 1, 1, 0.3f}).getComponent<Widget>();
+    d.lookStick->setActive(false);
+    d.move = &at.panel(canvas, "Canvas/MoveStick", {1, 1, 1, 0.12f});
+    d.move->addComponent<MoveStick>().knob = at.panel(*d.move, "MoveStick/Knob", {1, 1, 1, 0.3f}).getComponent<Widget>();
+    d.run = at.button(canvas, "Canvas/RunButton");
+    BindButton(*d.run.button, player, "RunButtonDown", ButtonEvent::Press);
+    BindButton(*d.run.button, player, "RunButtonUp", ButtonEvent::Release);
+    d.jump = at.button(canvas, "Canvas/JumpButton");
+    d.jump.button->inputButton = "Jump";
+}
+
+// E: the menu buttons, F: the map.
+void MakeMenuButtonsAndMap(const PlacedWidgets& at, Scene& scene, GameObject& canvas,
+                           std::shared_ptr<Texture> mapTexture, DayParts& d) {
+    d.menu = &Container(scene, "MenuButtons", canvas);
+    d.options = at.button(*d.menu, "MenuButtons/OptionsButton");
+    d.help = at.button(*d.menu, "MenuButtons/HelpButton");
+    d.tasks = at.button(*d.menu, "MenuButtons/TasksButton");
+    d.map = &at.panel(canvas, "Canvas/Minimap", {1, 1, 1, 1});
+    d.map->getComponent<Image>()->texture = std::move(mapTexture);
+    NoPresses(*d.map);
+    NoPresses(at.panel(*d.map, "Minimap/PlayerDot", {0.3f, 1.0f, 0.4f, 1.0f}));
+}
+
+// G: the action buttons the player offers as it aims and collects, and hiding, outside the
+// controls that hiding puts away.
+void MakeActionButtons(const PlacedWidgets& at, Scene& scene, GameObject& canvas, Component* player, DayParts& d) {
+    d.actions = &Container(scene, "ActionButtons", canvas);
+    GameObject& a = *d.actions;
+    d.pick = at.button(a, "ActionButtons/PickButton", kAction);
+    d.drop = at.button(a, "ActionButtons/DropButton", kAction);
+    BindButton(*d.drop.button, player, "DropButtonDown", ButtonEvent::Press);
+    BindButton(*d.drop.button, player, "DropButtonUp", ButtonEvent::Release);
+    d.throwPower = &at.slider(a, "ActionButtons/ThrowPowerSlider", 2.3f, 0.0f);
+    d.throwPower->interactable = false;
+    d.door = at.button(a, "ActionButtons/DoorButton", kAction);
+    d.lock = at.button(a, "ActionButtons/LockButton", kAction);
+    d.eat = at.button(a, "ActionButtons/EatButton", kAction);
+    BindButton(*d.eat.button, player, "EatFood");
+    d.activate = at.button(a, "ActionButtons/ActivateButton", kAction);
+    BindButton(*d.activate.button, player, "ActivateObject");
+    d.deactivate = at.button(a, "ActionButtons/DisActivateButton", kAction);
+    BindButton(*d.deactivate.button, player, "DisActivateObject");
+    d.hide = at.button(canvas, "Canvas/HideButton", kAction);
+    BindButton(*d.hide.button, player, "Hide");
+    d.unHide = at.button(canvas, "Canvas/UnHideButton", kAction);
+    BindButton(*d.unHide.button, player, "UnHide");
+}
+
+// Meters, signs, the food count, the start notice and the captions band.
+void MakeMetersAndSigns(const PlacedWidgets& at, Scene& scene, GameObject& canvas, const std::string& taskKey,
+                        DayParts& d) {
+    d.staminaPanel = &at.panel(canvas, "Canvas/StaminaPanel", {0, 0, 0, 0.5f});
+    d.stamina = &at.slider(*d.staminaPanel, "StaminaPanel/StaminaSlider", 1.0f, 1.0f);
+    d.stamina->interactable = false;
+    d.stamina->fillColor = {0.4f, 0.85f, 0.45f, 1.0f};
+    d.keySign = &at.panel(canvas, "Canvas/KeySign", {0.95f, 0.8f, 0.25f, 0.9f});
+    at.label(*d.keySign, "KeySign/Label");
+    d.itemSign = &at.panel(canvas, "Canvas/ItemSign", {0.4f, 0.75f, 1.0f, 0.9f});
+    at.label(*d.itemSign, "ItemSign/Label");
+    GameObject& food = at.panel(canvas, "Canvas/FoodCounter", {0, 0, 0, 0.45f});
+    at.label(food, "FoodCounter/Label");
+    const UiPlace& count = at.at("FoodCounter/FoodCount");
+    d.foodCount = &scene.createObject("FoodCount", &food);
+    AddWidget(*d.foodCount, count.anchor, count.position, count.size).raycastTarget = false;
+    auto& foodText = d.foodCount->addComponent<Text>();
+    foodText.text = "0";
+    foodText.fontSize = count.fontSize;
+    // The start notice, under the windows: a window opened in the day's first seconds covers it.
+    d.notice = &at.panel(canvas, "Canvas/StartNotice", {0, 0, 0, 0.7f});
+    NoPresses(*d.notice);
+    at.label(*d.notice, "StartNotice/Title");
+    at.label(*d.notice, "StartNotice/Task", {}, taskKey);
+    const UiPlace& band = at.at("Canvas/Captions");
+    CaptionsBandLayout captionsBand;
+    captionsBand.anchor = band.anchor;
+    captionsBand.position = band.position;
+    captionsBand.width = band.size.x;
+    MakeCaptionsBand(scene, canvas, captionsBand);
+}
+
+// A window: a dim full-screen backdrop (it swallows presses while open) and its card.
+GameObject& MakeWindow(const PlacedWidgets& at, Scene& scene, const std::string& name, GameObject& canvas) {
+    GameObject& go = scene.createObject(name, &canvas);
+    go.addComponent<Widget>().stretch().ignoreSafeArea = true;
     go.addComponent<Image>().color = kDim;
-    GameObject& card = MakePanel(scene, "Card", go, kCentre, {0, 0}, cardSize, kCard);
-    MakeLabel(scene, "Title", card, titleKey, kTop, {0, 70}, {cardSize.x - 80, 90}, 60);
-    return {&go, &card};
+    GameObject& card = at.panel(go, name + "/Card", kCard);
+    at.label(card, name + "/Card/Title");
+    return go;
+}
+GameObject& CardOf(GameObject& window) { return *window.findChild("Card"); }
+
+// The comfort and captions options on the options card, from the card's places.
+void MakeDayComfortOptions(const PlacedWidgets& at, Scene& scene, GameObject& card) {
+    auto place = [&](const char* own) -> const UiPlace& { return at.at(std::string("OptionsWindow/Card/") + own); };
+    ComfortLayout comfort;
+    comfort.invertToggle = place("InvertLookToggle").position;
+    comfort.invertLabel = place("InvertLookLabel").position;
+    comfort.headBobToggle = place("HeadBobToggle").position;
+    comfort.headBobLabel = place("HeadBobLabel").position;
+    comfort.toggleLabelSize = place("InvertLookLabel").size;
+    comfort.labelFont = place("InvertLookLabel").fontSize;
+    comfort.fovLabel = place("FieldOfViewLabel").position;
+    comfort.fovLabelSize = place("FieldOfViewLabel").size;
+    comfort.fovLabelFont = place("FieldOfViewLabel").fontSize;
+    comfort.fovValue = place("FieldOfViewValue").position;
+    comfort.fovValueSize = place("FieldOfViewValue").size;
+    comfort.valueFont = place("FieldOfViewValue").fontSize;
+    comfort.fovSlider = place("FieldOfViewSlider").position;
+    comfort.fovSliderSize = place("FieldOfViewSlider").size;
+    comfort.moreButton = place("MoreOptionsButton").position;
+    comfort.moreButtonSize = place("MoreOptionsButton").size;
+    comfort.layout = &GameLayout("day");
+    comfort.morePage = "OptionsWindow/Card/MoreOptions/";
+    CaptionsOptionLayout captionsOption;
+    captionsOption.toggle = place("CaptionsToggle").position;
+    captionsOption.label = place("CaptionsLabel").position;
+    captionsOption.labelSize = place("CaptionsLabel").size;
+    captionsOption.labelFont = place("CaptionsLabel").fontSize;
+    MakeCaptionsOption(scene, card, captionsOption);
+    MakeComfortOptions(scene, card, comfort);
+}
+
+void MakeOptionsWindow(const PlacedWidgets& at, Scene& scene, GameObject& canvas, DayParts& d) {
+    d.optionsWin = &MakeWindow(at, scene, "OptionsWindow", canvas);
+    GameObject& oc = CardOf(*d.optionsWin);
+    auto row = [&](const char* key, const char* place, float maxValue, float value) -> Slider& {
+        at.label(oc, std::string("OptionsWindow/Card/") + place + "Label", "Label");
+        return at.slider(oc, std::string("OptionsWindow/Card/") + place, maxValue, value, std::string(key) + "Slider");
+    };
+    d.sensitivity = &row("ui.sensitivity", "Sensitivity", 40.0f, 5.0f);
+    d.soundVolume = &row("ui.sound_volume", "Sound", 1.0f, 1.0f);
+    d.musicVolume = &row("ui.music_volume", "Music", 1.0f, 1.0f);
+    at.label(oc, "OptionsWindow/Card/ControlsLabel", "Label");
+    d.swButton = at.button(oc, "OptionsWindow/Card/SwipeButton");
+    d.joyButton = at.button(oc, "OptionsWindow/Card/JoystickButton");
+    MakeDayComfortOptions(at, scene, oc);
+    d.optionsClose = at.button(oc, "OptionsWindow/Card/CloseButton");
+}
+
+// The help, tasks, win and game-over windows.
+void MakeOtherWindows(const PlacedWidgets& at, Scene& scene, GameObject& canvas, const std::string& taskKey,
+                      DayParts& d) {
+    d.helpWin = &MakeWindow(at, scene, "HelpWindow", canvas);
+    at.label(CardOf(*d.helpWin), "HelpWindow/Card/Text");
+    d.helpClose = at.button(CardOf(*d.helpWin), "HelpWindow/Card/CloseButton");
+    d.tasksWin = &MakeWindow(at, scene, "TasksWindow", canvas);
+    at.label(CardOf(*d.tasksWin), "TasksWindow/Card/Text", {}, taskKey);
+    d.tasksClose = at.button(CardOf(*d.tasksWin), "TasksWindow/Card/CloseButton");
+    d.winWin = &MakeWindow(at, scene, "WinWindow", canvas);
+    GameObject& wc = CardOf(*d.winWin);
+    d.cont = at.button(wc, "WinWindow/Card/ContinueButton");
+    d.winRestart = at.button(wc, "WinWindow/Card/RestartButton");
+    d.winExit = at.button(wc, "WinWindow/Card/ExitButton");
+    d.rate = at.button(wc, "WinWindow/Card/RateButton");
+    d.loseWin = &MakeWindow(at, scene, "GameOverWindow", canvas);
+    d.loseRestart = at.button(CardOf(*d.loseWin), "GameOverWindow/Card/RestartButton");
+    d.loseExit = at.button(CardOf(*d.loseWin), "GameOverWindow/Card/ExitButton");
+}
+
+// UIController with its widget record (a table), and the template it copies once at the start,
+// at the player's start.
+Component* AddUIController(Scene& scene, GameObject& canvasObject, GameObject* playerObject, const DayParts& d) {
+    GameObject& spawnTemplate = scene.createObject("SpawnTemplate");
+    spawnTemplate.setActive(false);
+    GameObject& spawnPoint = MakeObject(scene, "SpawnPoint", nullptr,
+                                        playerObject ? playerObject->transform().position() : Vector3(0.0f));
+    return AddComponent(
+        canvasObject, "UIController",
+        {{"sensitivitySlider", ObjectValue(&d.sensitivity->gameObject())},
+         {"soundVolumeSlider", ObjectValue(&d.soundVolume->gameObject())},
+         {"musicVolumeSlider", ObjectValue(&d.musicVolume->gameObject())},
+         {"staminaSlider", ObjectValue(&d.stamina->gameObject())},
+         {"staminaPanel", ObjectValue(d.staminaPanel)},
+         {"throwPowerSlider", ObjectValue(&d.throwPower->gameObject())},
+         {"spawnTemplate", ObjectValue(&spawnTemplate)},
+         {"spawnPoint", ObjectValue(&spawnPoint)},
+         {"optionsWindow", ObjectValue(d.optionsWin)},
+         {"tasksWindow", ObjectValue(d.tasksWin)},
+         {"helpWindow", ObjectValue(d.helpWin)},
+         {"startNotice", ObjectValue(d.notice)},
+         {"controlObjectA", ObjectValue(d.move)},
+         {"controlObjectB", ObjectValue(d.look)},
+         {"controlObjectC", ObjectValue(d.run.object)},
+         {"gameOverWindow", ObjectValue(d.loseWin)},
+         {"winWindow", ObjectValue(d.winWin)},
+         {"itemSign", ObjectValue(d.itemSign)},
+         {"eatButtonObject", ObjectValue(d.eat.object)},
+         {"keySign", ObjectValue(d.keySign)},
+         {"lockButtonObject", ObjectValue(d.lock.object)},
+         {"hideButtonObject", ObjectValue(d.hide.object)},
+         {"unHideButtonObject", ObjectValue(d.unHide.object)},
+         {"doorButtonObject", ObjectValue(d.door.object)},
+         {"pickButton", ObjectValue(d.pick.object)},
+         {"dropButton", ObjectValue(d.drop.object)},
+         {"activateButtonObject", ObjectValue(d.activate.object)},
+         {"disActivateButtonObject", ObjectValue(d.deactivate.object)},
+         {"controlObjectD", ObjectValue(d.jump.object)},
+         {"controlObjectE", ObjectValue(d.menu)},
+         {"controlObjectF", ObjectValue(d.map)},
+         {"controlObjectG", ObjectValue(d.actions)},
+         {"foodCountText", ObjectValue(d.foodCount)}});
+}
+
+void BindWindowButtons(Component* ui, const DayParts& d) {
+    const std::pair<const ButtonParts*, const char*> bindings[] = {
+        {&d.options, "OpenOptionsWindow"}, {&d.help, "OpenHelpWindow"},     {&d.tasks, "OpenCurrentTasksWindow"},
+        {&d.optionsClose, "CloseOptionsWindow"}, {&d.helpClose, "CloseHelpWindow"}, {&d.tasksClose, "CloseTasks"},
+        {&d.cont, "ContinueGame"},         {&d.winRestart, "RestartGame"}, {&d.loseRestart, "RestartGame"},
+        {&d.winExit, "ExitToMenu"},        {&d.loseExit, "ExitToMenu"},    {&d.rate, "RateAppLink"}};
+    for (auto [button, handler] : bindings) BindButton(*button->button, ui, handler);
+}
+
+// The keyboard's buttons, the on-screen controls' sizing and the in-level control-type selector
+// (which binds its own buttons when the level starts).
+void AddControlComponents(Scene& scene, GameObject& canvasObject, const DayParts& d) {
+    AddComponent(canvasObject, "KeyboardButtons");
+    AddComponent(canvasObject, "OnScreenControls",
+                 {{"controls", ObjectListValue({d.move, d.lookStick, d.run.object, d.jump.object, d.pick.object,
+                                                d.drop.object, &d.throwPower->gameObject(), d.door.object,
+                                                d.lock.object, d.eat.object, d.activate.object, d.deactivate.object,
+                                                d.hide.object, d.unHide.object})},
+                  {"moveStick", ObjectValue(d.move)}});
+    GameObject& controlType = scene.createObject("ControlType", &canvasObject);
+    AddComponent(controlType, "ControlTypeScript",
+                 {{"joystContrButton", ObjectValue(d.joyButton.object)},
+                  {"swContrButton", ObjectValue(d.swButton.object)},
+                  {"swContrObject", ObjectValue(d.swipe)},
+                  {"joystContrObject", ObjectValue(d.lookStick)}});
+}
+
+// The start state of the level (the interface and the player hide these again at start).
+void HideAtStart(const DayParts& d) {
+    for (GameObject* hidden : {d.optionsWin, d.helpWin, d.tasksWin, d.winWin, d.loseWin, d.pick.object,
+                               d.drop.object, &d.throwPower->gameObject(), d.door.object, d.lock.object, d.eat.object,
+                               d.activate.object, d.deactivate.object, d.hide.object, d.unHide.object, d.keySign,
+                               d.itemSign, d.staminaPanel})
+        hidden->setActive(false);
 }
 
 }  // namespace
@@ -47,224 +294,18 @@ GameObject& BuildLevelInterface(Scene& scene, const LevelDescription& level, std
     GameObject* playerObject = scene.find("Player");
     Component* player = playerObject ? playerObject->getComponent("FirstPersonController") : nullptr;
     const std::string taskKey = "task." + std::to_string(level.number);
-
-    // B: looking, swipe on the right of the screen or a stick (made first so buttons lie on top).
-    GameObject& look = Container(scene, "LookControls", canvasObject);
-    GameObject& swipe = scene.createObject("SwipeLook", &look);
-    swipe.addComponent<Widget>().stretch({0.42f, 0.0f}, {1.0f, 1.0f});
-    swipe.addComponent<Image>().color = {0, 0, 0, 0};
-    swipe.addComponent<SwipeArea>();
-    GameObject& lookStick = MakePanel(scene, "JoystickLook", look, kBottomRight, {-520, -240}, {320, 320},
-                                      {1, 1, 1, 0.12f});
-    auto& ls = lookStick.addComponent<LookStick>();
-    ls.knob = &AddWidget(MakePanel(scene, "Knob", lookStick, kCentre, {0, 0}, {130, 130}, {1, 1, 1, 0.3f}), kCentre,
-                         {0, 0}, {130, 130});
-    lookStick.setActive(false);
-
-    // A: the move stick.
-    GameObject& move = MakePanel(scene, "MoveStick", canvasObject, kBottomLeft, {270, -270}, {360, 360}, {1, 1, 1, 0.12f});
-    auto& ms = move.addComponent<MoveStick>();
-    GameObject& moveKnob = MakePanel(scene, "Knob", move, kCentre, {0, 0}, {150, 150}, {1, 1, 1, 0.3f});
-    ms.knob = moveKnob.getComponent<Widget>();
-
-    // C: run, D: jump.
-    ButtonParts run = MakeButton(scene, "RunButton", canvasObject, "ui.run", kBottomRight, {-150, -150}, {200, 200});
-    BindButton(*run.button, player, "RunButtonDown", ButtonEvent::Press);
-    BindButton(*run.button, player, "RunButtonUp", ButtonEvent::Release);
-    ButtonParts jump = MakeButton(scene, "JumpButton", canvasObject, "ui.jump", kBottomRight, {-150, -390}, {180, 180});
-    jump.button->inputButton = "Jump";
-
-    // E: the menu buttons, F: the map.
-    GameObject& menu = Container(scene, "MenuButtons", canvasObject);
-    ButtonParts options = MakeButton(scene, "OptionsButton", menu, "ui.options", kTopLeft, {105, 80}, {190, 130});
-    ButtonParts help = MakeButton(scene, "HelpButton", menu, "ui.help", kTopLeft, {305, 80}, {190, 130});
-    ButtonParts tasks = MakeButton(scene, "TasksButton", menu, "ui.tasks", kTopLeft, {505, 80}, {190, 130});
-    GameObject& map = MakePanel(scene, "Minimap", canvasObject, kTopRight, {-190, 190}, {330, 330}, {1, 1, 1, 1});
-    map.getComponent<Image>()->texture = std::move(mapTexture);
-    map.getComponent<Widget>()->raycastTarget = false;
-    MakePanel(scene, "PlayerDot", map, kCentre, {0, 0}, {18, 18}, {0.3f, 1.0f, 0.4f, 1.0f})
-        .getComponent<Widget>()->raycastTarget = false;
-
-    // G: the action buttons the player offers as it aims and collects.
-    GameObject& actions = Container(scene, "ActionButtons", canvasObject);
-    ButtonParts pick = MakeButton(scene, "PickButton", actions, "ui.pick_up", kBottomRight, {-370, -480}, {170, 170}, kAction);
-    ButtonParts drop = MakeButton(scene, "DropButton", actions, "ui.throw", kBottomRight, {-370, -480}, {170, 170}, kAction);
-    BindButton(*drop.button, player, "DropButtonDown", ButtonEvent::Press);
-    BindButton(*drop.button, player, "DropButtonUp", ButtonEvent::Release);
-    Slider& throwPower = MakeSlider(scene, "ThrowPowerSlider", actions, kBottomRight, {-370, -600}, {300, 44}, 2.3f, 0.0f);
-    throwPower.interactable = false;
-    ButtonParts door = MakeButton(scene, "DoorButton", actions, "ui.open_door", kBottomRight, {-150, -610}, {170, 170}, kAction);
-    ButtonParts lock = MakeButton(scene, "LockButton", actions, "ui.open_lock", kBottomRight, {-560, -480}, {170, 170}, kAction);
-    ButtonParts eat = MakeButton(scene, "EatButton", actions, "ui.eat", kBottomLeft, {270, -560}, {160, 160}, kAction);
-    BindButton(*eat.button, player, "EatFood");
-    ButtonParts activate = MakeButton(scene, "ActivateButton", actions, "ui.activate", kBottomRight, {-560, -680}, {190, 160}, kAction);
-    BindButton(*activate.button, player, "ActivateObject");
-    ButtonParts deactivate = MakeButton(scene, "DisActivateButton", actions, "ui.deactivate", kBottomRight, {-770, -680}, {190, 160}, kAction);
-    BindButton(*deactivate.button, player, "DisActivateObject");
-
-    // Hiding, outside the controls that hiding puts away.
-    ButtonParts hide = MakeButton(scene, "HideButton", canvasObject, "ui.hide", kBottom, {0, -150}, {240, 150}, kAction);
-    BindButton(*hide.button, player, "Hide");
-    ButtonParts unHide = MakeButton(scene, "UnHideButton", canvasObject, "ui.leave", kBottom, {0, -150}, {240, 150}, kAction);
-    BindButton(*unHide.button, player, "UnHide");
-
-    // Meters, signs and the food count.
-    GameObject& staminaPanel = MakePanel(scene, "StaminaPanel", canvasObject, kTop, {0, 60}, {560, 50}, {0, 0, 0, 0.5f});
-    Slider& stamina = MakeSlider(scene, "StaminaSlider", staminaPanel, kCentre, {0, 0}, {540, 30}, 1.0f, 1.0f);
-    stamina.interactable = false;
-    stamina.fillColor = {0.4f, 0.85f, 0.45f, 1.0f};
-    GameObject& keySign = MakePanel(scene, "KeySign", canvasObject, kTop, {380, 60}, {96, 96}, {0.95f, 0.8f, 0.25f, 0.9f});
-    MakeLabel(scene, "Label", keySign, "ui.key_found", kBottom, {0, 30}, {220, 40}, 26);
-    GameObject& itemSign = MakePanel(scene, "ItemSign", canvasObject, kTop, {500, 60}, {96, 96}, {0.4f, 0.75f, 1.0f, 0.9f});
-    MakeLabel(scene, "Label", itemSign, "ui.item_found", kBottom, {0, 30}, {220, 40}, 26);
-    GameObject& food = MakePanel(scene, "FoodCounter", canvasObject, kTopLeft, {105, 210}, {190, 80}, {0, 0, 0, 0.45f});
-    MakeLabel(scene, "Label", food, "ui.food", kCentre, {-30, 0}, {100, 60}, 26);
-    GameObject& foodCount = scene.createObject("FoodCount", &food);
-    AddWidget(foodCount, kCentre, {45, 0}, {60, 60}).raycastTarget = false;
-    auto& foodText = foodCount.addComponent<Text>();
-    foodText.text = "0";
-    foodText.fontSize = 40;
-
-    // The start notice, under the windows: a window opened in the day's first seconds covers it.
-    GameObject& notice = MakePanel(scene, "StartNotice", canvasObject, kTop, {0, 250}, {1200, 230}, {0, 0, 0, 0.7f});
-    notice.getComponent<Widget>()->raycastTarget = false;
-    MakeLabel(scene, "Title", notice, "ui.start_notice", kTop, {0, 50}, {1140, 70}, 44);
-    MakeLabel(scene, "Task", notice, taskKey, kTop, {0, 150}, {1140, 110}, 34);
-
-    // Captions of what the player must hear, under the windows and above the hide button, left of
-    // the look stick and right of the move stick, clear of every button.
-    CaptionsBandLayout captionsBand;
-    captionsBand.anchor = kBottom;
-    captionsBand.position = {-110, -235};
-    captionsBand.width = 740;
-    MakeCaptionsBand(scene, canvasObject, captionsBand);
-
-    // Windows.
-    PopupParts optionsWin = MakeWindow(scene, "OptionsWindow", canvasObject, "ui.options", {1200, 1060});
-    GameObject& oc = *optionsWin.card;
-    auto row = [&](const char* key, float y, float maxValue, float value) -> Slider& {
-        MakeLabel(scene, "Label", oc, key, kTopLeft, {260, y}, {420, 80}, 40);
-        return MakeSlider(scene, std::string(key) + "Slider", oc, kTopLeft, {760, y}, {640, 70}, maxValue, value);
-    };
-    Slider& sensitivity = row("ui.sensitivity", 210, 40.0f, 5.0f);
-    Slider& soundVolume = row("ui.sound_volume", 330, 1.0f, 1.0f);
-    Slider& musicVolume = row("ui.music_volume", 450, 1.0f, 1.0f);
-    MakeLabel(scene, "Label", oc, "ui.controls", kTopLeft, {260, 590}, {420, 80}, 40);
-    ButtonParts swButton = MakeButton(scene, "SwipeButton", oc, "menu.control_swipe", kTopLeft, {640, 590}, {260, 130});
-    ButtonParts joyButton = MakeButton(scene, "JoystickButton", oc, "menu.control_joystick", kTopLeft, {920, 590}, {260, 130});
-    // The comfort options, below the game's own.
-    ComfortLayout comfort;
-    comfort.invertToggle = {130, 740};
-    comfort.invertLabel = {370, 740};
-    comfort.headBobToggle = {630, 740};
-    comfort.headBobLabel = {870, 740};
-    comfort.toggleLabelSize = {320, 80};
-    comfort.fovLabel = {200, 870};
-    comfort.fovLabelSize = {300, 80};
-    comfort.fovValue = {420, 870};
-    comfort.fovValueSize = {130, 80};
-    comfort.fovSlider = {810, 870};
-    comfort.fovSliderSize = {640, 70};
-    comfort.moreButton = {990, 985};
-    comfort.moreButtonSize = {340, 130};
-    MakeComfortOptions(scene, oc, comfort);
-    // Captions, right of the close button.
-    CaptionsOptionLayout captionsOption;
-    captionsOption.toggle = {850, 985};
-    captionsOption.label = {1035, 985};
-    captionsOption.labelSize = {250, 80};
-    MakeCaptionsOption(scene, oc, captionsOption);
-    ButtonParts optionsClose = MakeButton(scene, "CloseButton", oc, "ui.close", kBottom, {0, -75}, {320, 130});
-    PopupParts helpWin = MakeWindow(scene, "HelpWindow", canvasObject, "ui.help", {1400, 800});
-    MakeLabel(scene, "Text", *helpWin.card, "ui.help_text", kCentre, {0, -20}, {1280, 440}, 38);
-    ButtonParts helpClose = MakeButton(scene, "CloseButton", *helpWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
-    PopupParts tasksWin = MakeWindow(scene, "TasksWindow", canvasObject, "ui.tasks", {1300, 700});
-    MakeLabel(scene, "Text", *tasksWin.card, taskKey, kCentre, {0, -20}, {1180, 340}, 42);
-    ButtonParts tasksClose = MakeButton(scene, "CloseButton", *tasksWin.card, "ui.close", kBottom, {0, -90}, {320, 130});
-    PopupParts winWin = MakeWindow(scene, "WinWindow", canvasObject, "ui.day_survived", {1300, 640});
-    ButtonParts cont = MakeButton(scene, "ContinueButton", *winWin.card, "ui.continue", kCentre, {-410, 60}, {360, 150});
-    ButtonParts winRestart = MakeButton(scene, "RestartButton", *winWin.card, "ui.restart", kCentre, {0, 60}, {360, 150});
-    ButtonParts winExit = MakeButton(scene, "ExitButton", *winWin.card, "ui.exit", kCentre, {410, 60}, {360, 150});
-    ButtonParts rate = MakeButton(scene, "RateButton", *winWin.card, "menu.rate_us", kBottom, {0, -80}, {360, 120});
-    PopupParts loseWin = MakeWindow(scene, "GameOverWindow", canvasObject, "ui.caught", {1100, 600});
-    ButtonParts loseRestart = MakeButton(scene, "RestartButton", *loseWin.card, "ui.restart", kCentre, {-220, 80}, {380, 150});
-    ButtonParts loseExit = MakeButton(scene, "ExitButton", *loseWin.card, "ui.exit", kCentre, {220, 80}, {380, 150});
-
-    // The template the interface copies once at the start, at the player's start.
-    GameObject& spawnTemplate = scene.createObject("SpawnTemplate");
-    spawnTemplate.setActive(false);
-    GameObject& spawnPoint = MakeObject(scene, "SpawnPoint", nullptr,
-                                        playerObject ? playerObject->transform().position() : Vector3(0.0f));
-
-    Component* ui = AddComponent(
-        canvasObject, "UIController",
-        {{"sensitivitySlider", ObjectValue(&sensitivity.gameObject())},
-         {"soundVolumeSlider", ObjectValue(&soundVolume.gameObject())},
-         {"musicVolumeSlider", ObjectValue(&musicVolume.gameObject())},
-         {"staminaSlider", ObjectValue(&stamina.gameObject())},
-         {"staminaPanel", ObjectValue(&staminaPanel)},
-         {"throwPowerSlider", ObjectValue(&throwPower.gameObject())},
-         {"spawnTemplate", ObjectValue(&spawnTemplate)},
-         {"spawnPoint", ObjectValue(&spawnPoint)},
-         {"optionsWindow", ObjectValue(optionsWin.object)},
-         {"tasksWindow", ObjectValue(tasksWin.object)},
-         {"helpWindow", ObjectValue(helpWin.object)},
-         {"startNotice", ObjectValue(&notice)},
-         {"controlObjectA", ObjectValue(&move)},
-         {"controlObjectB", ObjectValue(&look)},
-         {"controlObjectC", ObjectValue(run.object)},
-         {"gameOverWindow", ObjectValue(loseWin.object)},
-         {"winWindow", ObjectValue(winWin.object)},
-         {"itemSign", ObjectValue(&itemSign)},
-         {"eatButtonObject", ObjectValue(eat.object)},
-         {"keySign", ObjectValue(&keySign)},
-         {"lockButtonObject", ObjectValue(lock.object)},
-         {"hideButtonObject", ObjectValue(hide.object)},
-         {"unHideButtonObject", ObjectValue(unHide.object)},
-         {"doorButtonObject", ObjectValue(door.object)},
-         {"pickButton", ObjectValue(pick.object)},
-         {"dropButton", ObjectValue(drop.object)},
-         {"activateButtonObject", ObjectValue(activate.object)},
-         {"disActivateButtonObject", ObjectValue(deactivate.object)},
-         {"controlObjectD", ObjectValue(jump.object)},
-         {"controlObjectE", ObjectValue(&menu)},
-         {"controlObjectF", ObjectValue(&map)},
-         {"controlObjectG", ObjectValue(&actions)},
-         {"foodCountText", ObjectValue(&foodCount)}});
-    BindButton(*options.button, ui, "OpenOptionsWindow");
-    BindButton(*help.button, ui, "OpenHelpWindow");
-    BindButton(*tasks.button, ui, "OpenCurrentTasksWindow");
-    BindButton(*optionsClose.button, ui, "CloseOptionsWindow");
-    BindButton(*helpClose.button, ui, "CloseHelpWindow");
-    BindButton(*tasksClose.button, ui, "CloseTasks");
-    BindButton(*cont.button, ui, "ContinueGame");
-    BindButton(*winRestart.button, ui, "RestartGame");
-    BindButton(*loseRestart.button, ui, "RestartGame");
-    BindButton(*winExit.button, ui, "ExitToMenu");
-    BindButton(*loseExit.button, ui, "ExitToMenu");
-    BindButton(*rate.button, ui, "RateAppLink");
-    AddComponent(canvasObject, "KeyboardButtons");
-    // The player's size for the touch controls and the floating move stick.
-    AddComponent(canvasObject, "OnScreenControls",
-                 {{"controls", ObjectListValue({&move, &lookStick, run.object, jump.object, pick.object, drop.object,
-                                                &throwPower.gameObject(), door.object, lock.object, eat.object,
-                                                activate.object, deactivate.object, hide.object, unHide.object})},
-                  {"moveStick", ObjectValue(&move)}});
-
-    // The start state of the level (the interface and the player hide these again at start).
-    for (GameObject* hidden : {optionsWin.object, helpWin.object, tasksWin.object, winWin.object, loseWin.object,
-                               pick.object, drop.object, &throwPower.gameObject(), door.object, lock.object, eat.object,
-                               activate.object, deactivate.object, hide.object, unHide.object, &keySign, &itemSign,
-                               &staminaPanel})
-        hidden->setActive(false);
-
-    // The in-level control-type selector binds its own buttons when the level starts.
-    GameObject& controlType = scene.createObject("ControlType", &canvasObject);
-    AddComponent(controlType, "ControlTypeScript",
-                 {{"joystContrButton", ObjectValue(joyButton.object)},
-                  {"swContrButton", ObjectValue(swButton.object)},
-                  {"swContrObject", ObjectValue(&swipe)},
-                  {"joystContrObject", ObjectValue(&lookStick)}});
+    const PlacedWidgets at(scene, GameLayout("day"));
+    DayParts d{};
+    MakeSticksRunAndJump(at, scene, canvasObject, player, d);
+    MakeMenuButtonsAndMap(at, scene, canvasObject, std::move(mapTexture), d);
+    MakeActionButtons(at, scene, canvasObject, player, d);
+    MakeMetersAndSigns(at, scene, canvasObject, taskKey, d);
+    MakeOptionsWindow(at, scene, canvasObject, d);
+    MakeOtherWindows(at, scene, canvasObject, taskKey, d);
+    Component* ui = AddUIController(scene, canvasObject, playerObject, d);
+    BindWindowButtons(ui, d);
+    AddControlComponents(scene, canvasObject, d);
+    HideAtStart(d);
     return canvasObject;
 }
 

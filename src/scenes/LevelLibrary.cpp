@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "game/Levels.h"
+#include "scenes/LevelCheck.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -18,8 +21,15 @@ const HousePlan* LevelLibrary::plan(std::string_view name) const {
 }
 
 const LevelDescription* LevelLibrary::level(int number) const {
-    if (number < 1 || number > static_cast<int>(levels.size())) return nullptr;
-    return &levels[number - 1];
+    for (const auto& l : levels)
+        if (l.number == number) return &l;
+    return nullptr;
+}
+
+const LevelError* LevelLibrary::fault(int number) const {
+    for (const auto& [n, index] : levelFaults_)
+        if (n == number) return &faults[index];
+    return nullptr;
 }
 
 namespace {
@@ -69,6 +79,54 @@ std::optional<fs::path> FindDataDir() {
     return std::nullopt;
 }
 
+namespace {
+
+// The plans of the directory; a faulty one and a second of one name are noted and left out.
+void LoadPlans(const fs::path& dir, LevelLibrary& library, std::vector<std::string>& faultyPlanFiles) {
+    for (const fs::path& path : FilesIn(dir, ".plan")) {
+        LevelError error;
+        auto text = ReadFile(path);
+        auto plan = text ? ReadHousePlan(*text, path.string(), error) : std::nullopt;
+        if (!text) error = {path.string(), 0, 0, "cannot read the file"};
+        if (plan)
+            if (const HousePlan* other = library.plan(plan->name)) {
+                error = {path.string(), 1, 1, fmt::format("a second plan named '{}'; the first is {}", plan->name,
+                                                          other->file)};
+                plan.reset();
+            }
+        if (!plan) {
+            library.faults.push_back(std::move(error));
+            faultyPlanFiles.push_back(path.string());
+            continue;
+        }
+        library.plans.push_back(std::make_unique<HousePlan>(std::move(*plan)));
+    }
+}
+
+// The level number a file claims ("level N" on its first line that has words), for a fault
+// to be charged to; 0 when it cannot tell.
+int ClaimedNumber(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        line.remove_prefix(first);
+        if (!line.starts_with("level ")) return 0;
+        int n = 0;
+        for (char c : line.substr(6)) {
+            if (c < '0' || c > '9' || n > kLastLevel) break;
+            n = n * 10 + (c - '0');
+        }
+        return IsLevelNumber(n) ? n : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& error) {
     LevelLibrary library;
     const fs::path levelsDir = dataDir / "levels";
@@ -76,46 +134,47 @@ std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& e
         error = {levelsDir.string(), 0, 0, "no levels directory here"};
         return std::nullopt;
     }
-    for (const fs::path& path : FilesIn(levelsDir / "plans", ".plan")) {
-        auto text = ReadFile(path);
-        if (!text) {
-            error = {path.string(), 0, 0, "cannot read the file"};
-            return std::nullopt;
-        }
-        auto plan = ReadHousePlan(*text, path.string(), error);
-        if (!plan) return std::nullopt;
-        if (const HousePlan* other = library.plan(plan->name)) {
-            error = {path.string(), 1, 1, fmt::format("a second plan named '{}'; the first is {}", plan->name,
-                                                      other->file)};
-            return std::nullopt;
-        }
-        library.plans.push_back(std::make_unique<HousePlan>(std::move(*plan)));
-    }
+    std::vector<std::string> faultyPlans;
+    LoadPlans(levelsDir / "plans", library, faultyPlans);
     const PlanLookup lookup = [&](std::string_view name) { return library.plan(name); };
-    std::vector<std::optional<LevelDescription>> byNumber(15);
+    std::vector<std::optional<LevelDescription>> byNumber(kLevelCount);
+    auto refuse = [&](int number, LevelError e) {
+        library.faults.push_back(std::move(e));
+        if (number > 0 && !library.fault(number)) library.levelFaults_.emplace_back(number, library.faults.size() - 1);
+    };
     for (const fs::path& path : FilesIn(levelsDir, ".level")) {
+        LevelError e;
         auto text = ReadFile(path);
         if (!text) {
-            error = {path.string(), 0, 0, "cannot read the file"};
-            return std::nullopt;
+            refuse(0, {path.string(), 0, 0, "cannot read the file"});
+            continue;
         }
-        auto level = ReadLevel(*text, path.string(), lookup, error);
-        if (!level) return std::nullopt;
+        auto level = ReadLevel(*text, path.string(), lookup, e);
+        if (level && !byNumber[level->number - 1])
+            if (auto unwinnable = CheckLevelReach(*level)) {
+                e = *unwinnable;
+                level.reset();
+            }
+        if (!level) {
+            refuse(ClaimedNumber(*text), std::move(e));
+            continue;
+        }
         auto& slot = byNumber[level->number - 1];
         if (slot) {
-            error = {path.string(), 1, 1, fmt::format("a second file for level {}; the first is {}", level->number,
-                                                      slot->file)};
-            return std::nullopt;
+            refuse(0, {path.string(), 1, 1, fmt::format("a second file for level {}; the first is {}", level->number,
+                                                        slot->file)});
+            continue;
         }
         slot = std::move(*level);
     }
-    for (int i = 0; i < 15; ++i) {
-        if (!byNumber[i]) {
-            error = {levelsDir.string(), 0, 0, fmt::format("no file for level {}", i + 1)};
-            return std::nullopt;
-        }
-        library.levels.push_back(std::move(*byNumber[i]));
+    for (int i = 0; i < kLevelCount; ++i) {
+        if (byNumber[i]) library.levels.push_back(std::move(*byNumber[i]));
+        else if (!library.fault(i + 1))
+            refuse(i + 1, {levelsDir.string(), 0, 0,
+                           faultyPlans.empty() ? fmt::format("no file for level {}", i + 1)
+                                               : fmt::format("no readable file for level {} (see the faulty plans)", i + 1)});
     }
+    if (!library.faults.empty()) error = library.faults.front();
     return library;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Texture.h"
+#include "scenes/HouseDressing.h"
 #include "scenes/SceneKit.h"
 
 namespace hh {
@@ -630,6 +631,7 @@ void BuildLevelScene(Scene& scene, const LevelDescription& level) {
 
     BuildLevelInterface(scene, level, mapTexture);
     scene.system<NavMesh>();
+    DressHouse(scene, level);
 }
 
 }  // namespace hh

@@ -8,14 +8,16 @@
 #include "scenes/GameScenes.h"
 #include "scenes/LocalisationTable.h"
 #include "scenes/SceneKit.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 namespace {
 
-const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f}, kTopLeft{0, 0}, kBottomLeft{0, 1},
-    kBottomRight{1, 1};
+const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f};
 const Color kBackdrop{0.03f, 0.03f, 0.045f, 1.0f};
 const Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
+const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
+const Color kButton{0.16f, 0.16f, 0.2f, 0.85f};
 
 GameObject& MakeCanvas(Scene& scene) {
     GameObject& canvas = scene.createObject("Canvas");
@@ -48,126 +50,182 @@ void BuildSplashScene(Scene& scene) {
     AddComponent(ads, "ADSControl");
 }
 
+namespace {
+
+// The references MainMenuScript takes from the scene.
+struct MenuParts {
+    Slider* music = nullptr;
+    GameObject* musicOff = nullptr;
+    GameObject* optionsWindow = nullptr;
+    GameObject* generalMenu = nullptr;
+    std::vector<GameObject*> levelButtons, languageButtons;
+    GameObject* swipe = nullptr;
+    GameObject* joystick = nullptr;
+};
+
+// The menu's widgets where data/ui/menu.layout puts them; a place's name is its parent's name,
+// '/', and the widget's own.
+const UiPlace& At(std::string_view place) { return GameLayout("menu").at(place); }
+std::string OwnName(std::string_view place) { return std::string(place.substr(place.rfind('/') + 1)); }
+
+ButtonParts PlacedButton(Scene& scene, GameObject& parent, std::string_view place, Color color = kButton,
+                         std::string_view suffix = {}) {
+    const UiPlace& p = At(place);
+    return MakeButton(scene, OwnName(place), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
+}
+GameObject& PlacedLabel(Scene& scene, GameObject& parent, std::string_view place) {
+    const UiPlace& p = At(place);
+    return MakeLabel(scene, OwnName(place), parent, p.textKey, p.anchor, p.position, p.size, p.fontSize);
+}
+Slider& PlacedSlider(Scene& scene, GameObject& parent, std::string_view place, float maxValue, float value) {
+    const UiPlace& p = At(place);
+    return MakeSlider(scene, OwnName(place), parent, p.anchor, p.position, p.size, maxValue, value);
+}
+Toggle& PlacedToggle(Scene& scene, GameObject& parent, std::string_view place) {
+    const UiPlace& p = At(place);
+    return MakeToggle(scene, OwnName(place), parent, p.anchor, p.position);
+}
+
+// Under the general panel: it shows while the panel is hidden.
+void MakeLevelChoice(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
+    GameObject& levels = scene.createObject("LevelChoice", &canvas);
+    levels.addComponent<Widget>().stretch();
+    levels.getComponent<Widget>()->raycastTarget = false;
+    PlacedLabel(scene, levels, "LevelChoice/Title");
+    const UiPlace& grid = At("LevelChoice/LevelGrid");
+    const UiPlace& cell = At("LevelChoice/Level");
+    for (int i = 0; i < 15; ++i) {
+        const Vector2 at = grid.position + Vector2{(static_cast<float>(i % 5) - 2.0f) * grid.size.x,
+                                                   (static_cast<float>(i / 5) - 1.0f) * grid.size.y};
+        ButtonParts b = MakeButton(scene, "Level" + std::to_string(i + 1), levels, cell.textKey, grid.anchor, at,
+                                   cell.size, {0.14f, 0.14f, 0.18f, 0.95f}, " " + std::to_string(i + 1));
+        // The mark (first child) shows while the level is open.
+        b.mark->setActive(true);
+        BindButton(*b.button, menu, "LoadLevel", i + 1);
+        parts.levelButtons.push_back(b.object);
+    }
+    ButtonParts back = PlacedButton(scene, levels, "LevelChoice/BackButton");
+    BindButton(*back.button, menu, "OpenGeneralMenu");
+}
+
+void MakeGeneralMenu(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
+    GameObject& general = MakePanel(scene, "GeneralMenu", canvas, kCentre, {0, 0}, {1920, 1080}, kBackdrop);
+    general.getComponent<Widget>()->stretch();
+    general.getComponent<Widget>()->ignoreSafeArea = true;
+    parts.generalMenu = &general;
+    PlacedLabel(scene, general, "GeneralMenu/Title");
+    for (auto [place, handler] : {std::pair{"GeneralMenu/PlayButton", "OpenStartGameWindow"},
+                                  {"GeneralMenu/OptionsButton", "OpenOptionsWindow"},
+                                  {"GeneralMenu/QuitButton", "QuitGame"},
+                                  {"GeneralMenu/RateButton", "VoteApp"},
+                                  {"GeneralMenu/MoreGamesButton", "OtherApps"}})
+        BindButton(*PlacedButton(scene, general, place).button, menu, handler);
+    // The way to the secondary menu; its MenuButton also quits on a held back key.
+    ButtonParts school = PlacedButton(scene, general, "GeneralMenu/SchoolButton");
+    Component* link = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
+    BindButton(*school.button, link, "ButtonClick");
+}
+
+// One button a language; a language's own name reads the same in every language.
+void MakeLanguageButtons(Scene& scene, GameObject& card, Component* menu, MenuParts& parts) {
+    const UiPlace& row = At("Card/LanguageRow");
+    const UiPlace& cell = At("Card/Language");
+    const auto& languages = GameTexts().languages();
+    for (size_t i = 0; i < languages.size(); ++i) {
+        const auto& lang = languages[i];
+        const Vector2 at = row.position + Vector2{row.size.x * static_cast<float>(i), row.size.y * static_cast<float>(i)};
+        ButtonParts b = MakeButton(scene, "Language" + std::to_string(lang.index), card, {}, row.anchor, at, cell.size);
+        GameObject& label = scene.createObject("Label", b.object);
+        AddWidget(label, kCentre, {0, 0}, cell.size - Vector2{16, 20}).raycastTarget = false;
+        label.addComponent<Text>().text = lang.name;
+        label.getComponent<Text>()->fontSize = cell.fontSize > 0 ? cell.fontSize : 34.0f;
+        FieldArgs same;
+        for (int k = 0; k < LocalisationTable::kMaxLanguages; ++k) same.emplace_back("langText" + std::to_string(k), FieldValue(lang.name));
+        AddComponent(label, "LocalScript", same);
+        BindButton(*b.button, menu, "SetLanguage", lang.index);
+        auto& slots = parts.languageButtons;
+        if (lang.index >= static_cast<int>(slots.size())) slots.resize(static_cast<size_t>(lang.index) + 1, nullptr);
+        slots[static_cast<size_t>(lang.index)] = b.object;
+    }
+}
+
+// The comfort and captions options, below and right of the game's own.
+void MakeMenuComfortOptions(Scene& scene, GameObject& card) {
+    CaptionsOptionLayout captionsOption;
+    captionsOption.toggle = At("Card/CaptionsToggle").position;
+    captionsOption.label = At("Card/CaptionsLabel").position;
+    captionsOption.labelSize = At("Card/CaptionsLabel").size;
+    captionsOption.labelFont = At("Card/CaptionsLabel").fontSize;
+    MakeCaptionsOption(scene, card, captionsOption);
+    ComfortLayout comfort;
+    comfort.invertToggle = At("Card/InvertLookToggle").position;
+    comfort.invertLabel = At("Card/InvertLookLabel").position;
+    comfort.headBobToggle = At("Card/HeadBobToggle").position;
+    comfort.headBobLabel = At("Card/HeadBobLabel").position;
+    comfort.toggleLabelSize = At("Card/InvertLookLabel").size;
+    comfort.labelFont = At("Card/InvertLookLabel").fontSize;
+    comfort.fovLabel = At("Card/FieldOfViewLabel").position;
+    comfort.fovLabelSize = At("Card/FieldOfViewLabel").size;
+    comfort.fovLabelFont = At("Card/FieldOfViewLabel").fontSize;
+    comfort.fovValue = At("Card/FieldOfViewValue").position;
+    comfort.fovValueSize = At("Card/FieldOfViewValue").size;
+    comfort.valueFont = At("Card/FieldOfViewValue").fontSize;
+    comfort.fovSlider = At("Card/FieldOfViewSlider").position;
+    comfort.fovSliderSize = At("Card/FieldOfViewSlider").size;
+    comfort.moreButton = At("Card/MoreOptionsButton").position;
+    comfort.moreButtonSize = At("Card/MoreOptionsButton").size;
+    comfort.layout = &GameLayout("menu");
+    comfort.morePage = "Card/MoreOptions/";
+    MakeComfortOptions(scene, card, comfort);
+}
+
+// A dim backdrop over the whole screen, which takes every press while the window is open, and
+// the card on it.
+void MakeMenuOptionsWindow(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
+    GameObject& window = scene.createObject("OptionsWindow", &canvas);
+    window.addComponent<Widget>().stretch().ignoreSafeArea = true;
+    window.addComponent<Image>().color = kDim;
+    parts.optionsWindow = &window;
+    const UiPlace& cardPlace = At("OptionsWindow/Card");
+    GameObject& card = MakePanel(scene, "Card", window, cardPlace.anchor, cardPlace.position, cardPlace.size, kCard);
+    for (const char* label : {"Card/Title", "Card/MusicLabel", "Card/MusicOffLabel", "Card/LanguageLabel", "Card/ControlsLabel"})
+        PlacedLabel(scene, card, label);
+    parts.music = &PlacedSlider(scene, card, "Card/MusicSlider", 1.0f, 1.0f);
+    parts.musicOff = &PlacedToggle(scene, card, "Card/MusicOffToggle").gameObject();
+    MakeLanguageButtons(scene, card, menu, parts);
+    ButtonParts sw = PlacedButton(scene, card, "Card/SwipeButton");
+    BindButton(*sw.button, menu, "ChooseSwContr");
+    ButtonParts joy = PlacedButton(scene, card, "Card/JoystickButton");
+    BindButton(*joy.button, menu, "ChooseJoystContr");
+    parts.swipe = sw.object;
+    parts.joystick = joy.object;
+    BindButton(*PlacedButton(scene, card, "Card/CloseButton").button, menu, "CloseOptionsWindow");
+    MakeMenuComfortOptions(scene, card);
+    window.setActive(false);
+}
+
+}  // namespace
+
 void BuildMainMenuScene(Scene& scene) {
     GameObject& canvas = MakeCanvas(scene);
     GameObject& menuObject = scene.createObject("MainMenu");
     AddMusic(menuObject, GameSounds().menuMusic);
     Component* menu = AddComponent(menuObject, "MainMenuScript");
-
-    // The level choice lies under the general panel and shows while the panel is hidden.
-    GameObject& levels = scene.createObject("LevelChoice", &canvas);
-    levels.addComponent<Widget>().stretch();
-    levels.getComponent<Widget>()->raycastTarget = false;
-    MakeLabel(scene, "Title", levels, "menu.levels", kTop, {0, 90}, {900, 100}, 70);
-    std::vector<GameObject*> levelButtons;
-    for (int i = 0; i < 15; ++i) {
-        const float x = (static_cast<float>(i % 5) - 2.0f) * 300.0f;
-        const float y = (static_cast<float>(i / 5) - 1.0f) * 220.0f + 20.0f;
-        ButtonParts b = MakeButton(scene, "Level" + std::to_string(i + 1), levels, "menu.level", kCentre, {x, y},
-                                   {260, 180}, {0.14f, 0.14f, 0.18f, 0.95f}, " " + std::to_string(i + 1));
-        // The mark (first child) shows while the level is open.
-        b.mark->setActive(true);
-        BindButton(*b.button, menu, "LoadLevel", i + 1);
-        levelButtons.push_back(b.object);
-    }
-    ButtonParts levelsBack = MakeButton(scene, "BackButton", levels, "menu.back", kBottomLeft, {200, -110}, {300, 130});
-    BindButton(*levelsBack.button, menu, "OpenGeneralMenu");
-
-    GameObject& general = MakePanel(scene, "GeneralMenu", canvas, kCentre, {0, 0}, {1920, 1080}, kBackdrop);
-    general.getComponent<Widget>()->stretch();
-    general.getComponent<Widget>()->ignoreSafeArea = true;
-    MakeLabel(scene, "Title", general, "game.title", kTop, {0, 150}, {1400, 160}, 110);
-    ButtonParts play = MakeButton(scene, "PlayButton", general, "menu.play", kCentre, {0, -90}, {520, 150});
-    BindButton(*play.button, menu, "OpenStartGameWindow");
-    ButtonParts options = MakeButton(scene, "OptionsButton", general, "menu.options", kCentre, {0, 90}, {520, 150});
-    BindButton(*options.button, menu, "OpenOptionsWindow");
-    ButtonParts quit = MakeButton(scene, "QuitButton", general, "menu.quit", kCentre, {0, 270}, {520, 150});
-    BindButton(*quit.button, menu, "QuitGame");
-    ButtonParts rate = MakeButton(scene, "RateButton", general, "menu.rate_us", kBottomLeft, {220, -110}, {360, 130});
-    BindButton(*rate.button, menu, "VoteApp");
-    ButtonParts more = MakeButton(scene, "MoreGamesButton", general, "menu.more_games", kBottomRight, {-220, -110}, {360, 130});
-    BindButton(*more.button, menu, "OtherApps");
-    // The way to the secondary menu; its MenuButton also quits on a held back key.
-    ButtonParts school = MakeButton(scene, "SchoolButton", general, "school.title", kBottom, {0, -110}, {360, 130});
-    Component* schoolLink = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
-    BindButton(*school.button, schoolLink, "ButtonClick");
-
-    GameObject& optionsWindow = MakePanel(scene, "OptionsWindow", canvas, kCentre, {0, 0}, {1500, 1060}, kCard);
-    MakeLabel(scene, "Title", optionsWindow, "menu.options", kTop, {0, 70}, {1000, 90}, 60);
-    MakeLabel(scene, "MusicLabel", optionsWindow, "menu.music", kTopLeft, {260, 210}, {400, 80}, 40);
-    Slider& music = MakeSlider(scene, "MusicSlider", optionsWindow, kTopLeft, {800, 210}, {640, 70}, 1.0f, 1.0f);
-    GameObject& offObject = MakePanel(scene, "MusicOffToggle", optionsWindow, kTopLeft, {260, 330}, {130, 130},
-                                      {0.14f, 0.14f, 0.18f, 1.0f});
-    auto& off = offObject.addComponent<Toggle>();
-    GameObject& check = MakePanel(scene, "Check", offObject, kCentre, {0, 0}, {80, 80}, {0.95f, 0.8f, 0.3f, 1.0f});
-    off.graphic = &check;
-    check.setActive(false);
-    MakeLabel(scene, "MusicOffLabel", optionsWindow, "menu.music_off", kTopLeft, {560, 330}, {400, 80}, 40);
-    MakeLabel(scene, "LanguageLabel", optionsWindow, "menu.language", kTopLeft, {260, 480}, {400, 80}, 40);
-    std::vector<GameObject*> languageButtons;
-    const auto& languages = GameTexts().languages();
-    for (size_t i = 0; i < languages.size(); ++i) {
-        const auto& lang = languages[i];
-        ButtonParts b = MakeButton(scene, "Language" + std::to_string(lang.index), optionsWindow, {}, kTopLeft,
-                                   {200.0f + 250.0f * static_cast<float>(i), 600}, {230, 130});
-        // A language's own name reads the same in every language.
-        GameObject& label = scene.createObject("Label", b.object);
-        AddWidget(label, kCentre, {0, 0}, {214, 110}).raycastTarget = false;
-        label.addComponent<Text>().text = lang.name;
-        label.getComponent<Text>()->fontSize = 34;
-        FieldArgs same;
-        for (int k = 0; k < LocalisationTable::kMaxLanguages; ++k) same.emplace_back("langText" + std::to_string(k), FieldValue(lang.name));
-        AddComponent(label, "LocalScript", same);
-        BindButton(*b.button, menu, "SetLanguage", lang.index);
-        if (lang.index >= static_cast<int>(languageButtons.size())) languageButtons.resize(static_cast<size_t>(lang.index) + 1, nullptr);
-        languageButtons[static_cast<size_t>(lang.index)] = b.object;
-    }
-    MakeLabel(scene, "ControlsLabel", optionsWindow, "menu.controls", kTopLeft, {260, 750}, {400, 80}, 40);
-    ButtonParts sw = MakeButton(scene, "SwipeButton", optionsWindow, "menu.control_swipe", kTopLeft, {650, 750}, {280, 130});
-    BindButton(*sw.button, menu, "ChooseSwContr");
-    ButtonParts joy = MakeButton(scene, "JoystickButton", optionsWindow, "menu.control_joystick", kTopLeft, {960, 750}, {280, 130});
-    BindButton(*joy.button, menu, "ChooseJoystContr");
-    ButtonParts close = MakeButton(scene, "CloseButton", optionsWindow, "ui.close", kTopLeft, {1300, 750}, {240, 130});
-    BindButton(*close.button, menu, "CloseOptionsWindow");
-    // The comfort options, below the game's own.
-    ComfortLayout comfort;
-    comfort.invertToggle = {120, 900};
-    comfort.invertLabel = {330, 900};
-    comfort.headBobToggle = {540, 900};
-    comfort.headBobLabel = {750, 900};
-    comfort.toggleLabelSize = {260, 80};
-    comfort.fovLabel = {980, 870};
-    comfort.fovLabelSize = {200, 60};
-    comfort.fovValue = {980, 935};
-    comfort.fovValueSize = {200, 60};
-    comfort.fovSlider = {1290, 900};
-    comfort.fovSliderSize = {380, 70};
-    comfort.labelFont = 34.0f;
-    comfort.fovLabelFont = 30.0f;
-    comfort.valueFont = 36.0f;
-    comfort.moreButton = {1190, 330};
-    comfort.moreButtonSize = {420, 130};
-    MakeComfortOptions(scene, optionsWindow, comfort);
-    // Captions, right of the music-off toggle.
-    CaptionsOptionLayout captionsOption;
-    captionsOption.toggle = {900, 330};
-    captionsOption.label = {1120, 330};
-    captionsOption.labelSize = {280, 80};
-    captionsOption.labelFont = 40.0f;
-    MakeCaptionsOption(scene, optionsWindow, captionsOption);
-    optionsWindow.setActive(false);
-
-    if (menu)
-        for (auto& [name, value] : FieldArgs{{"musicSlider", ObjectValue(&music.gameObject())},
-                                             {"musicOffToggle", ObjectValue(&offObject)},
-                                             {"optionsWindow", ObjectValue(&optionsWindow)},
-                                             {"generalMenu", ObjectValue(&general)},
-                                             {"levelButtons", ObjectListValue(levelButtons)},
-                                             {"languageButtons", ObjectListValue(languageButtons)},
-                                             {"menuMusic", ObjectValue(&menuObject)},
-                                             {"joystContrButton", ObjectValue(joy.object)},
-                                             {"swContrButton", ObjectValue(sw.object)}})
-            SetField(*menu, name, value);
+    MenuParts parts;
+    MakeLevelChoice(scene, canvas, menu, parts);
+    MakeGeneralMenu(scene, canvas, menu, parts);
+    MakeMenuOptionsWindow(scene, canvas, menu, parts);
+    if (!menu) return;
+    for (auto& [name, value] : FieldArgs{{"musicSlider", ObjectValue(&parts.music->gameObject())},
+                                         {"musicOffToggle", ObjectValue(parts.musicOff)},
+                                         {"optionsWindow", ObjectValue(parts.optionsWindow)},
+                                         {"generalMenu", ObjectValue(parts.generalMenu)},
+                                         {"levelButtons", ObjectListValue(parts.levelButtons)},
+                                         {"languageButtons", ObjectListValue(parts.languageButtons)},
+                                         {"menuMusic", ObjectValue(&menuObject)},
+                                         {"joystContrButton", ObjectValue(parts.joystick)},
+                                         {"swContrButton", ObjectValue(parts.swipe)}})
+        SetField(*menu, name, value);
 }
 
 void BuildLoadingScene(Scene& scene) {
@@ -188,6 +246,15 @@ void BuildLoadingScene(Scene& scene) {
     AddComponent(loader, "LoadGame", {{"progressImage", ObjectValue(&fill)},
                                       {"hints", ObjectListValue(hints)},
                                       {"audioSource", ObjectValue(&loader)}});
+}
+
+void BuildUnreadableLevelScene(Scene& scene, int level) {
+    GameObject& canvas = MakeCanvas(scene);
+    MakeLabel(scene, "Title", canvas, "menu.level", kTop, {0, 220}, {1200, 140}, 100, " " + std::to_string(level));
+    MakeLabel(scene, "Text", canvas, "level.unreadable", kCentre, {0, -40}, {1500, 220}, 50);
+    ButtonParts back = MakeButton(scene, "BackButton", canvas, "menu.back", kCentre, {0, 180}, {420, 150});
+    Component* link = AddComponent(*back.object, "MenuButton", {{"sceneName", FieldValue(std::string("MainMenu"))}});
+    BindButton(*back.button, link, "ButtonClick");
 }
 
 void BuildSchoolMenuScene(Scene& scene) {

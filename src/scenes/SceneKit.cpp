@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "scenes/LevelLibrary.h"
 #include "scenes/LocalisationTable.h"
+#include "scenes/UiLayout.h"
 
 namespace hh {
 namespace {
@@ -207,103 +208,119 @@ namespace {
 // Grey steps of the brightness test pattern, 0..255 as drawn before the curve.
 constexpr int kPatternGreys[] = {3, 8, 16, 32, 64, 128};
 
+// The page of further comfort options, built row by row where the layout puts each widget; each
+// row adds the ComfortOptions fields it fills.
+class MorePage {
+public:
+    MorePage(Scene& scene, const UiLayout& layout, std::string prefix, GameObject& page)
+        : scene_(scene), at_(scene, layout), prefix_(std::move(prefix)), page_(page) {}
+
+    void brightnessRows(FieldArgs& fields) {
+        label("BrightnessLabel");
+        fields.emplace_back("brightnessSlider", ObjectValue(&slider("BrightnessSlider", 1.0f).gameObject()));
+        fields.emplace_back("brightnessText", ObjectValue(&valueText("BrightnessValue", "1.0")));
+        // The test pattern goes through the same curve as the picture: the whole frame does.
+        const UiPlace& p = at_.at(prefix_ + "BrightnessPattern");
+        GameObject& pattern = scene_.createObject("BrightnessPattern", &page_);
+        AddWidget(pattern, p.anchor, p.position, p.size).raycastTarget = false;
+        const float step = std::min(110.0f, p.size.x / static_cast<float>(std::size(kPatternGreys)));
+        for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
+            const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
+            MakePanel(scene_, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f},
+                      {step * static_cast<float>(i) + step * 0.5f, 0}, {step - 14.0f, 80}, {g, g, g, 1.0f})
+                .getComponent<Widget>()->raycastTarget = false;
+        }
+        label("BrightnessHint");
+        label("ControlSizeLabel");
+        fields.emplace_back("controlSizeSlider", ObjectValue(&slider("ControlSizeSlider", 1.0f).gameObject()));
+        fields.emplace_back("controlSizeText", ObjectValue(&valueText("ControlSizeValue", "100 %")));
+    }
+
+    void stickAndSoundRow(FieldArgs& fields) {
+        fields.emplace_back("floatingStickToggle", ObjectValue(&at_.toggle(page_, prefix_ + "FloatingStickToggle").gameObject()));
+        label("FloatingStickLabel");
+        fields.emplace_back("hrtfToggle", ObjectValue(&at_.toggle(page_, prefix_ + "HrtfToggle").gameObject()));
+        label("HrtfLabel");
+        std::vector<GameObject*> statusLabels;
+        for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones",
+                                "ui.hrtf.denied", "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
+            GameObject& status = at_.label(page_, prefix_ + "HrtfStatus", {}, key);
+            status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
+            status.setActive(false);
+            statusLabels.push_back(&status);
+        }
+        fields.emplace_back("hrtfStatusLabels", ObjectListValue(statusLabels));
+    }
+
+    // The picture's quality: three buttons, the chosen one marked.
+    void qualityRow(Component& comfort, FieldArgs& fields) {
+        label("QualityLabel");
+        std::vector<GameObject*> marks;
+        for (int q = 0; q < 3; ++q) {
+            ButtonParts b = button("Quality" + std::to_string(q));
+            BindButton(*b.button, &comfort, "ChooseQuality", q);
+            marks.push_back(b.mark);
+        }
+        fields.emplace_back("qualityMarks", ObjectListValue(marks));
+    }
+
+    // A game controller stick: its dead zone and its sensitivity ("PadMove" fills padMove...).
+    void padRow(const std::string& name, FieldArgs& fields) {
+        label(name + "Label");
+        at_.label(page_, prefix_ + name + "DeadZoneLabel", "DeadZoneLabel");
+        at_.label(page_, prefix_ + name + "SensitivityLabel", "SensitivityLabel");
+        const std::string field = "pad" + name.substr(3);
+        fields.emplace_back(field + "DeadZoneSlider", ObjectValue(&slider(name + "DeadZoneSlider", 0.2f).gameObject()));
+        fields.emplace_back(field + "SensitivitySlider", ObjectValue(&slider(name + "SensitivitySlider", 1.0f).gameObject()));
+    }
+
+    void label(const std::string& own) { at_.label(page_, prefix_ + own); }
+    Slider& slider(const std::string& own, float value) { return at_.slider(page_, prefix_ + own, 1.0f, value); }
+    ButtonParts button(const std::string& own) { return at_.button(page_, prefix_ + own); }
+
+private:
+    // Numbers read the same in every language; the options show the stored value when opened.
+    GameObject& valueText(const char* own, const char* shown) {
+        const UiPlace& p = at_.at(prefix_ + own);
+        GameObject& go = scene_.createObject(own, &page_);
+        AddWidget(go, p.anchor, p.position, p.size).raycastTarget = false;
+        auto& text = go.addComponent<Text>();
+        text.fontSize = p.fontSize;
+        text.text = shown;
+        return go;
+    }
+
+    Scene& scene_;
+    PlacedWidgets at_;
+    std::string prefix_;
+    GameObject& page_;
+};
+
 // The page of further comfort options over the whole card, its button, and their widgets given
-// to `comfort`. Laid out from the card's size: labels on the left, controls in the middle,
-// values on the right.
+// to `comfort`.
 void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l, Component& comfort) {
+    static const UiLayout kNoLayout = [] {
+        LevelError unused;
+        return *UiLayout::Read("", "no layout", unused);
+    }();
     const Vector2 topLeft{0.0f, 0.0f};
     const Widget* cardWidget = card.getComponent<Widget>();
     const Vector2 cardSize = cardWidget ? cardWidget->size : Vector2{1200.0f, 1060.0f};
-    const float w = cardSize.x;
     ButtonParts open = MakeButton(scene, "MoreOptionsButton", card, "ui.more_options", topLeft, l.moreButton, l.moreButtonSize);
     BindButton(*open.button, &comfort, "OpenMoreOptions");
 
     GameObject& page = MakePanel(scene, "MoreOptions", card, topLeft, {0, 0}, cardSize, {0.08f, 0.08f, 0.1f, 1.0f}, topLeft);
-    MakeLabel(scene, "Title", page, "ui.more_options", {0.5f, 0.0f}, {0, 70}, {w - 80, 90}, 56);
-    const float labelX = 230.0f, labelW = 380.0f;
-    const float controlX = 450.0f, controlW = w - 450.0f - 200.0f;
-    const float valueX = w - 100.0f;
-    auto sliderRow = [&](const char* name, const char* key, float y) -> Slider& {
-        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 36);
-        return MakeSlider(scene, std::string(name) + "Slider", page, topLeft, {controlX + controlW * 0.5f, y}, {controlW, 70},
-                          1.0f, 1.0f);
-    };
-    // Numbers read the same in every language; the options show the stored value when opened.
-    auto valueText = [&](const char* name, float y, const char* shown) -> GameObject& {
-        GameObject& go = scene.createObject(name, &page);
-        AddWidget(go, topLeft, {valueX, y}, {170, 70}).raycastTarget = false;
-        auto& text = go.addComponent<Text>();
-        text.fontSize = 36;
-        text.text = shown;
-        return go;
-    };
-
-    Slider& brightness = sliderRow("Brightness", "ui.brightness", 190);
-    GameObject& brightnessValue = valueText("BrightnessValue", 190, "1.0");
-    // The test pattern goes through the same curve as the picture: the whole frame does.
-    GameObject& pattern = scene.createObject("BrightnessPattern", &page);
-    AddWidget(pattern, topLeft, {controlX, 300}, {controlW, 90}, {0.0f, 0.5f}).raycastTarget = false;
-    const float step = std::min(110.0f, controlW / static_cast<float>(std::size(kPatternGreys)));
-    for (std::size_t i = 0; i < std::size(kPatternGreys); ++i) {
-        const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
-        MakePanel(scene, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f}, {step * static_cast<float>(i) + step * 0.5f, 0},
-                  {step - 14.0f, 80}, {g, g, g, 1.0f})
-            .getComponent<Widget>()->raycastTarget = false;
-    }
-    MakeLabel(scene, "BrightnessHint", page, "ui.brightness_hint", topLeft, {labelX, 300}, {labelW, 90}, 26);
-
-    Slider& controlSize = sliderRow("ControlSize", "ui.control_size", 420);
-    GameObject& controlSizeValue = valueText("ControlSizeValue", 420, "100 %");
-
-    Toggle& floating = MakeToggle(scene, "FloatingStickToggle", page, topLeft, {110, 560});
-    MakeLabel(scene, "FloatingStickLabel", page, "ui.floating_stick", topLeft, {w * 0.25f + 90.0f, 560},
-              {w * 0.5f - 230.0f, 90}, 32);
-    Toggle& hrtf = MakeToggle(scene, "HrtfToggle", page, topLeft, {w * 0.5f + 80.0f, 560});
-    const Vector2 hrtfTextAt{w * 0.75f + 75.0f, 0.0f};
-    const Vector2 hrtfTextSize{w * 0.5f - 190.0f, 60};
-    MakeLabel(scene, "HrtfLabel", page, "ui.hrtf", topLeft, {hrtfTextAt.x, 530}, hrtfTextSize, 30);
-    std::vector<GameObject*> statusLabels;
-    for (const char* key : {"ui.hrtf.not_available", "ui.hrtf.off", "ui.hrtf.on", "ui.hrtf.on_headphones", "ui.hrtf.denied",
-                            "ui.hrtf.forced", "ui.hrtf.unsupported", "ui.hrtf.no_headphones"}) {
-        GameObject& status = MakeLabel(scene, "HrtfStatus", page, key, topLeft, {hrtfTextAt.x, 595}, hrtfTextSize, 26);
-        status.getComponent<Text>()->color = {0.95f, 0.8f, 0.3f, 1.0f};
-        status.setActive(false);
-        statusLabels.push_back(&status);
-    }
-
-    // The game controller's sticks: a dead zone and a sensitivity each.
-    const float half = controlW * 0.5f - 15.0f;
-    auto padRow = [&](const char* name, const char* key, float y) -> std::pair<Slider*, Slider*> {
-        MakeLabel(scene, std::string(name) + "Label", page, key, topLeft, {labelX, y}, {labelW, 80}, 34);
-        MakeLabel(scene, "DeadZoneLabel", page, "ui.dead_zone", topLeft, {controlX + half * 0.5f, y - 58}, {half, 40}, 26);
-        MakeLabel(scene, "SensitivityLabel", page, "ui.sensitivity", topLeft, {controlX + controlW - half * 0.5f, y - 58},
-                  {half, 40}, 26);
-        Slider& zone = MakeSlider(scene, std::string(name) + "DeadZoneSlider", page, topLeft, {controlX + half * 0.5f, y},
-                                  {half, 70}, 1.0f, 0.2f);
-        Slider& sensitivity = MakeSlider(scene, std::string(name) + "SensitivitySlider", page, topLeft,
-                                         {controlX + controlW - half * 0.5f, y}, {half, 70}, 1.0f, 1.0f);
-        return {&zone, &sensitivity};
-    };
-    auto [moveZone, moveSensitivity] = padRow("PadMove", "ui.pad_move", 730);
-    auto [lookZone, lookSensitivity] = padRow("PadLook", "ui.pad_look", 860);
-
-    ButtonParts back = MakeButton(scene, "BackButton", page, "menu.back", {0.5f, 1.0f}, {0, -75}, {320, 130});
-    BindButton(*back.button, &comfort, "CloseMoreOptions");
+    MorePage rows(scene, l.layout ? *l.layout : kNoLayout, l.morePage, page);
+    FieldArgs fields{{"morePage", ObjectValue(&page)}};
+    rows.label("Title");
+    rows.brightnessRows(fields);
+    rows.stickAndSoundRow(fields);
+    rows.padRow("PadMove", fields);
+    rows.padRow("PadLook", fields);
+    rows.qualityRow(comfort, fields);
+    BindButton(*rows.button("BackButton").button, &comfort, "CloseMoreOptions");
     page.setActive(false);
-
-    for (auto& [name, value] : FieldArgs{{"morePage", ObjectValue(&page)},
-                                         {"brightnessSlider", ObjectValue(&brightness.gameObject())},
-                                         {"brightnessText", ObjectValue(&brightnessValue)},
-                                         {"controlSizeSlider", ObjectValue(&controlSize.gameObject())},
-                                         {"controlSizeText", ObjectValue(&controlSizeValue)},
-                                         {"floatingStickToggle", ObjectValue(&floating.gameObject())},
-                                         {"hrtfToggle", ObjectValue(&hrtf.gameObject())},
-                                         {"hrtfStatusLabels", ObjectListValue(statusLabels)},
-                                         {"padMoveDeadZoneSlider", ObjectValue(&moveZone->gameObject())},
-                                         {"padMoveSensitivitySlider", ObjectValue(&moveSensitivity->gameObject())},
-                                         {"padLookDeadZoneSlider", ObjectValue(&lookZone->gameObject())},
-                                         {"padLookSensitivitySlider", ObjectValue(&lookSensitivity->gameObject())}})
-        SetField(comfort, name, value);
+    for (auto& [name, value] : fields) SetField(comfort, name, value);
 }
 
 }  // namespace

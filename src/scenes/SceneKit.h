@@ -22,6 +22,7 @@
 namespace hh {
 
 class LocalisationTable;
+class UiLayout;
 
 // A field value for a component added by name. Object and object-list values may name scene
 // objects where the field holds a component: the object's component of that type is taken.
@@ -85,6 +86,10 @@ struct ComfortLayout {
     // The button that opens the page of further options (brightness, control size, floating
     // stick, 3D sound, game controller); the page covers the whole card.
     Vector2 moreButton{0.0f, 0.0f}, moreButtonSize{320.0f, 130.0f};
+    // Where the page's widgets sit: the layout, and the start of their places' names there
+    // ("Card/MoreOptions/").
+    const UiLayout* layout = nullptr;
+    std::string morePage;
 };
 void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& layout);
 

@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "bench/FrameBench.h"
 #include "platform/core/Engine.h"
@@ -99,4 +101,32 @@ TEST_F(FrameTimingsTest, AFrameAskedForItsTimingsSaysWhereTheTimeWent) {
 }
 
 }  // namespace
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST(FrameBenchFigures, PercentilesOfAnyRunLengthComeWithinHalfAPercentInFixedMemory) {
+    // Figures of a two-game-hour run (432,000 frames) as a bot's frames vary: mostly near 0.4 ms,
+    // now and then a spike to 8 ms, a few under the smallest bin.
+    CostHistogram kept;
+    std::vector<double> every;
+    for (int i = 0; i < 432000; ++i) {
+        const double ms = i % 997 == 0 ? 8.0 + (i % 13) * 0.1 : i % 5003 == 0 ? 0.0 : 0.3 + (i % 200) * 0.001;
+        kept.add(ms);
+        every.push_back(ms);
+    }
+    std::sort(every.begin(), every.end());
+    for (double p : {0.0, 0.5, 0.9, 0.99, 0.999, 1.0}) {
+        const double exact = every[std::min(every.size() - 1, static_cast<std::size_t>(p * every.size()))];
+        EXPECT_NEAR(kept.percentile(p), exact, exact * 0.005 + 1e-9) << "p" << p;
+    }
+    EXPECT_EQ(kept.count(), every.size());
+    EXPECT_EQ(CostHistogram{}.percentile(0.5), 0.0);
+
+    CountHistogram draws;
+    for (int i = 0; i < 1000; ++i) draws.add(i < 700 ? 40 : 55);
+    EXPECT_EQ(draws.percentile(0.5), 40);
+    EXPECT_EQ(draws.percentile(1.0), 55);
+}
+
 }  // namespace hh::test

@@ -98,19 +98,19 @@ TEST_F(RemoteSwitchTest, AnAddressThatIsNotWebIsRefusedAsAFailedCheck) {
     EXPECT_NE(log.find("Break"), std::string::npos);
 }
 
-TEST_F(RemoteSwitchTest, TheLoggedBodyIsEscapedAndCutTo200Characters) {
+TEST_F(RemoteSwitchTest, TheLoggedBodyIsEscapedAndCutTo200Bytes) {
     EXPECT_EQ(ADSControl::LoggableBody("off\n"), "off\\n");
     EXPECT_EQ(ADSControl::LoggableBody(std::string("a\x1b[31mb\x7f\r\t", 10)), "a\\x1b[31mb\\x7f\\r\\t");
-    EXPECT_EQ(ADSControl::LoggableBody(std::string(500, 'x')), std::string(200, 'x'));
-    // Characters, not bytes: a two-byte letter is kept whole.
+    EXPECT_EQ(ADSControl::LoggableBody(std::string(500, 'x')), std::string(200, 'x') + "... (500 bytes)");
+    // Bytes, not characters: a two-byte letter is kept whole, and counts as two.
     std::string cyrillic;
     for (int i = 0; i < 300; ++i) cyrillic += "ж";
     const std::string cut = ADSControl::LoggableBody(cyrillic);
-    EXPECT_EQ(cut.size(), 400u);
+    EXPECT_EQ(cut, cyrillic.substr(0, 200) + "... (600 bytes)");
     std::string log;
     check(HttpReply::Whole(200, "on\x01" + std::string(300, 'y')), true, &log);
-    EXPECT_NE(log.find("on\\x01" + std::string(197, 'y')), std::string::npos);
-    EXPECT_EQ(log.find(std::string(198, 'y')), std::string::npos);
+    EXPECT_NE(log.find("on\\x01" + std::string(194, 'y') + "..."), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::string(195, 'y')), std::string::npos);
 }
 
 class AdvertisingControllerTest : public FlowScene {};

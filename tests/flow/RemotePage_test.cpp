@@ -24,15 +24,16 @@ TEST(RemotePage, OnlyTheExactWordOffSwitchesAdvertisementsOffAndHtmlOrNothingCha
     for (const Case& c : cases) EXPECT_EQ(ReadRemotePage(c.body), c.expected) << LoggablePageBody(c.body);
 }
 
-TEST(RemotePage, TheLoggedBodyEscapesControlCharactersAndStopsAfterTwoHundredCharacters) {
+TEST(RemotePage, TheLoggedBodyIsBoundedInBytesAndEscapesAnythingNotPrintable) {
     EXPECT_EQ(LoggablePageBody("a\nb\tc\x01"), "a\\nb\\tc\\x01");
-    EXPECT_EQ(LoggablePageBody(std::string(250, 'x')), std::string(200, 'x'));
-    // Two-byte characters count once each and are never cut in half.
+    EXPECT_EQ(LoggablePageBody(std::string(250, 'x')), std::string(200, 'x') + "... (250 bytes)");
+    // Multi-byte characters count by their bytes and are never cut in half.
     std::string cyrillic;
-    for (int i = 0; i < 210; ++i) cyrillic += "\xd0\x96";
+    for (int i = 0; i < 30000; ++i) cyrillic += "\xd0\x96";
     std::string expected;
-    for (int i = 0; i < 200; ++i) expected += "\xd0\x96";
-    EXPECT_EQ(LoggablePageBody(cyrillic), expected);
+    for (int i = 0; i < 100; ++i) expected += "\xd0\x96";
+    EXPECT_EQ(LoggablePageBody(cyrillic), expected + "... (60000 bytes)");
+    EXPECT_EQ(LoggablePageBody("\xc2\x85next line \xff"), "\\u{0085}next line \\xff") << "C1 and invalid bytes";
 }
 
 }  // namespace

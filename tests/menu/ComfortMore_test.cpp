@@ -123,7 +123,7 @@ TEST_P(DayControlSize, TheStoredSizeScalesTheTouchTargetsAboutTheirAnchorsAndKee
         const char* name;
         float width;  // as built
     } actions[] = {{"PickButton", 170}, {"DropButton", 170},     {"DoorButton", 170},       {"LockButton", 170},
-                   {"EatButton", 160},  {"ActivateButton", 190}, {"DisActivateButton", 190}};
+                   {"EatButton", 160},  {"ActivateButton", 220}, {"DisActivateButton", 220}};
     for (const auto& a : actions) {
         GameObject& b = *scene().find("Canvas/ActionButtons")->findChild(a.name);
         b.setActive(true);

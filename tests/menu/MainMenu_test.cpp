@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "flow/SceneRoad.h"
 #include "menu/LocalScript.h"
+#include "platform/input/Input.h"
 #include "support/FlowScene.h"
 
 namespace hh::test {
 
 class MainMenuTest : public FlowScene {
 protected:
+    Input& input() { return engine->service<Input>(); }
     MainMenuScript& loadMenu() {
         loadScene(
             [](Scene& s) {
@@ -91,6 +94,33 @@ TEST_F(MainMenuTest, TheMusicOffToggleStoresZeroFromTheNextFrameAndLeavesZeroWhe
     MainMenuScript& again = loadMenu();
     EXPECT_FALSE(again.musicOffToggle->isOn());
     EXPECT_FLOAT_EQ(again.musicSlider->value(), 0.0f);
+}
+
+TEST_F(MainMenuTest, TheBackKeyInTheLevelChoiceGoesBackToTheMenuWithoutQuitting) {
+    MainMenuScript& m = loadMenu();
+    // The general menu's way out: a held back key quits (as the secondary menu's button does).
+    scene().createObject("School", m.generalMenu.get()).addComponent<MenuButton>().sceneName = "SchoolSceneMenu";
+    runFrames(1);
+    m.OpenStartGameWindow();
+    runFrames(1);
+    input().pressKey("Escape");
+    runFrames(20);
+    EXPECT_FALSE(m.generalMenu->activeSelf()) << "held, the level choice stays";
+    input().releaseKey("Escape");
+    runFrames(1);
+    EXPECT_TRUE(m.generalMenu->activeSelf());
+    runFrames(20);
+    EXPECT_FALSE(engine->quitRequested()) << "the press that left the level choice does not quit";
+    EXPECT_EQ(activeName(), "MainMenu");
+    // A quick tap works the same; in the general menu the back key still quits.
+    m.OpenStartGameWindow();
+    input().tapKey("Escape");
+    runFrames(2);
+    EXPECT_TRUE(m.generalMenu->activeSelf());
+    EXPECT_FALSE(engine->quitRequested());
+    input().pressKey("Escape");
+    runFrames(2);
+    EXPECT_TRUE(engine->quitRequested());
 }
 
 TEST_F(MainMenuTest, LoadLevelRecordsTheLevelAndOpensTheLoadingScreen) {
@@ -259,6 +289,34 @@ TEST_F(LocalisedLabelTest, LanguageTwelveLeavesTheTextAndReEnablingShowsTheStore
     store().setInt("Language", 4);
     l.gameObject().setActive(true);
     EXPECT_EQ(l.label->text, "text 4");
+}
+
+TEST(StartPastTheMenuTest, GetsTheFirstRunValuesAndTheLoadingScreenDayOne) {
+    struct Case {
+        const char* scene;
+        bool storedBefore;  // an earlier run wrote the store
+        int selectedBefore;
+        bool firstRunValues;
+        int selectedAfter;
+    };
+    for (const Case c : {Case{"3", false, 0, true, 0}, Case{"Loading", false, 0, true, 1},
+                         Case{"Loading", false, 7, true, 7}, Case{"15", true, 0, false, 0},
+                         Case{"MainMenu", false, 0, false, 0}}) {
+        SCOPED_TRACE(std::string(c.scene) + (c.storedBefore ? ", played before" : ", fresh"));
+        Engine engine(EngineOptions{});  // a store of its own, in memory
+        SettingsStore& store = engine.service<SettingsStore>();
+        MainMenuScript::selectedLevel = c.selectedBefore;
+        if (c.storedBefore) {
+            store.setInt("1stTimeInGame", 1);
+            store.setFloat("Sensitivity", 2.5f);
+        }
+        PrepareStartAt(c.scene, store);
+        EXPECT_EQ(MainMenuScript::selectedLevel, c.selectedAfter);
+        EXPECT_EQ(store.getInt("1stTimeInGame"), c.firstRunValues || c.storedBefore ? 1 : 0);
+        EXPECT_FLOAT_EQ(store.getFloat("Sensitivity"), c.firstRunValues ? 4.9f : c.storedBefore ? 2.5f : 0.0f);
+        EXPECT_FLOAT_EQ(store.getFloat("MusicVolume"), c.firstRunValues ? 1.0f : 0.0f);
+    }
+    MainMenuScript::Reset();
 }
 
 }  // namespace hh::test

@@ -131,7 +131,8 @@ TEST_F(ScenarioRunnerTest, HiddenGreyedAndMissingTargetsFailWithAReason) {
         {"click Hidden", "Hidden is hidden"},
         {"click Greyed", "not interactable"},
         {"click Nowhere", "no object named \"Nowhere\""},
-        {"click Canvas:Panel.buttons[5]", "has 2 entries, no [5]"},
+        {"click Canvas:Panel.buttons[5]", "buttons[5] is out of range (2 entries)"},
+        {"click Canvas:Panel.buttons", "is a list: name one entry"},
         {"click Lamp", "Lamp is not a button"},
         {"until field Canvas Panel.presses == 1 within 0.5", "did not hold within 0.5 s"},
     };
@@ -139,6 +140,16 @@ TEST_F(ScenarioRunnerTest, HiddenGreyedAndMissingTargetsFailWithAReason) {
         restart();
         EXPECT_EQ(run(c.script), 1) << c.script;
         EXPECT_NE(report.find(c.says), std::string::npos) << c.script << " -> " << report;
+    }
+}
+
+TEST_F(ScenarioRunnerTest, AListFieldEntryReadsAsTheObjectItHoldsAndAnIndexPastTheEndFails) {
+    EXPECT_EQ(run("expect field Canvas Panel.buttons[0] == \"Hidden\"\nexpect field Canvas Panel.buttons[1] == \"Go\"\n"), 0)
+        << report;
+    for (const char* index : {"2", "2147483647"}) {
+        restart();
+        EXPECT_EQ(run(std::string("expect field Canvas Panel.buttons[") + index + "] == \"Go\""), 1) << index;
+        EXPECT_NE(report.find("out of range (2 entries)"), std::string::npos) << index << " -> " << report;
     }
 }
 

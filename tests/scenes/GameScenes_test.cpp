@@ -247,7 +247,7 @@ TEST_F(GameScenesTest, TheMenuHasFifteenLevelButtonsWithMarksAndOneButtonALangua
         EXPECT_NE(b->getComponent<Button>(), nullptr);
         EXPECT_EQ(b->transform().children()[0]->gameObject().name(), "Mark");
     }
-    GameObject* options = scene.find("Canvas")->findChild("OptionsWindow");
+    GameObject* options = scene.find("Canvas")->findChild("OptionsWindow/Card");
     ASSERT_NE(options, nullptr);
     const auto& languages = GameTexts().languages();
     EXPECT_GE(languages.size(), 5u);

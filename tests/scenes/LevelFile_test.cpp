@@ -162,6 +162,20 @@ TEST(LevelFileTest, FaultyPlansAreRefusedWithLineColumnAndReason) {
         {"bad number", PlanWith(4, "floor-height three"), 4, 14, "bad number 'three'"},
         {"floors out of order", PlanWith(17, "floor 3"), 17, 7, "expected floor 2"},
         {"unknown line", PlanWith(2, "plans tiny"), 2, 1, "unknown line 'plans'"},
+        {"cell too large", PlanWith(3, "cell 100"), 3, 6, "the cell size must lie from 0.5 to 10 metres"},
+        {"cell too small", PlanWith(3, "cell 1e-30"), 3, 6, "the cell size must lie from 0.5 to 10 metres"},
+        {"floor height too small", PlanWith(4, "floor-height 0.01"), 4, 14, "the floor height must lie from 2 to 10"},
+        {"row too wide", PlanWith(7, std::string(201, ',')), 7, 201, "a plan is at most 200 cells wide"},
+        {"too many rows", [] {
+             std::string text = "plan huge\nfloor 1\n";
+             for (int r = 0; r < 1000; ++r) text += std::string(1000, '.') + "\n";
+             return text;
+         }(), 3, 201, "a plan is at most 200 cells wide"},
+        {"too deep", [] {
+             std::string text = "plan deep\nfloor 1\n";
+             for (int r = 0; r < 300; ++r) text += "...\n";
+             return text;
+         }(), 203, 1, "a plan is at most 200 rows deep"},
     };
     for (const PlanFault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -234,6 +248,22 @@ TEST(LevelFileTest, FaultyLevelsAreRefusedWithLineColumnAndReason) {
         {"bad colour", head + good + "food 1 3 4 colour=red\n", 11, 19, "bad colour 'red'"},
         {"unknown attribute", head + good + "food 1 3 4 taste=sweet\n", 11, 12, "unknown attribute 'taste'"},
         {"second player start", head + good + "player 1 3 4\n", 11, 8, "a second player start; the first is at line 4"},
+        {"a size of nothing", head + good + "food 1 3 4 size=1e-30,1,1\n", 11, 17, "three numbers from 0.001 to 20"},
+        {"thousands of items", head + good + [] {
+             std::string lines;
+             for (int i = 0; i < 20000; ++i) lines += "food 1 3 4\n";
+             return lines;
+         }(), 11 + kLevelLimits.items, 6, "a level has at most 128 of food"},
+        {"thousands of patrol points", head + good + [] {
+             std::string lines;
+             for (int i = 0; i < 5000; ++i) lines += "patrol 1 3 4\n";
+             return lines;
+         }(), 11 + kLevelLimits.patrolPoints - 2, 8, "a level has at most 64 of patrol point"},
+        {"thousands of lights", head + good + [] {
+             std::string lines;
+             for (int i = 0; i < 5000; ++i) lines += "light 1 3 4\n";
+             return lines;
+         }(), 11 + kLevelLimits.lights, 7, "a level has at most 64 of light"},
         {"unknown plan", "level 6\nplan huge\n", 2, 6, "no plan named 'huge'"},
         {"level out of range", "level 16\n", 1, 7, "level 16 is not one of 1..15"},
         {"unknown overlay character",

@@ -3,6 +3,9 @@
 // without one.
 #include <gtest/gtest.h>
 
+#include "menu/ComfortOptions.h"
+#include "platform/store/SettingsStore.h"
+
 #include <cstdlib>
 
 #include "platform/render/Camera.h"
@@ -60,6 +63,8 @@ protected:
         if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
         renderer = &engine->service<Renderer>();
         ASSERT_TRUE(renderer->ready());
+        // The plain look, which these pictures were worked out for (and no trial of the others).
+        engine->service<SettingsStore>().setInt(SettingsKeys::Quality, 0);
         engine->loadSceneNow("1");
         runFrames(3);
     }

@@ -25,6 +25,7 @@ EngineFixture::EngineFixture() {
     EngineOptions options;
     options.headless = true;
     options.dataDir = dataDir.path();
+    options.config.remoteSwitchPage = "";  // a test never asks the machine's resolver about the real page
     engine = std::make_unique<Engine>(options);
 }
 

@@ -118,9 +118,16 @@ test("a day is drawn as on the desktop", async (t) => {
     const web = decodePng(Buffer.from(bytes));
     const desktop = decodePng(fs.readFileSync(desktopShot));
     assert.ok(colourCount(web) > 16, 'the day is drawn, not a blank picture');
-    // The same seed and frame times give the same run: only rounding may differ.
+    // The house's look: its materials made or read back, every shader of the richer look
+    // compiled (a failed one falls back to flat colours), and WebGL refusing no draw.
+    const materials = phone.log.map((l) => /MATERIALS: (\d+) made, (\d+) from the cache/.exec(l)).find(Boolean);
+    assert.ok(materials && Number(materials[1]) + Number(materials[2]) > 0, "the house's materials are there");
+    const refused = phone.log.filter((l) => /RENDER: shader does not|GL_INVALID/.test(l));
+    assert.deepEqual(refused, [], 'the look draws in WebGL2 without errors');
+    // The same seed and frame times give the same run (the same quality trial, at high by frame
+    // 90): only rounding may differ. 99.9% of pixels were within 8 levels when last measured.
     const alike = shareAlike(web, desktop, 8);
-    assert.ok(alike > 0.95, `most pixels as on the desktop (${(alike * 100).toFixed(1)}% alike)`);
+    assert.ok(alike > 0.99, `most pixels as on the desktop (${(alike * 100).toFixed(1)}% alike)`);
   } finally {
     await phone.close();
     if (!process.env.HH_KEEP_PICTURES) fs.rmSync(out, { recursive: true, force: true });

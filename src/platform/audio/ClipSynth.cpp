@@ -5,6 +5,8 @@
 #include <future>
 #include <numbers>
 
+#include "platform/core/Worker.h"
+
 namespace hh {
 namespace {
 
@@ -152,13 +154,7 @@ private:
     std::size_t lo_ = 0, hi_;
 };
 
-// The browser build has no threads: there every piece is made on the caller's thread, when it
-// is first needed.
-#ifdef __EMSCRIPTEN__
-constexpr auto kWorker = std::launch::deferred;
-#else
-constexpr auto kWorker = std::launch::async;
-#endif
+constexpr auto kWorker = kWorkerLaunch;
 
 // A loop of `seconds` made by `compose(Track&)` on two threads, each making half of the
 // samples: the same samples as one thread makes, in about half the time.

@@ -22,8 +22,8 @@ const std::vector<AppConfigKey>& AppConfigKeys() {
         {"store.game_page", "The game's own page in the app store (the rate button).", &AppConfig::gamePage, 0, 0, true},
         {"store.developer_page", "The maker's developer page in the app store (more games).", &AppConfig::developerPage, 0, 0, true},
         {"ads.game_id", "The advertising service's identifier of the game.", &AppConfig::adsGameId},
-        {"ads.remote_switch_page", "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off.",
-         &AppConfig::remoteSwitchPage, 0, 0, true},
+        {"ads.remote_switch_page", "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off; \"\" checks none.",
+         &AppConfig::remoteSwitchPage, 0, 0, true, true},
         {"window.width", "Window width in pixels.", &AppConfig::windowWidth, 320, 16384},
         {"window.height", "Window height in pixels.", &AppConfig::windowHeight, 240, 16384},
         {"window.fullscreen", "Full screen instead of a window.", &AppConfig::fullscreen},
@@ -39,16 +39,29 @@ std::string AppConfigOptionName(std::string_view key) {
     return name;
 }
 
-namespace {
-
-bool IsLink(std::string_view s) {
-    auto starts = [&](std::string_view prefix) {
-        return s.size() > prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), s.begin(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+std::string WebAddressProblem(std::string_view url) {
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
     };
-    return starts("http://") || starts("https://");
+    const std::size_t colon = url.find("://");
+    const std::string scheme = colon == std::string_view::npos ? "" : lower(url.substr(0, colon));
+    if (scheme != "http" && scheme != "https") {
+        if (colon == std::string_view::npos) return "it is not an address (no http:// or https:// at its start)";
+        return "its scheme is \"" + EscapeForLog(url.substr(0, colon), 40) + "\"; only http and https are opened";
+    }
+    if (url.size() == colon + 3) return "no host follows \"" + scheme + "://\"";
+    if (url.size() > kConfigValueLimit) return fmt::format("it is longer than {} bytes", kConfigValueLimit);
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c == ' ') return fmt::format("it has a blank at character {} (write %20 in an address)", i + 1);
+        if (c < 0x20 || c == 0x7f) return fmt::format("it has a control character at character {}", i + 1);
+    }
+    return {};
 }
+
+namespace {
 
 std::string Quoted(std::string_view s) {
     std::string out = "\"";
@@ -67,7 +80,11 @@ std::string Check(const AppConfigKey& key, const toml::node& node, AppConfig& ou
             if constexpr (std::is_same_v<T, std::string>) {
                 auto v = node.value_exact<std::string>();
                 if (!v) return "expected a quoted text";
-                if (key.link && !IsLink(*v)) return "expected an http:// or https:// address, got \"" + *v + "\"";
+                if (v->size() > kConfigValueLimit)
+                    return fmt::format("a text of {} bytes is longer than the {} allowed", v->size(), kConfigValueLimit);
+                if (key.link && !(key.emptyAllowed && v->empty()))
+                    if (auto problem = WebAddressProblem(*v); !problem.empty())
+                        return "expected an http:// or https:// address, got \"" + EscapeForLog(*v, 120) + "\": " + problem;
                 out.*member = *v;
             } else if constexpr (std::is_same_v<T, bool>) {
                 auto v = node.value_exact<bool>();
@@ -87,19 +104,67 @@ std::string Check(const AppConfigKey& key, const toml::node& node, AppConfig& ou
 
 }  // namespace
 
-std::vector<std::string> LoadAppConfig(const std::filesystem::path& file, AppConfig& config) {
-    std::vector<std::string> issues;
-    auto report = [&](std::size_t line, const std::string& what) {
-        issues.push_back(fmt::format("{}:{}: {}", file.string(), line, what));
-        LogWarning("CONFIG: {}", issues.back());
-    };
+namespace {
 
+// Problems of one file: all returned, the first kConfigProblemLimit logged.
+class ConfigReport {
+public:
+    explicit ConfigReport(const std::filesystem::path& file) : file_(file) {}
+
+    void operator()(std::size_t line, const std::string& what) {
+        issues_.push_back(fmt::format("{}:{}: {}", file_.string(), line, what));
+        if (issues_.size() <= kConfigProblemLimit) LogWarning("CONFIG: {}", EscapeForLog(issues_.back(), 600));
+    }
+    // Ends the report: the count of the problems not logged, then all of them.
+    std::vector<std::string> take() {
+        if (issues_.size() > kConfigProblemLimit)
+            LogWarning("CONFIG: {}: {} more problems not shown", EscapeForLog(file_.string()),
+                       issues_.size() - kConfigProblemLimit);
+        return std::move(issues_);
+    }
+
+private:
+    std::filesystem::path file_;
+    std::vector<std::string> issues_;
+};
+
+// Every key of the file the game does not know, and every section given as a value.
+void ReportUnknown(const toml::table& root, const std::set<std::string, std::less<>>& known, ConfigReport& report) {
+    for (const auto& [section, value] : root) {
+        const std::string name(section.str());
+        if (!known.count(name)) {
+            report(section.source().begin.line, "unknown section or key \"" + EscapeForLog(name, 80) + "\"");
+            continue;
+        }
+        const auto* table = value.as_table();
+        if (!table) {
+            report(section.source().begin.line,
+                   "\"" + name + "\" is a section: expected a table ([" + name + "]), not a single value");
+            continue;
+        }
+        for (const auto& [key, unused] : *table)
+            if (!known.count(name + "." + std::string(key.str())))
+                report(key.source().begin.line,
+                       "unknown key \"" + name + "." + EscapeForLog(std::string(key.str()), 80) + "\"");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LoadAppConfig(const std::filesystem::path& file, AppConfig& config) {
+    ConfigReport report(file);
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > kConfigFileLimit) {
+        report(0, fmt::format("the file is {} bytes, more than a config needs ({}); using the built-in defaults", size,
+                              kConfigFileLimit));
+        return report.take();
+    }
     toml::table root;
     try {
         root = toml::parse_file(file.string());
     } catch (const toml::parse_error& e) {
         report(e.source().begin.line, std::string(e.description()) + "; using the built-in defaults");
-        return issues;
+        return report.take();
     }
 
     std::set<std::string, std::less<>> known;
@@ -113,18 +178,8 @@ std::vector<std::string> LoadAppConfig(const std::filesystem::path& file, AppCon
             report(node->source().begin.line, fmt::format("{}: {}; using {}", key.name, what, "the default"));
         else config = candidate;
     }
-    for (const auto& [section, value] : root) {
-        const std::string name(section.str());
-        if (!known.count(name)) {
-            report(section.source().begin.line, "unknown section or key \"" + name + "\"");
-            continue;
-        }
-        if (const auto* table = value.as_table())
-            for (const auto& [key, unused] : *table)
-                if (!known.count(name + "." + std::string(key.str())))
-                    report(key.source().begin.line, "unknown key \"" + name + "." + std::string(key.str()) + "\"");
-    }
-    return issues;
+    ReportUnknown(root, known, report);
+    return report.take();
 }
 
 std::string DefaultAppConfigText() {
@@ -182,9 +237,14 @@ void AppConfigOptions::addTo(CLI::App& cli) {
                 if constexpr (std::is_same_v<T, std::string>)
                     if (key.link)
                         option->check(CLI::Validator(
-                            [](std::string& s) { return IsLink(s) ? std::string{} : "expected an http:// or https:// address"; },
+                            [allowEmpty = key.emptyAllowed](std::string& s) {
+                                if (allowEmpty && s.empty()) return std::string{};
+                                const std::string problem = WebAddressProblem(s);
+                                return problem.empty() ? problem : "expected an http:// or https:// address: " + problem;
+                            },
                             "URL"));
                 if constexpr (std::is_same_v<T, bool>) option->type_name("true|false");
+                options_.emplace_back(key.name, option);
                 appliers_.push_back([option, member, this](AppConfig& config) {
                     if (option->count() > 0) config.*member = given_.*member;
                 });
@@ -195,6 +255,12 @@ void AppConfigOptions::addTo(CLI::App& cli) {
 
 void AppConfigOptions::applyTo(AppConfig& config) const {
     for (const auto& apply : appliers_) apply(config);
+}
+
+bool AppConfigOptions::given(std::string_view key) const {
+    for (const auto& [name, option] : options_)
+        if (name == key) return option->count() > 0;
+    return false;
 }
 
 }  // namespace hh

@@ -43,6 +43,12 @@ void LogWarningOnce(std::string_view key, fmt::format_string<A...> f, A&&... a) 
     if (log_detail::firstTime(key)) LogWarning(f, std::forward<A>(a)...);
 }
 
+// Text from outside (a page body, a config value, a key read from a file) as a log line may show
+// it: at most `maxBytes` bytes of it, then "..." and its full length; tabs, line ends, every other
+// control character (C0, DEL, C1) and bytes that are not UTF-8 escaped as \t, \n, \xNN or \u{NNNN},
+// so that it can neither forge a line nor reach a terminal raw.
+std::string EscapeForLog(std::string_view text, std::size_t maxBytes = 200);
+
 // Lines written to the log since the last call (kept for tests and the scenario runner).
 std::string TakeLogCapture();
 void SetLogCapture(bool on);

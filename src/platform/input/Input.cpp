@@ -277,33 +277,35 @@ void Input::handleSdlEvent(const SDL_Event& e) {
         releaseKey(SDL_GetKeyName(e.key.keysym.sym));
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // Keys released while unfocused never arrive; let go of everything held.
-            for (auto& [name, key] : keys_)
-                if (key.held) releaseKey(name);
-            if (pointerHeld(0)) pointerUp(0);
-        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseEverything();
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        if (e.button.button == SDL_BUTTON_RIGHT) {
-            rightButtonLook_ = true;
-            setMouseCaptured(mouseCaptured_);
-        } else if (e.button.button == SDL_BUTTON_LEFT && !mouseCaptured()) {
-            pointerDown(0, windowToReference(e.button.windowID, e.button.x, e.button.y));
-        }
-        break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        if (e.button.button == SDL_BUTTON_RIGHT) {
-            rightButtonLook_ = false;
-            setMouseCaptured(mouseCaptured_);
-        } else if (e.button.button == SDL_BUTTON_LEFT) {
-            pointerUp(0);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+    case SDL_MOUSEMOTION: handleMouseEvent(e); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: handleFingerEvent(e); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: handleControllerEvent(e); break;
+    default: break;
+    }
+}
+
+// Keys released while unfocused never arrive; let go of everything held.
+void Input::releaseEverything() {
+    for (auto& [name, key] : keys_)
+        if (key.held) releaseKey(name);
+    if (pointerHeld(0)) pointerUp(0);
+}
+
+// The mouse is pointer 0; the right button holds the look, a captured mouse swipes. Touches
+// that SDL also reports as mouse events come through handleFingerEvent only.
+void Input::handleMouseEvent(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION) {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return;
         if (mouseCaptured()) {
             Vector2 d = windowToReference(e.motion.windowID, static_cast<float>(e.motion.xrel),
                                           static_cast<float>(e.motion.yrel));
@@ -312,23 +314,37 @@ void Input::handleSdlEvent(const SDL_Event& e) {
         } else if (e.motion.state & SDL_BUTTON_LMASK) {
             pointerMove(0, windowToReference(e.motion.windowID, e.motion.x, e.motion.y));
         }
-        break;
-    case SDL_FINGERDOWN:
-        pointerDown(fingerPointerId(e.tfinger.fingerId, true),
-                    {e.tfinger.x * referenceSize_.x, e.tfinger.y * referenceSize_.y});
-        break;
-    case SDL_FINGERMOTION:
-        if (int id = fingerPointerId(e.tfinger.fingerId, false); id > 0)
-            pointerMove(id, {e.tfinger.x * referenceSize_.x, e.tfinger.y * referenceSize_.y});
-        break;
-    case SDL_FINGERUP:
-        if (int id = fingerPointerId(e.tfinger.fingerId, false); id > 0) {
-            pointerMove(id, {e.tfinger.x * referenceSize_.x, e.tfinger.y * referenceSize_.y});
-            pointerUp(id);
-            fingerIds_.erase(e.tfinger.fingerId);
-            if (fingerIds_.empty()) nextFingerId_ = 1;
-        }
-        break;
+        return;
+    }
+    if (e.button.which == SDL_TOUCH_MOUSEID) return;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    if (e.button.button == SDL_BUTTON_RIGHT) {
+        rightButtonLook_ = down;
+        setMouseCaptured(mouseCaptured_);
+    } else if (e.button.button == SDL_BUTTON_LEFT) {
+        if (!down) pointerUp(0);
+        else if (!mouseCaptured()) pointerDown(0, windowToReference(e.button.windowID, e.button.x, e.button.y));
+    }
+}
+
+// Each finger is a pointer of its own, numbered from 1 while any finger is down.
+void Input::handleFingerEvent(const SDL_Event& e) {
+    const Vector2 at{e.tfinger.x * referenceSize_.x, e.tfinger.y * referenceSize_.y};
+    if (e.type == SDL_FINGERDOWN) {
+        pointerDown(fingerPointerId(e.tfinger.fingerId, true), at);
+        return;
+    }
+    const int id = fingerPointerId(e.tfinger.fingerId, false);
+    if (id <= 0) return;
+    pointerMove(id, at);
+    if (e.type != SDL_FINGERUP) return;
+    pointerUp(id);
+    fingerIds_.erase(e.tfinger.fingerId);
+    if (fingerIds_.empty()) nextFingerId_ = 1;
+}
+
+void Input::handleControllerEvent(const SDL_Event& e) {
+    switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
             controllers_.push_back(c);
@@ -346,7 +362,7 @@ void Input::handleSdlEvent(const SDL_Event& e) {
         holdVirtual("Jump", "pad", false);
         break;
     case SDL_CONTROLLERAXISMOTION: {
-        float v = std::max(-1.0f, e.caxis.value / 32767.0f);
+        const float v = std::max(-1.0f, e.caxis.value / 32767.0f);
         switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: leftX_ = v; break;
         case SDL_CONTROLLER_AXIS_LEFTY: leftY_ = v; break;
@@ -356,9 +372,8 @@ void Input::handleSdlEvent(const SDL_Event& e) {
         }
         break;
     }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    default: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) holdVirtual("Jump", "pad", down);
         // The controller's back button is the back key, as on a phone.
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
@@ -367,8 +382,6 @@ void Input::handleSdlEvent(const SDL_Event& e) {
         }
         break;
     }
-    default:
-        break;
     }
 }
 

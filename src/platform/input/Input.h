@@ -155,6 +155,10 @@ public:
     }
 
 private:
+    void handleMouseEvent(const SDL_Event& event);
+    void handleFingerEvent(const SDL_Event& event);
+    void handleControllerEvent(const SDL_Event& event);
+    void releaseEverything();
     struct Edge {
         bool held = false;
         bool down = false, up = false;                // this frame

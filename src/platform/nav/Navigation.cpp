@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/Collider.h"
@@ -94,32 +97,36 @@ bool NavMesh::built() const { return impl_->mesh != nullptr; }
 
 void NavMesh::sceneBuilt() { rebuild(); }
 
-bool NavMesh::rebuild() {
-    Impl& m = *impl_;
-    for (NavAgent* a : m.agents) a->crowdIndex_ = -1;
-    m.crowd.reset();
-    m.query.reset();
-    m.mesh.reset();
+namespace {
 
-    std::vector<Vector3> corners;
-    for (Collider* c : scene_.findComponents<Collider>())
-        if (!LeftOutOfMesh(*c)) c->appendWorldTriangles(corners);
-    if (corners.empty()) return false;
+// The static, solid triangles of the scene, as Recast takes them.
+struct Geometry {
     std::vector<float> verts;
-    verts.reserve(corners.size() * 3);
-    for (Vector3 v : corners) verts.insert(verts.end(), {v.x, v.y, v.z});
-    const int vertexCount = static_cast<int>(corners.size());
-    const int triangleCount = vertexCount / 3;
-    std::vector<int> tris(static_cast<size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) tris[static_cast<size_t>(i)] = i;
+    std::vector<int> tris;
+    int vertexCount() const { return static_cast<int>(verts.size() / 3); }
+    int triangleCount() const { return static_cast<int>(tris.size() / 3); }
+};
 
+Geometry CollectGeometry(Scene& scene) {
+    std::vector<Vector3> corners;
+    for (Collider* c : scene.findComponents<Collider>())
+        if (!LeftOutOfMesh(*c)) c->appendWorldTriangles(corners);
+    Geometry g;
+    g.verts.reserve(corners.size() * 3);
+    for (Vector3 v : corners) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
+    g.tris.resize(corners.size() / 3 * 3);
+    for (std::size_t i = 0; i < g.tris.size(); ++i) g.tris[i] = static_cast<int>(i);
+    return g;
+}
+
+rcConfig MakeConfig(const Geometry& g) {
     rcConfig cfg{};
     cfg.cs = kCellSize;
     cfg.ch = kCellHeight;
-    cfg.walkableSlopeAngle = kAgentSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / cfg.cs));
+    cfg.walkableSlopeAngle = NavMesh::kAgentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(NavMesh::kAgentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(NavMesh::kAgentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(NavMesh::kAgentRadius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
@@ -127,45 +134,64 @@ bool NavMesh::rebuild() {
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = 6.0f * cfg.cs;
     cfg.detailSampleMaxError = 1.0f * cfg.ch;
-    rcCalcBounds(verts.data(), vertexCount, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    rcCalcBounds(g.verts.data(), g.vertexCount(), cfg.bmin, cfg.bmax);
+    return cfg;
+}
 
-    rcContext ctx(false);
-    BuildData d;
-    auto fail = [](const char* stage) {
-        LogWarning("NAVIGATION: the mesh could not be built ({})", stage);
+// The voxel grid a world needs, refused past NavMesh::kVoxelBudget before Recast allocates it.
+bool WithinVoxelBudget(rcConfig& cfg, std::string& error) {
+    const double across = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+    const double deep = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+    const double high = (static_cast<double>(cfg.bmax[1]) - cfg.bmin[1]) / cfg.ch;
+    const double columns = (std::ceil(across) + 1.0) * (std::ceil(deep) + 1.0);
+    if (!std::isfinite(columns) || !std::isfinite(high) || columns > static_cast<double>(NavMesh::kVoxelBudget) ||
+        high > static_cast<double>(NavMesh::kMaxVoxelHeight)) {
+        error = fmt::format("the world is {:.0f} x {:.0f} x {:.0f} m, more than the {} voxel columns and {} voxels "
+                            "of height a navigation mesh may take",
+                            cfg.bmax[0] - cfg.bmin[0], cfg.bmax[1] - cfg.bmin[1], cfg.bmax[2] - cfg.bmin[2],
+                            NavMesh::kVoxelBudget, NavMesh::kMaxVoxelHeight);
         return false;
-    };
+    }
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return true;
+}
+
+// Voxels, regions, contours and polygons; the name of the stage that failed, or null.
+const char* BuildPolygons(const rcConfig& cfg, Geometry& g, BuildData& d) {
+    rcContext ctx(false);
     d.solid = rcAllocHeightfield();
     if (!d.solid || !rcCreateHeightfield(&ctx, *d.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("heightfield");
-    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), vertexCount, tris.data(), triangleCount,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), vertexCount, tris.data(), areas.data(), triangleCount, *d.solid,
-                              cfg.walkableClimb))
-        return fail("rasterise");
+        return "heightfield";
+    std::vector<unsigned char> areas(static_cast<size_t>(g.triangleCount()), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), g.vertexCount(), g.tris.data(),
+                            g.triangleCount(), areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), g.vertexCount(), g.tris.data(), areas.data(), g.triangleCount(),
+                              *d.solid, cfg.walkableClimb))
+        return "rasterise";
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *d.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *d.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *d.solid);
     d.compact = rcAllocCompactHeightfield();
     if (!d.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *d.solid, *d.compact))
-        return fail("compact heightfield");
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *d.compact)) return fail("erode");
-    if (!rcBuildDistanceField(&ctx, *d.compact)) return fail("distance field");
-    if (!rcBuildRegions(&ctx, *d.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+        return "compact heightfield";
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *d.compact)) return "erode";
+    if (!rcBuildDistanceField(&ctx, *d.compact)) return "distance field";
+    if (!rcBuildRegions(&ctx, *d.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return "regions";
     d.contours = rcAllocContourSet();
     if (!d.contours || !rcBuildContours(&ctx, *d.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *d.contours))
-        return fail("contours");
+        return "contours";
     d.poly = rcAllocPolyMesh();
-    if (!d.poly || !rcBuildPolyMesh(&ctx, *d.contours, cfg.maxVertsPerPoly, *d.poly)) return fail("polygons");
+    if (!d.poly || !rcBuildPolyMesh(&ctx, *d.contours, cfg.maxVertsPerPoly, *d.poly)) return "polygons";
     d.detail = rcAllocPolyMeshDetail();
     if (!d.detail ||
         !rcBuildPolyMeshDetail(&ctx, *d.poly, *d.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *d.detail))
-        return fail("detail");
-    if (d.poly->npolys == 0) return false;
-    for (int i = 0; i < d.poly->npolys; ++i) d.poly->flags[i] = d.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+        return "detail";
+    return nullptr;
+}
 
+// Detour's tile data of the polygons; null when it cannot be made.
+unsigned char* DetourData(const rcConfig& cfg, BuildData& d, int& dataSize) {
+    for (int i = 0; i < d.poly->npolys; ++i) d.poly->flags[i] = d.poly->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
     dtNavMeshCreateParams params{};
     params.verts = d.poly->verts;
     params.vertCount = d.poly->nverts;
@@ -179,33 +205,65 @@ bool NavMesh::rebuild() {
     params.detailVertsCount = d.detail->nverts;
     params.detailTris = d.detail->tris;
     params.detailTriCount = d.detail->ntris;
-    params.walkableHeight = kAgentHeight;
-    params.walkableRadius = kAgentRadius;
-    params.walkableClimb = kAgentClimb;
+    params.walkableHeight = NavMesh::kAgentHeight;
+    params.walkableRadius = NavMesh::kAgentRadius;
+    params.walkableClimb = NavMesh::kAgentClimb;
     rcVcopy(params.bmin, d.poly->bmin);
     rcVcopy(params.bmax, d.poly->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
     unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return nullptr;
+    return data;
+}
+
+}  // namespace
+
+bool NavMesh::rebuild() {
+    Impl& m = *impl_;
+    for (NavAgent* a : m.agents) a->crowdIndex_ = -1;
+    m.crowd.reset();
+    m.query.reset();
+    m.mesh.reset();
+    buildError_.clear();
+    auto fail = [this](std::string why) {
+        buildError_ = std::move(why);
+        LogWarning("NAVIGATION: the mesh could not be built: {}", buildError_);
+        return false;
+    };
+
+    Geometry geometry = CollectGeometry(scene_);
+    if (geometry.tris.empty()) return false;
+    rcConfig cfg = MakeConfig(geometry);
+    std::string error;
+    if (!WithinVoxelBudget(cfg, error)) return fail(error);
+    BuildData d;
+    if (const char* stage = BuildPolygons(cfg, geometry, d)) return fail(stage);
+    if (d.poly->npolys == 0) return false;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("detour data");
+    unsigned char* data = DetourData(cfg, d, dataSize);
+    if (!data) return fail("detour data");
+    return startDetour(data, dataSize) || fail("detour mesh, query or crowd");
+}
+
+// Takes the tile data (freed whatever happens) and starts the mesh, its query and the crowd.
+bool NavMesh::startDetour(unsigned char* data, int dataSize) {
+    Impl& m = *impl_;
     m.mesh.reset(dtAllocNavMesh());
     if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
         if (!m.mesh) dtFree(data);
         m.mesh.reset();
-        return fail("detour mesh");
+        return false;
     }
     m.query.reset(dtAllocNavMeshQuery());
-    if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), 4096))) {
-        m.mesh.reset();
-        m.query.reset();
-        return fail("query");
-    }
     m.crowd.reset(dtAllocCrowd());
-    if (!m.crowd || !m.crowd->init(kMaxAgents, kAgentRadius, m.mesh.get())) {
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), 4096)) || !m.crowd ||
+        !m.crowd->init(kMaxAgents, kAgentRadius, m.mesh.get())) {
         m.crowd.reset();
-        return fail("crowd");
+        m.query.reset();
+        m.mesh.reset();
+        return false;
     }
     for (NavAgent* a : m.agents) a->warp(a->transform().position() - Vector3(0.0f, a->baseOffset, 0.0f));
     return true;

@@ -8,6 +8,7 @@
 // an agent 1.9 m tall and 0.4 m in radius that climbs 0.35 m (stairs) and slopes up to 45 degrees.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -21,13 +22,20 @@ class NavAgent;
 class NavMesh final : public SceneSystem {
 public:
     static constexpr float kAgentHeight = 1.9f, kAgentRadius = 0.4f, kAgentClimb = 0.35f, kAgentSlope = 45.0f;
+    // Most voxel columns (10 cm square) and voxels of height (5 cm) a build may take: a world
+    // up to 200 m square and 100 m high, which bounds the build's memory. A larger world is
+    // refused with buildError(), never half built.
+    static constexpr long kVoxelBudget = 2001L * 2001L;
+    static constexpr long kMaxVoxelHeight = 2000;
 
     explicit NavMesh(Scene& scene);
     ~NavMesh() override;
 
-    // Builds the mesh again from the scene as it is now; false when nothing walkable was found.
+    // Builds the mesh again from the scene as it is now; false when nothing walkable was found
+    // or the build failed (then buildError() says why).
     bool rebuild();
     bool built() const;
+    const std::string& buildError() const { return buildError_; }
 
     // Nearest point of the mesh within `searchRadius` metres (vertically twice that).
     std::optional<Vector3> nearestPoint(Vector3 p, float searchRadius = 2.0f);
@@ -48,8 +56,11 @@ public:
 
 private:
     friend class NavAgent;
+    bool startDetour(unsigned char* data, int dataSize);
+
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
+    std::string buildError_;
 };
 
 // Walks its scene object along the navigation mesh to a destination, each frame after the

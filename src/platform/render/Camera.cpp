@@ -27,6 +27,7 @@ HH_REGISTER_COMPONENT(Camera, [](auto& t) {
     t.field("targetTexture", &Camera::targetTexture);
     t.field("viewportPosition", &Camera::viewportPosition);
     t.field("viewportSize", &Camera::viewportSize);
+    t.field("unlit", &Camera::unlit);
 })
 
 Camera* Camera::main(const Scene& scene) {

@@ -42,6 +42,9 @@ public:
     // Part of the screen (or target) drawn into, as fractions: origin bottom-left.
     Vector2 viewportPosition{0.0f, 0.0f};
     Vector2 viewportSize{1.0f, 1.0f};
+    // The map's view. From the medium quality up it draws only the renderers marked `mapOnly`,
+    // each in its own colour, unlit and unfogged; the plain look draws everything, lit.
+    bool unlit = false;
 
     // The first live camera on an object tagged "MainCamera"; null when there is none.
     static Camera* main(const Scene& scene);

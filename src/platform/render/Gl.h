@@ -15,4 +15,11 @@ inline constexpr const char* kShaderVersion = "#version 300 es\n";
 inline constexpr const char* kShaderVersion = "#version 330 core\n";
 #endif
 
+// Lets the vertex stage set gl_PointSize: a switch on the desktop, always so in ES.
+inline void EnablePointSize() {
+#ifndef __EMSCRIPTEN__
+    glEnable(GL_PROGRAM_POINT_SIZE);
+#endif
+}
+
 }  // namespace hh::gl

@@ -10,6 +10,7 @@ HH_REGISTER_COMPONENT(Light, [](auto& t) {
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);
     t.field("spotAngle", &Light::spotAngle);
+    t.field("flicker", &Light::flicker);
 })
 
 }  // namespace hh

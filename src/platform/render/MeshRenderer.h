@@ -7,7 +7,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderQuality.h"
 
 namespace hh {
 
@@ -25,6 +27,13 @@ public:
     float textureScale = 1.0f;         // texture repeats per scene unit on flat faces, per shape on round ones
     bool emissive = false;             // shows its colour unlit (lamps, signs)
     bool isStatic = false;             // never moves once the scene is built
+    // The generated surface, drawn from the medium quality up (see Material).
+    std::shared_ptr<Material> material;
+    // The least quality that draws it at all: skirting and frames are left out of the plain look.
+    RenderQuality minQuality = RenderQuality::Low;
+    // From the medium quality up, drawn only by the map's view (an unlit camera); the plain look
+    // draws it in every view, as any other.
+    bool mapOnly = false;
 
     // Working state of the renderer: which merge holds this one (0: none).
     std::uint64_t batchGeneration = 0;

@@ -1,13 +1,9 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/render/Gl.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <tuple>
-#include <unordered_map>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -18,7 +14,13 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/LitShaders.h"
+#include "platform/render/Material.h"
+#include "platform/render/PostPass.h"
+#include "platform/render/RenderCache.h"
+#include "platform/render/RenderGpu.h"
 #include "platform/render/RenderShaders.h"
+#include "platform/render/ShadowMap.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
 
@@ -46,454 +48,124 @@ bool WritePng(const PixelImage& image, const std::filesystem::path& file) {
 
 namespace {
 
-// Vertex layout of every buffer: position, normal, uv, colour.
-struct GpuVertex {
-    Vector3 position;
-    Vector3 normal;
-    Vector2 uv;
-    Vector4 color;
-};
+// The flashlight is held in the right hand, below the eye, and follows the view a little late.
+constexpr float kTorchRight = 0.3f, kTorchBelow = 0.15f;  // from the eye (scene units)
+constexpr float kTorchFollowRate = 14.0f;           // 1/s: how fast the beam catches the view
+constexpr float kShadowNear = 0.6f;  // past the held item, which would black out the beam
+constexpr int kMoteCount = 450;
 
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei indexCount = 0;
-    // The box round the vertices, in the space they were given in.
-    Vector3 boundsMin{0.0f}, boundsMax{0.0f};
+// Texture units of the lit program.
+enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitOcclusion = 3, kUnitShadow = 4, kUnitGrade = 5 };
 
-    void upload(const std::vector<GpuVertex>& vertices, const std::vector<std::uint32_t>& indices) {
-        boundsMin = boundsMax = vertices.empty() ? Vector3(0.0f) : vertices.front().position;
-        for (const auto& v : vertices) {
-            boundsMin = glm::min(boundsMin, v.position);
-            boundsMax = glm::max(boundsMax, v.position);
-        }
-        if (!vao) {
-            glGenVertexArrays(1, &vao);
-            glGenBuffers(1, &vbo);
-            glGenBuffers(1, &ebo);
-        }
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
-        glBindVertexArray(0);
-        indexCount = static_cast<GLsizei>(indices.size());
-    }
-    void release() {
-        if (!vao) return;
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &vbo);
-        glDeleteBuffers(1, &ebo);
-        vao = vbo = ebo = 0;
-        indexCount = 0;
-    }
-};
-
-// Appends a mesh placed by `model`, with its look baked into the vertices.
-void AppendMesh(const MeshData& data, const Matrix4& model, Vector4 color, float uvScale,
-                std::vector<GpuVertex>& vertices, std::vector<std::uint32_t>& indices) {
-    const auto base = static_cast<std::uint32_t>(vertices.size());
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    for (const auto& v : data.vertices) {
-        Vector3 n = normalMatrix * v.normal;
-        if (glm::length(n) > 0) n = glm::normalize(n);
-        vertices.push_back({Vector3(model * Vector4(v.position, 1.0f)), n, v.uv * uvScale, color});
-    }
-    for (auto i : data.indices) indices.push_back(base + i);
+void Bind(GLint unit, GLuint texture) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
 }
 
-GLuint Compile(GLenum stage, const char* body) {
-    const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {gl::kShaderVersion, body};
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        LogError("RENDER: shader does not compile: {}", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+// A slow wobble between 0 and 1 (two detuned sines; cheap and never repeats audibly).
+float FlickerNoise(double time, float seed) {
+    const double t = time * 7.0 + static_cast<double>(seed) * 13.1;
+    const double v = std::sin(t) * 0.5 + std::sin(t * 2.37 + 1.3) * 0.3 + std::sin(t * 5.71 + 0.4) * 0.2;
+    return static_cast<float>(v * 0.5 + 0.5);
 }
-
-// A linked program of the two stages; 0 (logged) when either fails.
-GLuint Link(const char* vertexBody, const char* fragmentBody) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        LogError("RENDER: shader does not link: {}", log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-// The six planes of what a view-projection matrix keeps (GL clip space), each (n, d) with
-// n . p + d >= 0 inside. Not normalised: only signs are compared.
-struct Frustum {
-    Vector4 planes[6];
-
-    explicit Frustum(const Matrix4& m) {
-        const glm::mat4 t = glm::transpose(m);  // rows of m as columns
-        for (int axis = 0; axis < 3; ++axis) {
-            planes[axis * 2] = t[3] + t[axis];
-            planes[axis * 2 + 1] = t[3] - t[axis];
-        }
-    }
-
-    // False only when the box (local corners lo..hi placed by `model`) lies wholly outside
-    // one plane: what it leaves out could never show.
-    bool mayShow(const Matrix4& model, Vector3 lo, Vector3 hi) const {
-        const Vector3 localCentre = (lo + hi) * 0.5f, localHalf = (hi - lo) * 0.5f;
-        const Vector3 centre(model * Vector4(localCentre, 1.0f));
-        const glm::mat3 basis(model);
-        const Vector3 half = glm::abs(basis[0]) * localHalf.x + glm::abs(basis[1]) * localHalf.y +
-                             glm::abs(basis[2]) * localHalf.z;
-        for (const Vector4& p : planes) {
-            const Vector3 n(p);
-            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), half) < 0.0f) return false;
-        }
-        return true;
-    }
-};
-
-// True when `over` hides all of `under`: both draw on the screen, `over` after it, clearing
-// colour over a rectangle that holds all of `under`'s.
-bool Covers(const Camera& over, const Camera& under) {
-    if (over.targetTexture || under.targetTexture || over.clearFlags != CameraClear::Color) return false;
-    const Vector4 a = over.pixelRect(), b = under.pixelRect();
-    const auto x0 = [](const Vector4& r) { return static_cast<GLint>(r.x); };
-    const auto y0 = [](const Vector4& r) { return static_cast<GLint>(r.y); };
-    const auto x1 = [](const Vector4& r) { return static_cast<GLint>(r.x) + static_cast<GLsizei>(r.z); };
-    const auto y1 = [](const Vector4& r) { return static_cast<GLint>(r.y) + static_cast<GLsizei>(r.w); };
-    return x0(a) <= x0(b) && y0(a) <= y0(b) && x1(a) >= x1(b) && y1(a) >= y1(b);
-}
-
-Vector4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Vector3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
 struct Renderer::Impl {
     Window* window = nullptr;
-    GLuint program = 0;
-    std::unordered_map<std::string, GLint> uniforms;
-    GLuint whiteTexture = 0;
+    RenderCache cache;
+    PostPass post;
+    ShadowMap shadow;
+    GLuint plainProgram = 0, litProgram = 0, depthProgram = 0, moteProgram = 0, emptyVao = 0;
+    SceneUniforms plain, lit, depth, mote;
 
-    struct Batch {
-        std::shared_ptr<Texture> texture;
-        bool emissive = false;
-        GpuMesh mesh;
-    };
-    std::vector<Batch> batches;
-    const Scene* batchedScene = nullptr;
-    std::uint64_t batchGeneration = 0;
-    size_t batchedCount = 0;
-    bool batchesDirty = true;
+    // The held torch's smoothed direction, per scene.
+    Vector3 torchDirection{0.0f, 0.0f, -1.0f};
+    const Scene* torchScene = nullptr;
 
-    std::map<std::tuple<int, float, float, float>, GpuMesh> shapes;
-    struct ModelEntry {
-        std::weak_ptr<Mesh> source;
-        std::uint64_t version = 0;
-        GpuMesh mesh;
-    };
-    std::unordered_map<const Mesh*, ModelEntry> models;
+    // Two timer queries taking turns, so that reading one never waits for the GPU.
+    GLuint queries[2] = {0, 0};
+    bool queryPending[2] = {false, false};
+    int queryTurn = 0;
+    double lastGpuMilliseconds = -1.0;
 
-    struct TextureEntry {
-        std::weak_ptr<Texture> source;
-        std::uint64_t version = 0;
-        GLuint texture = 0;
-        GLuint framebuffer = 0;
-        GLuint depth = 0;
-        int width = 0, height = 0;
-    };
-    std::unordered_map<const Texture*, TextureEntry> textures;
-
-    // The brightness pass, made on its first use.
-    GLuint gammaProgram = 0;
-    GLint gammaUniform = -1;
-    GLuint frameTexture = 0;
-    GLuint emptyVao = 0;
-    glm::ivec2 frameSize{0, 0};
-    bool gammaBroken = false;
-
-    // Draws the back buffer again through the curve c^(1/gamma).
-    void applyGamma(glm::ivec2 size, float gamma) {
-        if (gammaBroken) return;
-        if (!gammaProgram) {
-            gammaProgram = Link(shaders::kGammaVertex, shaders::kGammaFragment);
-            if (!gammaProgram) {
-                gammaBroken = true;  // logged by Link; the picture stays as drawn
-                return;
-            }
-            gammaUniform = glGetUniformLocation(gammaProgram, "u_inverseGamma");
-            glGenVertexArrays(1, &emptyVao);
-            glGenTextures(1, &frameTexture);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, frameTexture);
-        if (frameSize != size) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            frameSize = size;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, size.x, size.y);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glUseProgram(gammaProgram);
-        glUniform1i(glGetUniformLocation(gammaProgram, "u_frame"), 0);
-        glUniform1f(gammaUniform, 1.0f / gamma);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        glUseProgram(0);
-    }
-
-    void releaseGamma() {
-        if (gammaProgram) glDeleteProgram(gammaProgram);
-        if (frameTexture) glDeleteTextures(1, &frameTexture);
-        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        gammaProgram = frameTexture = emptyVao = 0;
-        frameSize = {0, 0};
-    }
-
-    GLint uniform(const char* name) {
-        auto it = uniforms.find(name);
-        if (it != uniforms.end()) return it->second;
-        const GLint loc = glGetUniformLocation(program, name);
-        uniforms.emplace(name, loc);
-        return loc;
-    }
-
-    bool buildProgram() {
-        program = Link(shaders::kSceneVertex, shaders::kSceneFragment);
-        if (!program) return false;
-        const std::uint8_t white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &whiteTexture);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    bool buildPrograms() {
+        plainProgram = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment);
+        if (!plainProgram) return false;
+        plain.locate(plainProgram);
+        // The richer looks fall back to the plain one when the driver refuses them (logged).
+        litProgram = LinkProgram(shaders::kLitVertex, {shaders::kLitFragment, shaders::kGradeFunctions, shaders::kLitFragmentBody});
+        if (litProgram) lit.locate(litProgram);
+        depthProgram = LinkProgram(shaders::kLitVertex, shaders::kDepthFragment);
+        if (depthProgram) depth.locate(depthProgram);
+        moteProgram = LinkProgram(shaders::kMoteVertex, shaders::kMoteFragment);
+        if (moteProgram) mote.locate(moteProgram);
+        glGenVertexArrays(1, &emptyVao);
+        cache.makeWhite();
         return true;
     }
 
-    const GpuMesh* shapeMesh(const MeshRenderer& r) {
-        if (r.shape == MeshShape::Model) {
-            if (!r.mesh) return nullptr;
-            auto& entry = models[r.mesh.get()];
-            if (entry.source.lock() != r.mesh || entry.version != r.mesh->version) {
-                entry.source = r.mesh;
-                entry.version = r.mesh->version;
-                std::vector<GpuVertex> vertices;
-                std::vector<std::uint32_t> indices;
-                AppendMesh(BuildModel(*r.mesh), Matrix4(1.0f), Vector4(1.0f), 1.0f, vertices, indices);
-                entry.mesh.upload(vertices, indices);
-            }
-            return &entry.mesh;
-        }
-        const auto key = std::make_tuple(static_cast<int>(r.shape), r.size.x, r.size.y, r.size.z);
-        auto it = shapes.find(key);
-        if (it == shapes.end()) {
-            std::vector<GpuVertex> vertices;
-            std::vector<std::uint32_t> indices;
-            AppendMesh(BuildShape(r.shape, r.size), Matrix4(1.0f), Vector4(1.0f), 1.0f, vertices, indices);
-            it = shapes.emplace(key, GpuMesh{}).first;
-            it->second.upload(vertices, indices);
-        }
-        return &it->second;
+    void release() {
+        cache.release();
+        post.release();
+        shadow.release();
+        for (GLuint p : {plainProgram, litProgram, depthProgram, moteProgram})
+            if (p) glDeleteProgram(p);
+        plainProgram = litProgram = depthProgram = moteProgram = 0;
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        emptyVao = 0;
+        if (queries[0]) glDeleteQueries(2, queries);
+        queries[0] = queries[1] = 0;
     }
 
-    // The GPU side of a picture, made or refreshed as needed.
-    TextureEntry* textureEntry(const std::shared_ptr<Texture>& tex) {
-        if (!tex) return nullptr;
-        auto& e = textures[tex.get()];
-        if (e.source.lock() != tex) {
-            releaseTexture(e);
-            e = TextureEntry{};
-            e.source = tex;
+    // WebGL2 has no timer queries (only a disjoint-timer extension): there the figure stays -1.
+    void beginGpuTiming() {
+#ifndef __EMSCRIPTEN__
+        if (!queries[0]) glGenQueries(2, queries);
+        const int turn = queryTurn;
+        if (queryPending[turn]) {
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[turn], GL_QUERY_RESULT, &nanoseconds);
+            lastGpuMilliseconds = static_cast<double>(nanoseconds) / 1e6;
+            queryPending[turn] = false;
         }
-        if (tex->renderTarget) {
-            if (tex->width <= 0 || tex->height <= 0) tex->width = tex->height = 512;
-            if (!e.framebuffer || e.width != tex->width || e.height != tex->height) makeTarget(e, *tex);
-        } else if (!e.texture || e.version != tex->version) {
-            upload(e, *tex);
-        }
-        tex->gpuName = e.texture;
-        return &e;
+        glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
+#endif
     }
 
-    void upload(TextureEntry& e, const Texture& tex) {
-        e.version = tex.version;
-        const size_t expected = static_cast<size_t>(std::max(tex.width, 0)) * static_cast<size_t>(std::max(tex.height, 0)) * 4;
-        if (expected == 0 || tex.pixels.size() != expected) {
-            LogWarningOnce("render.texture." + tex.assetName(), "RENDER: texture \"{}\" has {} bytes for {}x{} pixels; drawn white",
-                           tex.assetName(), tex.pixels.size(), tex.width, tex.height);
-            if (e.texture) glDeleteTextures(1, &e.texture);
-            e.texture = 0;
-            return;
-        }
-        if (!e.texture) glGenTextures(1, &e.texture);
-        glBindTexture(GL_TEXTURE_2D, e.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width, tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        e.width = tex.width;
-        e.height = tex.height;
+    void endGpuTiming() {
+#ifndef __EMSCRIPTEN__
+        glEndQuery(GL_TIME_ELAPSED);
+        queryPending[queryTurn] = true;
+        queryTurn = 1 - queryTurn;
+#endif
     }
+};
 
-    void makeTarget(TextureEntry& e, const Texture& tex) {
-        releaseTexture(e);
-        e.width = tex.width;
-        e.height = tex.height;
-        glGenTextures(1, &e.texture);
-        glBindTexture(GL_TEXTURE_2D, e.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &e.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, e.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, e.width, e.height);
-        glGenFramebuffers(1, &e.framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.texture, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, e.depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            LogWarning("RENDER: the driver refuses a {}x{} render target", e.width, e.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+// What one frame draws, gathered once at its start.
+struct Renderer::Frame {
+    Scene* scene = nullptr;
+    Scene* persistent = nullptr;
+    glm::ivec2 drawable{0, 0};
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Camera*> cameras;
+    std::vector<Light*> lights;
+    const RenderSettings* settings = nullptr;
+    std::optional<RenderSettings> defaults;
 
-    static void releaseTexture(TextureEntry& e) {
-        if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
-        if (e.depth) glDeleteRenderbuffers(1, &e.depth);
-        if (e.texture) glDeleteTextures(1, &e.texture);
-        e.framebuffer = e.depth = e.texture = 0;
-    }
+    bool rich = false;  // medium quality and up, with the lit program
+    GLuint program = 0;
+    const SceneUniforms* u = nullptr;
 
-    // Drops GPU copies of pictures and models nobody holds any more.
-    void collectUnused() {
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (it->second.source.expired()) {
-                releaseTexture(it->second);
-                it = textures.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = models.begin(); it != models.end();) {
-            if (it->second.source.expired()) {
-                it->second.mesh.release();
-                it = models.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    const Light* spot = nullptr;  // the flashlight: the first spot light
+    Vector3 spotPosition{0.0f}, spotDirection{0.0f, 0.0f, -1.0f};
+    bool shadowOn = false;
+    Matrix4 shadowMatrix{1.0f};
 
-    void releaseBatches() {
-        for (auto& b : batches) b.mesh.release();
-        batches.clear();
-        batchedScene = nullptr;
-        batchedCount = 0;
-        batchesDirty = true;
-    }
-
-    // Static renderers merged by look: one buffer per (texture, emissive); colours and texture
-    // repeats go into the vertices.
-    void buildBatches(const Scene& scene, const std::vector<MeshRenderer*>& renderers) {
-        for (auto& b : batches) b.mesh.release();
-        batches.clear();
-        ++batchGeneration;
-        batchedCount = 0;
-        struct Pending {
-            std::shared_ptr<Texture> texture;
-            bool emissive;
-            std::vector<GpuVertex> vertices;
-            std::vector<std::uint32_t> indices;
-        };
-        std::vector<Pending> pending;
-        for (MeshRenderer* r : renderers) {
-            if (!r->isStatic) continue;
-            MeshData data;
-            if (r->shape == MeshShape::Model) {
-                if (!r->mesh) continue;
-                data = BuildModel(*r->mesh);
-            } else {
-                data = BuildShape(r->shape, r->size);
-            }
-            auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
-                return p.texture == r->texture && p.emissive == r->emissive;
-            });
-            if (it == pending.end()) it = pending.insert(pending.end(), Pending{r->texture, r->emissive, {}, {}});
-            AppendMesh(data, r->transform().localToWorld(), ToVec4(r->color), r->textureScale, it->vertices, it->indices);
-            r->batchGeneration = batchGeneration;
-            ++batchedCount;
-        }
-        for (auto& p : pending) {
-            Batch b;
-            b.texture = p.texture;
-            b.emissive = p.emissive;
-            b.mesh.upload(p.vertices, p.indices);
-            batches.push_back(std::move(b));
-        }
-        batchedScene = &scene;
-        batchesDirty = false;
-    }
-
-    // True when the merge no longer matches the scene's static renderers.
-    bool batchesStale(const Scene& scene, const std::vector<MeshRenderer*>& renderers) const {
-        if (batchesDirty || batchedScene != &scene) return true;
-        size_t live = 0;
-        for (MeshRenderer* r : renderers) {
-            if (!r->isStatic) continue;
-            if (r->batchGeneration != batchGeneration) return true;
-            ++live;
-        }
-        return live != batchedCount;
-    }
+    GLuint screenTarget = 0;  // where screen cameras draw: the window, or the frame to grade
+    bool screenCleared = false;
+    std::chrono::steady_clock::time_point started;
 };
 
 Renderer::Renderer(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -503,7 +175,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine), impl_(std::make_unique<Imp
         impl_->window = nullptr;
         return;
     }
-    if (!impl_->buildProgram()) impl_->window = nullptr;
+    if (!impl_->buildPrograms()) impl_->window = nullptr;
 }
 
 // The window (and its GL context) may go before this service: GPU objects are freed while
@@ -512,24 +184,23 @@ Renderer::~Renderer() = default;
 
 void Renderer::shutdown() {
     if (!ready()) return;
-    impl_->releaseBatches();
-    for (auto& [key, mesh] : impl_->shapes) mesh.release();
-    for (auto& [key, entry] : impl_->models) entry.mesh.release();
-    for (auto& [key, entry] : impl_->textures) Impl::releaseTexture(entry);
-    impl_->releaseGamma();
-    glDeleteTextures(1, &impl_->whiteTexture);
-    glDeleteProgram(impl_->program);
-    impl_->program = 0;
+    impl_->release();
     impl_->window = nullptr;
 }
 
-bool Renderer::ready() const { return impl_->window && impl_->program; }
+bool Renderer::ready() const { return impl_->window && impl_->plainProgram; }
 
-void Renderer::sceneLoaded(Scene&) { impl_->batchesDirty = true; }
+void Renderer::sceneLoaded(Scene&) { impl_->cache.markBatchesDirty(); }
 
 void Renderer::sceneUnloading(Scene&) {
     if (!ready()) return;
-    impl_->releaseBatches();
+    impl_->cache.releaseBatches();
+}
+
+void Renderer::setQuality(RenderQuality quality) {
+    if (quality == quality_) return;
+    quality_ = quality;
+    impl_->cache.markBatchesDirty();
 }
 
 void Renderer::captureNextFrame(std::optional<std::filesystem::path> file) {
@@ -551,219 +222,480 @@ void Renderer::endFrame() {
 
 void Renderer::render() {
     if (!ready()) return;
-    const auto started = std::chrono::steady_clock::now();
-    Impl& d = *impl_;
-    stats_ = {};
-    Scene& scene = engine_.activeScene();
-    Scene& persistent = engine_.persistentScene();
-    const glm::ivec2 drawable = d.window->drawableSize();
-    Camera::setScreenSize(Vector2(drawable));
-
-    // What there is to draw: live renderers, cameras and lights of both scenes.
-    std::vector<MeshRenderer*> renderers;
-    std::vector<Camera*> cameras;
-    std::vector<Light*> lights;
-    for (Scene* s : {&scene, &persistent}) {
-        for (auto* r : s->findComponents<MeshRenderer>())
-            if (r->enabled()) renderers.push_back(r);
-        for (auto* c : s->findComponents<Camera>())
-            if (c->enabled()) cameras.push_back(c);
-        for (auto* l : s->findComponents<Light>())
-            if (l->enabled()) lights.push_back(l);
+    Frame frame = gatherFrame();
+    if (gpuTiming_) impl_->beginGpuTiming();
+    prepareLook(frame);
+    if (frame.shadowOn) drawShadows(frame);
+    startScenePass(frame);
+    drawCameras(frame);
+    finishScenePass(frame);
+    if (gpuTiming_) {
+        impl_->endGpuTiming();
+        stats_.gpuMilliseconds = impl_->lastGpuMilliseconds;
     }
-    // Only the active scene's static geometry is merged; persistent objects draw one by one.
-    std::vector<MeshRenderer*> sceneStatics;
-    for (auto* r : renderers)
-        if (r->isStatic && &r->scene() == &scene) sceneStatics.push_back(r);
-    if (d.batchesStale(scene, sceneStatics)) d.buildBatches(scene, sceneStatics);
+    stats_.cpuMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame.started).count();
+    drawOverlays(frame);
+    impl_->cache.collectUnused();
+    stats_.textureBytes = impl_->cache.textureBytes();
+}
 
-    // Pictures first, so that this frame's interface shows this frame's map; then by depth.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+// Live renderers, cameras and lights of both scenes; the merge brought up to date; cameras
+// with pictures first (so this frame's interface shows this frame's map), then by depth.
+Renderer::Frame Renderer::gatherFrame() {
+    Frame frame;
+    frame.started = std::chrono::steady_clock::now();
+    stats_ = {};
+    frame.scene = &engine_.activeScene();
+    frame.persistent = &engine_.persistentScene();
+    frame.drawable = impl_->window->drawableSize();
+    Camera::setScreenSize(Vector2(frame.drawable));
+    for (Scene* s : {frame.scene, frame.persistent}) {
+        for (auto* r : s->findComponents<MeshRenderer>())
+            if (r->enabled() && r->minQuality <= quality_) frame.renderers.push_back(r);
+        for (auto* c : s->findComponents<Camera>())
+            if (c->enabled()) frame.cameras.push_back(c);
+        for (auto* l : s->findComponents<Light>())
+            if (l->enabled()) frame.lights.push_back(l);
+    }
+    frame.rich = quality_ != RenderQuality::Low && impl_->litProgram;
+    // Only the active scene's static geometry is merged; persistent objects draw one by one.
+    std::vector<MeshRenderer*> statics;
+    for (auto* r : frame.renderers)
+        if (r->isStatic && !(r->mapOnly && frame.rich) && &r->scene() == frame.scene) statics.push_back(r);
+    impl_->cache.refreshBatches(*frame.scene, statics, frame.rich);
+    std::stable_sort(frame.cameras.begin(), frame.cameras.end(), [](const Camera* a, const Camera* b) {
         const bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
-
-    const RenderSettings* settings = scene.findSystem<RenderSettings>();
-    const RenderSettings defaults(scene);
-    if (!settings) settings = &defaults;
-
-    glUseProgram(d.program);
-    glUniform1i(d.uniform("u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glUniform3fv(d.uniform("u_ambient"), 1, glm::value_ptr(ToVec3(settings->ambientColor)));
-    glUniform1i(d.uniform("u_fogOn"), settings->fog ? 1 : 0);
-    glUniform3fv(d.uniform("u_fogColor"), 1, glm::value_ptr(ToVec3(settings->fogColor)));
-    glUniform1f(d.uniform("u_fogStart"), settings->fogStart);
-    glUniform1f(d.uniform("u_fogEnd"), settings->fogEnd);
-
-    // The flashlight: the first spot light.
-    const Light* spot = nullptr;
-    for (auto* l : lights)
+    frame.settings = frame.scene->findSystem<RenderSettings>();
+    if (!frame.settings) frame.settings = &frame.defaults.emplace(*frame.scene);
+    for (auto* l : frame.lights)
         if (l->kind == LightType::Spot) {
-            spot = l;
+            frame.spot = l;
             break;
         }
-    glUniform1i(d.uniform("u_spotOn"), spot ? 1 : 0);
-    if (spot) {
-        const float half = glm::radians(std::clamp(spot->spotAngle, 1.0f, 179.0f) * 0.5f);
-        glUniform3fv(d.uniform("u_spotPosition"), 1, glm::value_ptr(spot->transform().position()));
-        glUniform3fv(d.uniform("u_spotDirection"), 1, glm::value_ptr(spot->transform().forward()));
-        glUniform3fv(d.uniform("u_spotColor"), 1, glm::value_ptr(ToVec3(spot->color) * spot->intensity));
-        glUniform1f(d.uniform("u_spotRange"), std::max(spot->range, 1e-3f));
-        glUniform1f(d.uniform("u_spotCosOuter"), std::cos(half));
-        // The last fifth of the cone fades out.
-        glUniform1f(d.uniform("u_spotCosInner"), std::cos(half * 0.8f));
-    }
+    return frame;
+}
 
+// Where the flashlight is this frame. The plain look shines it from the eye along the view; the
+// richer ones from the hand, following the view a little late.
+void Renderer::prepareLook(Frame& frame) {
+    Impl& d = *impl_;
+    frame.program = frame.rich ? d.litProgram : d.plainProgram;
+    frame.u = frame.rich ? &d.lit : &d.plain;
+    if (!frame.spot) return;
+    const Transform& t = frame.spot->transform();
+    frame.spotPosition = t.position();
+    frame.spotDirection = t.forward();
+    if (!frame.rich) return;
+    frame.spotPosition += t.right() * kTorchRight - t.up() * kTorchBelow;
+    const float dt = engine_.time().unscaledDeltaTime();
+    if (d.torchScene != frame.scene || !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
+        d.torchDirection = frame.spotDirection;
+        d.torchScene = frame.scene;
+    }
+    const float follow = 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
+    const Vector3 blended = glm::mix(d.torchDirection, frame.spotDirection, follow);
+    d.torchDirection = glm::length(blended) > 1e-4f ? glm::normalize(blended) : frame.spotDirection;
+    frame.spotDirection = d.torchDirection;
+    frame.shadowOn = quality_ == RenderQuality::High && d.depthProgram;
+}
+
+// Depth seen from the torch, for its shadows: everything solid in its cone but what it holds.
+void Renderer::drawShadows(Frame& frame) {
+    Impl& d = *impl_;
+    const float range = std::max(frame.spot->range, kShadowNear + 0.1f);
+    const float fov = glm::radians(std::clamp(frame.spot->spotAngle * 1.1f, 10.0f, 170.0f));
+    const Vector3 up = std::abs(frame.spotDirection.y) > 0.99f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    const Matrix4 view = glm::lookAt(frame.spotPosition, frame.spotPosition + frame.spotDirection, up);
+    const Matrix4 viewProjection = glm::perspective(fov, 1.0f, kShadowNear, range) * view;
+    if (!d.shadow.begin()) {
+        frame.shadowOn = false;
+        return;
+    }
+    // Clip space to the map's 0..1.
+    const Matrix4 toMap = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    frame.shadowMatrix = toMap * viewProjection;
+    glUseProgram(d.depthProgram);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);  // the far faces of solid boxes: no shadow acne on the lit ones
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    const Frustum frustum(viewProjection);
+    const Matrix4 identity(1.0f);
+    glUniformMatrix4fv(d.depth.model, 1, GL_FALSE, glm::value_ptr(identity));
+    for (const auto& b : d.cache.batches()) {
+        if (b.emissive || (b.material && !b.material->castsShadow)) continue;
+        if (!frustum.mayShow(identity, b.mesh.boundsMin, b.mesh.boundsMax)) continue;
+        b.mesh.draw();
+        ++stats_.shadowDraws;
+    }
+    for (MeshRenderer* r : frame.renderers) {
+        if (d.cache.inBatch(*r) || r->mapOnly || r->emissive || r->color.a < 0.5f || (r->material && !r->material->castsShadow))
+            continue;
+        const GpuMesh* mesh = d.cache.shapeMesh(*r);
+        if (!mesh || mesh->indexCount == 0) continue;
+        const Matrix4 model = r->transform().localToWorld();
+        if (!frustum.mayShow(model, mesh->boundsMin, mesh->boundsMax)) continue;
+        glUniformMatrix4fv(d.depth.model, 1, GL_FALSE, glm::value_ptr(model));
+        mesh->draw();
+        ++stats_.shadowDraws;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The program and what stays the same for every camera: ambient, fog, the flashlight and
+// the richer look's maps.
+void Renderer::startScenePass(Frame& frame) {
+    Impl& d = *impl_;
+    const SceneUniforms& u = *frame.u;
+    const RenderSettings& s = *frame.settings;
+    // High grades the finished frame in a pass of its own (for the colour fringes); medium
+    // grades each pixel as the lit shader draws it.
+    frame.screenTarget = quality_ == RenderQuality::High && frame.rich ? d.post.sceneTarget(frame.drawable) : 0;
+    glUseProgram(frame.program);
+    glUniform1i(u.texture, kUnitBase);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform3fv(u.ambient, 1, glm::value_ptr(ToVec3(s.ambientColor)));
+    glUniform1i(u.fogOn, s.fog ? 1 : 0);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(ToVec3(s.fogColor)));
+    glUniform1f(u.fogStart, s.fogStart);
+    glUniform1f(u.fogEnd, s.fogEnd);
+    glUniform1i(u.spotOn, frame.spot ? 1 : 0);
+    if (frame.spot) {
+        const float half = glm::radians(std::clamp(frame.spot->spotAngle, 1.0f, 179.0f) * 0.5f);
+        glUniform3fv(u.spotPosition, 1, glm::value_ptr(frame.spotPosition));
+        glUniform3fv(u.spotDirection, 1, glm::value_ptr(frame.spotDirection));
+        glUniform3fv(u.spotColor, 1, glm::value_ptr(ToVec3(frame.spot->color) * frame.spot->intensity));
+        glUniform1f(u.spotRange, std::max(frame.spot->range, 1e-3f));
+        glUniform1f(u.spotCosOuter, std::cos(half));
+        // The last fifth of the cone fades out.
+        glUniform1f(u.spotCosInner, std::cos(half * 0.8f));
+    }
+    if (frame.rich) setRichUniforms(frame);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
+}
 
-    bool screenCleared = false;
-    for (size_t index = 0; index < cameras.size(); ++index) {
-        Camera* camera = cameras[index];
+// The richer look's maps and grade, the same for every camera.
+void Renderer::setRichUniforms(Frame& frame) {
+    Impl& d = *impl_;
+    const SceneUniforms& u = *frame.u;
+    const RenderSettings& s = *frame.settings;
+    glUniform1i(u.albedo, kUnitAlbedo);
+    glUniform1i(u.surface, kUnitSurface);
+    glUniform1i(u.occlusion, kUnitOcclusion);
+    glUniform1i(u.shadowMap, kUnitShadow);
+    const bool occlusionOn = s.occlusionMap != nullptr;
+    glUniform1i(u.occlusionOn, occlusionOn ? 1 : 0);
+    if (occlusionOn) {
+        Bind(kUnitOcclusion, d.cache.textureOrWhite(s.occlusionMap));
+        const Vector2 size = glm::max(s.occlusionSize, Vector2(1e-3f));
+        glUniform4f(u.occlusionRect, s.occlusionOrigin.x, s.occlusionOrigin.y, 1.0f / size.x, 1.0f / size.y);
+        glUniform1f(u.floorHeight, std::max(s.floorHeight, 0.1f));
+        glUniform1f(u.floorCount, static_cast<float>(std::max(s.floorCount, 1)));
+    }
+    glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
+    glUniform1i(u.grade, kUnitGrade);
+    glActiveTexture(GL_TEXTURE0 + kUnitGrade);
+    glBindTexture(GL_TEXTURE_3D, d.post.gradeTable());
+    glActiveTexture(GL_TEXTURE0);
+    const GradeLook look = gradeLook(frame);
+    glUniform1f(u.exposure, look.exposure);
+    glUniform1f(u.vignette, look.vignette);
+    glUniform1f(u.grain, look.grain);
+    glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
+    glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
+    glUniform1i(u.shadowOn, frame.shadowOn ? 1 : 0);
+    if (frame.shadowOn) {
+        Bind(kUnitShadow, d.shadow.texture());
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
+    }
+}
+
+GradeLook Renderer::gradeLook(const Frame& frame) const {
+    GradeLook look;
+    look.exposure = frame.settings->exposure;
+    look.vignette = frame.settings->tension;
+    look.frameSeed = static_cast<std::uint32_t>(engine_.time().frameCount());
+    return look;
+}
+
+void Renderer::drawCameras(Frame& frame) {
+    for (size_t index = 0; index < frame.cameras.size(); ++index) {
+        Camera* camera = frame.cameras[index];
         // A view that a later one paints over wholly (the hiding view over the player's) would
         // only be overwritten.
-        if (culling_ && std::any_of(cameras.begin() + static_cast<std::ptrdiff_t>(index) + 1, cameras.end(),
-                        [&](const Camera* over) { return Covers(*over, *camera); })) {
+        const auto later = frame.cameras.begin() + static_cast<std::ptrdiff_t>(index) + 1;
+        if (culling_ && std::any_of(later, frame.cameras.end(), [&](const Camera* over) { return Covers(*over, *camera); })) {
             ++stats_.coveredCameras;
             continue;
         }
-        Vector4 rect = camera->pixelRect();
-        if (camera->targetTexture) {
-            auto* entry = d.textureEntry(camera->targetTexture);
-            if (!entry || !entry->framebuffer) continue;
-            glBindFramebuffer(GL_FRAMEBUFFER, entry->framebuffer);
-            // The picture is drawn upside down (below): so is its viewport.
-            rect = camera->pixelRect();  // after textureEntry, which may size the texture
-            rect.y = static_cast<float>(entry->height) - rect.y - rect.w;
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            screenCleared = screenCleared || camera->clearFlags == CameraClear::Color;
-        }
-        const auto x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
-        const auto w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
-        glViewport(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
-        const Color& bg = camera->backgroundColor;
-        glClearColor(bg.r, bg.g, bg.b, bg.a);
-        glDepthMask(GL_TRUE);
-        glClear(camera->clearFlags == CameraClear::Color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        ++stats_.cameras;
-
-        const Vector3 eye = camera->transform().position();
-        const Frustum frustum(camera->projectionMatrix() * camera->viewMatrix());
-        auto outOfView = [&](const Matrix4& model, const GpuMesh& mesh) {
-            if (!culling_ || frustum.mayShow(model, mesh.boundsMin, mesh.boundsMax)) return false;
-            ++stats_.culled;
-            return true;
-        };
-        // Pictures are stored top row first like every other texture, so the interface shows
-        // them the same way: draw them upside down, which turns the winding round too.
-        Matrix4 projection = camera->projectionMatrix();
-        if (camera->targetTexture) projection = glm::scale(Matrix4(1.0f), Vector3(1, -1, 1)) * projection;
-        glFrontFace(camera->targetTexture ? GL_CW : GL_CCW);
-        glUniformMatrix4fv(d.uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(projection * camera->viewMatrix()));
-        glUniform3fv(d.uniform("u_cameraPosition"), 1, glm::value_ptr(eye));
-
-        // The point lights that reach nearest to this camera.
-        std::vector<const Light*> points;
-        for (auto* l : lights)
-            if (l->kind == LightType::Point && l->intensity > 0.0f && l->range > 0.0f) points.push_back(l);
-        auto reach = [&](const Light* l) { return glm::distance(l->transform().position(), eye) - l->range; };
-        std::stable_sort(points.begin(), points.end(), [&](auto* a, auto* b) { return reach(a) < reach(b); });
-        if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
-        Vector3 pos[kMaxPointLights], col[kMaxPointLights];
-        float range[kMaxPointLights];
-        for (size_t i = 0; i < points.size(); ++i) {
-            pos[i] = points[i]->transform().position();
-            col[i] = ToVec3(points[i]->color) * points[i]->intensity;
-            range[i] = points[i]->range;
-        }
-        const auto count = static_cast<GLsizei>(points.size());
-        glUniform1i(d.uniform("u_pointCount"), count);
-        if (count > 0) {
-            glUniform3fv(d.uniform("u_pointPosition"), count, glm::value_ptr(pos[0]));
-            glUniform3fv(d.uniform("u_pointColor"), count, glm::value_ptr(col[0]));
-            glUniform1fv(d.uniform("u_pointRange"), count, range);
-        }
-        stats_.pointLights = count;
-
-        // Static geometry: placed in world space already.
-        const Matrix4 identity(1.0f);
-        const glm::mat3 identity3(1.0f);
-        glUniformMatrix4fv(d.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(d.uniform("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(identity3));
-        glUniform4f(d.uniform("u_tint"), 1, 1, 1, 1);
-        glUniform1f(d.uniform("u_uvScale"), 1.0f);
-        for (auto& b : d.batches) {
-            if (outOfView(identity, b.mesh)) continue;
-            auto* tex = d.textureEntry(b.texture);
-            glBindTexture(GL_TEXTURE_2D, tex && tex->texture ? tex->texture : d.whiteTexture);
-            glUniform1i(d.uniform("u_emissive"), b.emissive ? 1 : 0);
-            glBindVertexArray(b.mesh.vao);
-            glDrawElements(GL_TRIANGLES, b.mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
-            ++stats_.staticBatches;
-        }
-        // Everything else one by one.
-        for (MeshRenderer* r : renderers) {
-            if (r->isStatic && r->batchGeneration == d.batchGeneration && &r->scene() == &scene) continue;
-            const GpuMesh* mesh = d.shapeMesh(*r);
-            if (!mesh || mesh->indexCount == 0) continue;
-            // A picture never samples itself while being drawn.
-            if (r->texture && r->texture == camera->targetTexture) continue;
-            const Matrix4 model = r->transform().localToWorld();
-            if (outOfView(model, *mesh)) continue;
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(d.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(d.uniform("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4fv(d.uniform("u_tint"), 1, glm::value_ptr(ToVec4(r->color)));
-            glUniform1f(d.uniform("u_uvScale"), r->textureScale);
-            glUniform1i(d.uniform("u_emissive"), r->emissive ? 1 : 0);
-            auto* tex = d.textureEntry(r->texture);
-            glBindTexture(GL_TEXTURE_2D, tex && tex->texture ? tex->texture : d.whiteTexture);
-            glBindVertexArray(mesh->vao);
-            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
-            ++stats_.dynamicDraws;
-        }
+        drawCamera(frame, *camera);
     }
+}
 
-    // No camera drew on the screen: start from black, not from last frame's leftovers.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawable.x, drawable.y);
-    if (!screenCleared) {
+namespace {
+
+// Binds where the camera draws and clears its rectangle; false when its picture cannot be made.
+bool BindCameraTarget(RenderCache& cache, const Camera& camera, GLuint screenTarget, bool& screenCleared) {
+    Vector4 rect = camera.pixelRect();
+    if (camera.targetTexture) {
+        auto* entry = cache.textureEntry(camera.targetTexture);
+        if (!entry || !entry->framebuffer) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, entry->framebuffer);
+        // The picture is drawn upside down (see drawCamera): so is its viewport.
+        rect = camera.pixelRect();  // after textureEntry, which may size the texture
+        rect.y = static_cast<float>(entry->height) - rect.y - rect.w;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, screenTarget);
+        screenCleared = screenCleared || camera.clearFlags == CameraClear::Color;
+    }
+    const auto x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
+    const auto w = static_cast<GLsizei>(rect.z), h = static_cast<GLsizei>(rect.w);
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    const Color& bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glDepthMask(GL_TRUE);
+    glClear(camera.clearFlags == CameraClear::Color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+}
+
+// The point lights that reach nearest to the eye, at most `limit`; a flickering lamp dips from
+// noise when `flicker` is on.
+int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, bool flicker,
+                   double time) {
+    std::vector<const Light*> points;
+    for (auto* l : lights)
+        if (l->kind == LightType::Point && l->intensity > 0.0f && l->range > 0.0f) points.push_back(l);
+    auto reach = [&](const Light* l) { return glm::distance(l->transform().position(), eye) - l->range; };
+    std::stable_sort(points.begin(), points.end(), [&](auto* a, auto* b) { return reach(a) < reach(b); });
+    if (points.size() > Renderer::kMaxPointLights) points.resize(Renderer::kMaxPointLights);
+    Vector3 pos[Renderer::kMaxPointLights], col[Renderer::kMaxPointLights];
+    float range[Renderer::kMaxPointLights];
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Light& l = *points[i];
+        pos[i] = l.transform().position();
+        float intensity = l.intensity;
+        if (flicker && l.flicker > 0.0f) {
+            const float n = FlickerNoise(time, pos[i].x * 0.37f + pos[i].z * 0.71f);
+            intensity *= 1.0f - std::clamp(l.flicker, 0.0f, 1.0f) * glm::smoothstep(0.45f, 0.9f, n);
+        }
+        col[i] = ToVec3(l.color) * intensity;
+        range[i] = l.range;
+    }
+    const auto count = static_cast<GLsizei>(points.size());
+    glUniform1i(u.pointCount, count);
+    if (count > 0) {
+        glUniform3fv(u.pointPosition, count, glm::value_ptr(pos[0]));
+        glUniform3fv(u.pointColor, count, glm::value_ptr(col[0]));
+        glUniform1fv(u.pointRange, count, range);
+    }
+    return count;
+}
+
+}  // namespace
+
+void Renderer::drawCamera(Frame& frame, Camera& camera) {
+    Impl& d = *impl_;
+    const SceneUniforms& u = *frame.u;
+    if (!BindCameraTarget(d.cache, camera, frame.screenTarget, frame.screenCleared)) return;
+    ++stats_.cameras;
+    const Vector3 eye = camera.transform().position();
+    const Frustum frustum(camera.projectionMatrix() * camera.viewMatrix());
+    // Pictures are stored top row first like every other texture, so the interface shows
+    // them the same way: draw them upside down, which turns the winding round too.
+    Matrix4 projection = camera.projectionMatrix();
+    if (camera.targetTexture) projection = glm::scale(Matrix4(1.0f), Vector3(1, -1, 1)) * projection;
+    glFrontFace(camera.targetTexture ? GL_CW : GL_CCW);
+    const Matrix4 viewProjection = projection * camera.viewMatrix();
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform1i(u.unlit, camera.unlit ? 1 : 0);
+    // Pictures (the map) stay as drawn; the screen is graded here unless a pass does it after.
+    glUniform1i(u.gradeOn, !camera.targetTexture && frame.screenTarget == 0 ? 1 : 0);
+    stats_.pointLights = SetPointLights(u, frame.lights, eye, frame.rich, engine_.time().realtimeSinceStartup());
+    if (frame.rich && d.depthProgram) drawDepthFirst(frame, camera, frustum, viewProjection);
+    drawBatches(frame, camera, frustum, u, false);
+    drawRenderers(frame, camera, frustum, u, false);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    if (frame.shadowOn && frame.spot && &frame.spot->gameObject() == &camera.gameObject() && !camera.targetTexture)
+        drawMotes(frame, camera);
+}
+
+namespace {
+
+void SetMaterial(const SceneUniforms& u, RenderCache& cache, const Material* m, bool rich) {
+    if (!rich) return;
+    glUniform1i(u.materialOn, m ? 1 : 0);
+    if (!m) return;
+    Bind(kUnitAlbedo, cache.textureOrWhite(m->albedo));
+    Bind(kUnitSurface, cache.textureOrWhite(m->surface));
+    glUniform2f(u.materialScale, m->scale.x, m->scale.y);
+    glUniform2f(u.materialOffset, m->offset.x, m->offset.y);
+    glUniform1f(u.specular, m->specular);
+}
+
+}  // namespace
+
+// The lit shader is dear on a phone (and in software): depth first, with a shader that writes
+// nothing else, so that the lit pass shades each pixel once, whatever the overdraw.
+void Renderer::drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection) {
+    Impl& d = *impl_;
+    glUseProgram(d.depthProgram);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawBatches(frame, camera, frustum, d.depth, true);
+    drawRenderers(frame, camera, frustum, d.depth, true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(frame.program);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+}
+
+// Static geometry: placed in world space already.
+void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                           bool depthOnly) {
+    Impl& d = *impl_;
+    const Matrix4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(identity3));
+    glUniform4f(u.tint, 1, 1, 1, 1);
+    glUniform1f(u.uvScale, 1.0f);
+    if (frame.rich && camera.unlit) return;  // the map draws only its own renderers
+    for (const auto& b : d.cache.batches()) {
+        if (culling_ && !frustum.mayShow(identity, b.mesh.boundsMin, b.mesh.boundsMax)) {
+            stats_.culled += depthOnly ? 0 : 1;
+            continue;
+        }
+        if (b.texture && b.texture == camera.targetTexture) continue;
+        if (depthOnly) {
+            b.mesh.draw();
+            ++stats_.depthDraws;
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, d.cache.textureOrWhite(b.texture));
+        glUniform1i(u.emissive, b.emissive ? 1 : 0);
+        SetMaterial(u, d.cache, b.material.get(), frame.rich);
+        b.mesh.draw();
+        ++stats_.drawCalls;
+        ++stats_.staticBatches;
+    }
+}
+
+// Everything else one by one.
+void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                             bool depthOnly) {
+    Impl& d = *impl_;
+    // From medium up the map draws only what is made for it, and nothing else does.
+    const bool mapView = frame.rich && camera.unlit;
+    for (MeshRenderer* r : frame.renderers) {
+        if (d.cache.inBatch(*r) || (frame.rich && r->mapOnly != mapView)) continue;
+        const GpuMesh* mesh = d.cache.shapeMesh(*r);
+        if (!mesh || mesh->indexCount == 0) continue;
+        // A picture never samples itself while being drawn.
+        if (r->texture && r->texture == camera.targetTexture) continue;
+        const Matrix4 model = r->transform().localToWorld();
+        if (culling_ && !frustum.mayShow(model, mesh->boundsMin, mesh->boundsMax)) {
+            stats_.culled += depthOnly ? 0 : 1;
+            continue;
+        }
+        if (depthOnly) {
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+            mesh->draw();
+            ++stats_.depthDraws;
+            continue;
+        }
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(u.tint, 1, glm::value_ptr(ToVec4(r->color)));
+        glUniform1f(u.uvScale, r->textureScale);
+        glUniform1i(u.emissive, r->emissive ? 1 : 0);
+        SetMaterial(u, d.cache, r->material.get(), frame.rich);
+        glBindTexture(GL_TEXTURE_2D, d.cache.textureOrWhite(r->texture));
+        mesh->draw();
+        ++stats_.drawCalls;
+        ++stats_.dynamicDraws;
+    }
+}
+
+// Dust in the beam, added over the scene without writing depth.
+void Renderer::drawMotes(Frame& frame, const Camera& camera) {
+    Impl& d = *impl_;
+    if (!d.moteProgram) return;
+    const SceneUniforms& m = d.mote;
+    glUseProgram(d.moteProgram);
+    const Matrix4 viewProjection = camera.projectionMatrix() * camera.viewMatrix();
+    glUniformMatrix4fv(m.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(m.cameraPosition, 1, glm::value_ptr(camera.transform().position()));
+    glUniform3fv(m.spotPosition, 1, glm::value_ptr(frame.spotPosition));
+    glUniform3fv(m.spotDirection, 1, glm::value_ptr(frame.spotDirection));
+    glUniform3fv(m.spotColor, 1, glm::value_ptr(ToVec3(frame.spot->color) * frame.spot->intensity));
+    const float half = glm::radians(std::clamp(frame.spot->spotAngle, 1.0f, 179.0f) * 0.5f);
+    glUniform1f(m.spotCosOuter, std::cos(half));
+    glUniform1f(m.time, static_cast<float>(std::fmod(engine_.time().time(), 10000.0)));
+    glUniform1f(m.pointScale, camera.pixelRect().w * 0.004f);
+    gl::EnablePointSize();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(d.emptyVao);
+    glDrawArrays(GL_POINTS, 0, kMoteCount);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(frame.program);
+}
+
+// No camera drew on the screen: start from black, not from last frame's leftovers. The richer
+// look then grades its frame onto the window.
+void Renderer::finishScenePass(Frame& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.screenTarget);
+    glViewport(0, 0, frame.drawable.x, frame.drawable.y);
+    if (!frame.screenCleared) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glBindVertexArray(0);
     glUseProgram(0);
     glFrontFace(GL_CCW);
+    if (frame.screenTarget) impl_->post.grade(frame.drawable, gradeLook(frame));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
-    // The overlay pass starts from a plain 2D state: the whole window, no depth, no culling,
-    // alpha blending.
+// The overlay pass starts from a plain 2D state: the whole window, no depth, no culling, alpha
+// blending. The brightness curve then goes over everything.
+void Renderer::drawOverlays(Frame& frame) {
+    glViewport(0, 0, frame.drawable.x, frame.drawable.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    stats_.cpuMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    for (Scene* s : {&scene, &persistent})
-        for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(drawable.x, drawable.y);
-    if (gamma_ != 1.0f && drawable.x > 0 && drawable.y > 0) d.applyGamma(drawable, gamma_);
-
-    d.collectUnused();
+    for (Scene* s : {frame.scene, frame.persistent})
+        for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(frame.drawable.x, frame.drawable.y);
+    if (gamma_ != 1.0f && frame.drawable.x > 0 && frame.drawable.y > 0) impl_->post.applyGamma(frame.drawable, gamma_);
 }
 
 unsigned Renderer::textureName(const std::shared_ptr<Texture>& texture) {
     if (!ready() || !texture) return 0;
-    auto* entry = impl_->textureEntry(texture);
+    auto* entry = impl_->cache.textureEntry(texture);
     return entry ? entry->texture : 0;
 }
 
@@ -797,9 +729,9 @@ PixelImage Renderer::readBackBuffer() const {
 PixelImage Renderer::readTexture(const Texture& target) const {
     PixelImage image;
     if (!ready()) return image;
-    auto it = impl_->textures.find(&target);
-    if (it == impl_->textures.end() || !it->second.framebuffer) return image;
-    const auto& e = it->second;
+    const auto* found = impl_->cache.findTexture(target);
+    if (!found || !found->framebuffer) return image;
+    const auto& e = *found;
     image.width = e.width;
     image.height = e.height;
     image.rgba.resize(static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4);

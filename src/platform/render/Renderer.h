@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/RenderQuality.h"
 
 namespace hh {
 
 class Camera;
+struct Frustum;
+struct SceneUniforms;
+struct GradeLook;
 class Texture;
 
 // RGBA8 pixels, rows from the top.
@@ -38,7 +42,13 @@ struct RenderStats {
     int culled = 0;          // buffers and renderers left out as wholly outside a camera's view
     int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
     int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
+    int shadowDraws = 0;    // draws into the flashlight's shadow map
+    int depthDraws = 0;     // the richer look's depth-first pass, so each pixel is lit once
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
+    // The GPU's time for the scene and the passes over it, from a timer query of an earlier
+    // frame (negative until one is in, or when GPU timing is off or not offered).
+    double gpuMilliseconds = -1.0;
+    std::size_t textureBytes = 0;  // pictures held on the GPU, mipmaps included
 };
 
 class Renderer : public Service {
@@ -71,6 +81,13 @@ public:
     void setCulling(bool on) { culling_ = on; }
     bool culling() const { return culling_; }
 
+    // How much is drawn (see RenderQuality); low draws the plain look.
+    void setQuality(RenderQuality quality);
+    RenderQuality quality() const { return quality_; }
+
+    // Times the scene's drawing on the GPU with timer queries (for benchmarks).
+    void setGpuTiming(bool on) { gpuTiming_ = on; }
+
     // Brightness of the final image, interface included: each channel c (0..1) shows as
     // c^(1/gamma). 1 leaves the picture untouched and costs nothing; above 1 lifts the dark
     // greys, below 1 deepens them. Held to kMinGamma..kMaxGamma.
@@ -89,11 +106,32 @@ public:
 
 private:
     struct Impl;
+    struct Frame;
+    // The steps of a frame, in order.
+    Frame gatherFrame();
+    void prepareLook(Frame& frame);
+    void drawShadows(Frame& frame);
+    void startScenePass(Frame& frame);
+    void setRichUniforms(Frame& frame);
+    void drawCameras(Frame& frame);
+    void drawCamera(Frame& frame, Camera& camera);
+    void drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection);
+    // With `depthOnly`, positions alone (the richer look's first pass): no looks, no counts.
+    void drawBatches(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                     bool depthOnly);
+    void drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
+                       bool depthOnly);
+    void drawMotes(Frame& frame, const Camera& camera);
+    void finishScenePass(Frame& frame);
+    void drawOverlays(Frame& frame);
+    GradeLook gradeLook(const Frame& frame) const;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
     float gamma_ = 1.0f;
     bool culling_ = true;
+    bool gpuTiming_ = false;
+    RenderQuality quality_ = RenderQuality::Low;
     PixelImage captured_;
     bool captureNext_ = false;
     std::optional<std::filesystem::path> captureFile_;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -61,9 +64,20 @@ float Font::ascender(int pixelSize) {
 
 bool Font::hasCharacter(char32_t c) const { return FT_Get_Char_Index(face_->face, c) != 0; }
 
+float Font::advance(char32_t c, int pixelSize) {
+    const auto key = std::make_pair(c, pixelSize);
+    if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+    face_->setSize(pixelSize);
+    float a = 0.0f;
+    if (FT_Load_Glyph(face_->face, FT_Get_Char_Index(face_->face, c), FT_LOAD_DEFAULT) == 0)
+        a = static_cast<float>(face_->face->glyph->advance.x) / 64.0f;
+    advances_.emplace(key, a);
+    return a;
+}
+
 float Font::measure(std::string_view utf8, int pixelSize) {
     float width = 0;
-    for (std::size_t i = 0; i < utf8.size();) width += owner_->glyph(*this, NextCodePoint(utf8, i), pixelSize).advance;
+    for (std::size_t i = 0; i < utf8.size();) width += advance(NextCodePoint(utf8, i), pixelSize);
     return width;
 }
 
@@ -82,8 +96,8 @@ std::vector<TextLine> Font::breakLines(std::string_view s, int pixelSize, float 
             lastSpace = std::string_view::npos;
             continue;
         }
-        float advance = owner_->glyph(*this, c, pixelSize).advance;
-        if (maxWidth > 0 && line.width + advance > maxWidth && c != ' ' && lastSpace != std::string_view::npos) {
+        const float width = advance(c, pixelSize);
+        if (maxWidth > 0 && line.width + width > maxWidth && c != ' ' && lastSpace != std::string_view::npos) {
             // Break at the last space: the word in progress moves to the next line.
             lines.push_back({line.begin, lastSpace, widthAtSpace});
             line.begin = lastSpace + 1;
@@ -94,7 +108,7 @@ std::vector<TextLine> Font::breakLines(std::string_view s, int pixelSize, float 
             lastSpace = at;
             widthAtSpace = line.width;
         }
-        line.width += advance;
+        line.width += width;
         line.end = i;
     }
     line.end = s.size();
@@ -119,21 +133,43 @@ Fonts::~Fonts() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-Font* Fonts::font(const std::string& path) {
-    if (auto it = fonts_.find(path); it != fonts_.end()) return it->second.get();
+std::string Fonts::GameFontPath() {
+    namespace fs = std::filesystem;
+    constexpr const char* kFile = "DejaVuSans.ttf";
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        candidates.push_back(exe.parent_path() / "data" / "fonts" / kFile);
+        candidates.push_back(exe.parent_path() / ".." / "share" / "hushhouse" / "data" / "fonts" / kFile);
+    }
+    candidates.push_back(fs::path(HH_BUILD_DATA_DIR) / "fonts" / kFile);
+    candidates.push_back(fs::path(HH_INSTALL_DATA_DIR) / "fonts" / kFile);
+    candidates.emplace_back(HH_SYSTEM_FONT_FILE);
+    for (const fs::path& file : candidates)
+        if (fs::is_regular_file(file, ec)) return file.lexically_normal().string();
+    return {};
+}
+
+Font* Fonts::font(const std::string& requested) {
+    if (auto it = fonts_.find(requested); it != fonts_.end()) return it->second.get();
+    const std::string path = requested.empty() ? GameFontPath() : requested;
     std::unique_ptr<Font> font;
     FT_Face face = nullptr;
-    if (library_ && FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) == 0) {
+    if (library_ && !path.empty() && FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) == 0) {
         font.reset(new Font());
         font->path_ = path;
         font->face_ = std::make_unique<Font::Face>();
         font->face_->face = face;
         font->owner_ = this;
+    } else if (requested.empty()) {
+        LogWarning("FONT: the game's font ({}) is not beside its data nor where the build found it; texts will "
+                   "not show. Reinstall the game, or install fonts-dejavu-core and rebuild",
+                   path.empty() ? "fonts/DejaVuSans.ttf" : path);
     } else {
-        LogWarning("FONT: cannot read the font file {}; install fonts-dejavu-core or fix the text's fontPath", path);
+        LogWarning("FONT: cannot read the font file {}; fix the text's fontPath", path);
     }
     Font* raw = font.get();
-    fonts_[path] = std::move(font);  // a failed path stays null, so it is tried once
+    fonts_[requested] = std::move(font);  // a failed path stays null, so it is tried once
     return raw;
 }
 

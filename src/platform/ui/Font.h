@@ -33,6 +33,9 @@ public:
     const std::string& path() const { return path_; }
     float lineHeight(int pixelSize);
     float ascender(int pixelSize);
+    // How far the pen moves past `c` (pixels); read from the face without drawing the glyph, so
+    // that measuring at sizes never drawn leaves the atlas alone.
+    float advance(char32_t c, int pixelSize);
     // Width of a run of UTF-8 text on one line (pixels).
     float measure(std::string_view utf8, int pixelSize);
     // Lines of `utf8` broken at spaces (and '\n') to fit `maxWidth`; no limit when <= 0.
@@ -44,6 +47,7 @@ private:
     struct Face;
     std::string path_;
     std::unique_ptr<Face> face_;
+    std::map<std::pair<char32_t, int>, float> advances_;
     class Fonts* owner_ = nullptr;
 };
 
@@ -53,8 +57,13 @@ public:
     explicit Fonts(Engine&);
     ~Fonts() override;
 
-    // The font at `path`, loaded on first use; null when it cannot be read.
+    // The font at `path`, loaded on first use; null when it cannot be read. An empty path is
+    // the game's own font (GameFontPath).
     Font* font(const std::string& path);
+    // The font the game ships beside its data: the data folder's fonts/ next to the executable
+    // or in its install prefix, then the build tree's copy, then the file the build found. The
+    // first that exists; empty when none does.
+    static std::string GameFontPath();
     // A glyph of `font` at `pixelSize`, rasterised into the atlas on first use.
     const Glyph& glyph(Font& font, char32_t c, int pixelSize);
     // Rasterises the printable Latin, Greek and Cyrillic ranges at one size.

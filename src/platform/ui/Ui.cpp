@@ -153,6 +153,7 @@ HH_REGISTER_COMPONENT(Text, [](auto& t) {
     t.field("alignment", &Text::alignment);
     t.field("verticalAlignment", &Text::verticalAlignment);
     t.field("wrap", &Text::wrap);
+    t.field("minFontSize", &Text::minFontSize);
     t.field("fontPath", &Text::fontPath);
 })
 

@@ -144,7 +144,12 @@ public:
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
     // Breaks lines at spaces to fit the widget's width.
     bool wrap = true;
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // A text too wide or too tall for its widget shrinks, down to this size (reference pixels;
+    // 0: 60 % of fontSize and at least 20), before it wraps; only a text that still does not fit
+    // goes smaller.
+    float minFontSize = 0.0f;
+    // Empty: the game's own font.
+    std::string fontPath;
 
     // Width of the text on one line, and the height of the text wrapped to `width`
     // (reference pixels).

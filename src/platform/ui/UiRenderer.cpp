@@ -208,6 +208,11 @@ void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
         glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount);
         ++drawCalls_;
     }
+    // A picture shown here may be a camera's, drawn into next frame while the scene samples
+    // this unit: WebGL refuses that draw when the picture is still bound.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/UiRenderer.h"
 
 namespace hh {
@@ -151,6 +152,7 @@ bool UiSystem::routePointer(const PointerEvent& e) {
     auto it = captures_.find(e.id);
     switch (e.kind) {
     case PointerEvent::Kind::Down:
+        if (!sceneStarted_) return true;  // swallowed: what lies under it has not started yet
         if (it != captures_.end()) {
             // A press without its release (a lost event): end the old one first.
             cancel(it->second, e.id);
@@ -405,21 +407,15 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
     Fonts& fonts = scene_.engine().service<Fonts>();
     Font* font = fonts.font(text.fontPath);
     if (!font) return;
-    int px = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
-    auto lines = font->breakLines(text.text, px, text.wrap ? r.width : 0);
-    float lineHeight = font->lineHeight(px);
-    float total = lineHeight * static_cast<float>(lines.size());
-    float vertical = text.verticalAlignment == TextVerticalAlign::Top      ? 0.0f
-                     : text.verticalAlignment == TextVerticalAlign::Bottom ? 1.0f
-                                                                           : 0.5f;
-    float horizontal = text.alignment == TextAlign::Left ? 0.0f : text.alignment == TextAlign::Right ? 1.0f : 0.5f;
-    float baseline = std::round(r.y + (r.height - total) * vertical + font->ascender(px));
+    const TextFit fit = textFits_.fit(*font, text, r, scale);
+    float baseline = std::round(fit.block.y + fit.ascender);
+    const float horizontal = text.alignment == TextAlign::Left ? 0.0f : text.alignment == TextAlign::Right ? 1.0f : 0.5f;
     const float inv = 1.0f / static_cast<float>(Fonts::kAtlasSize);
-    for (const TextLine& line : lines) {
+    for (const TextLine& line : fit.lines) {
         float pen = std::round(r.x + (r.width - line.width) * horizontal);
         std::string_view s(text.text);
         for (std::size_t i = line.begin; i < line.end;) {
-            const Glyph& g = fonts.glyph(*font, NextCodePoint(s, i), px);
+            const Glyph& g = fonts.glyph(*font, NextCodePoint(s, i), fit.pixelSize);
             if (g.width > 0) {
                 UiRect q{pen + g.bearingX, baseline + g.bearingY, static_cast<float>(g.width), static_cast<float>(g.height)};
                 addQuad(q, text.color, nullptr, g.atlasX * inv, g.atlasY * inv, (g.atlasX + g.width) * inv,
@@ -427,7 +423,7 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
             }
             pen += g.advance;
         }
-        baseline += lineHeight;
+        baseline += fit.lineHeight;
     }
 }
 
@@ -467,6 +463,8 @@ const UiDrawList& UiSystem::buildDrawList() {
     }
     return drawList_;
 }
+
+void UiSystem::afterRoutines(float) { sceneStarted_ = true; }
 
 void UiSystem::drawOverlay(int width, int height) {
     input_.setScreenSize(width, height);

@@ -15,6 +15,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
@@ -61,6 +62,9 @@ public:
     const UiDrawList& drawList() const { return drawList_; }
 
     void drawOverlay(int width, int height) override;
+    void afterRoutines(float frameTime) override;
+    // The scene's first frame has run (its components have started); presses count from then.
+    bool started() const { return sceneStarted_; }
 
 private:
     struct Node {
@@ -95,6 +99,10 @@ private:
     std::map<int, Capture> captures_;
     std::vector<std::pair<std::string, Vector2>> swipeFeed_;
     UiDrawList drawList_;
+    TextFitCache textFits_;
+    // The scene's first frame has run its start handlers; no press is taken before, since a
+    // handler it reaches would run before its component has set itself up.
+    bool sceneStarted_ = false;
 };
 
 }  // namespace hh

@@ -7,13 +7,12 @@
 #include <sys/wait.h>
 #endif
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
 
 #ifndef __EMSCRIPTEN__
@@ -33,20 +32,6 @@ std::string& Opener() {
     return program;
 }
 
-bool IsWebLink(std::string_view url) {
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-        return out;
-    };
-    const bool scheme = (url.size() > 7 && lower(url.substr(0, 7)) == "http://") ||
-                        (url.size() > 8 && lower(url.substr(0, 8)) == "https://");
-    // Blanks and control characters have no place in an address and only confuse openers.
-    const bool clean = std::none_of(url.begin(), url.end(),
-                                    [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
-    return scheme && clean;
-}
-
 }  // namespace
 
 void SetExternalLinkOpener(std::string program) {
@@ -57,8 +42,8 @@ void SetExternalLinkOpener(std::string program) {
 #ifdef __EMSCRIPTEN__
 // The page has no thread to reap an opener with: the browser opens the link in a new tab.
 bool OpenExternalLink(const std::string& url) {
-    if (!IsWebLink(url)) {
-        LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
+    if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
+        LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
         return false;
     }
     const int opened = EM_ASM_INT({
@@ -74,8 +59,8 @@ bool OpenExternalLink(const std::string& url) {
 }
 #else
 bool OpenExternalLink(const std::string& url) {
-    if (!IsWebLink(url)) {
-        LogWarning("APP: refusing to open \"{}\": only http and https addresses are opened", url);
+    if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
+        LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
         return false;
     }
     std::string program;
@@ -87,7 +72,7 @@ bool OpenExternalLink(const std::string& url) {
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
     if (int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); err != 0) {
-        LogWarning("APP: cannot start {} to open {}: {}", program, url, std::strerror(err));
+        LogWarning("APP: cannot start {} to open {}: {}", EscapeForLog(program), url, std::strerror(err));
         return false;
     }
     // Reaped off the frame loop: the opener may take its time handing over to a browser.

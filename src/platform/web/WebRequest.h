@@ -8,14 +8,16 @@
 //
 // Only http and https are fetched (redirects too), with TLS verification. Any failure (no
 // network, timeout, HTTP status 400 or above, a body past the limit, a refused scheme) gives an
-// empty body. Destroying a request that is still running cancels it and returns within a
-// fraction of a second; nothing here blocks the frame loop otherwise.
+// empty body. Destroying a request that is still running abandons it at once: the worker is
+// told to stop and finishes on its own (it may sit in the name resolver for seconds), never
+// joined by the thread that made the request. Nothing here blocks the frame loop.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #ifdef __EMSCRIPTEN__
 struct emscripten_fetch_t;
@@ -40,36 +42,42 @@ public:
 
     const std::string& url() const { return url_; }
     // True once the request has ended, whichever way.
-    bool done() const { return done_.load(std::memory_order_acquire); }
+    bool done() const { return state_->done.load(std::memory_order_acquire); }
     // The body, once done and successful; empty otherwise.
     const std::string& body() const;
     // The HTTP status of the last response (0: none), once done.
-    long status() const { return done() ? status_ : 0; }
+    long status() const { return done() ? state_->status : 0; }
     // Why the body is empty ("" on success), once done.
     const std::string& error() const;
 
     // Stops the transfer; done() turns true shortly after with an empty body.
-    void cancel() { cancelled_.store(true, std::memory_order_release); }
+    void cancel() { state_->cancelled.store(true, std::memory_order_release); }
     // Blocks until done (tests and tools; never from the frame loop).
     void wait();
 
-private:
-    void run();
-    void finish(std::string body, long status, std::string error);
+    // What the worker and the request share; the worker holds its own reference, so a request
+    // destroyed early leaves the worker everything it still touches.
+    struct State {
+        std::string url;
+        WebRequestOptions options;
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> done{false};
+        // Written by the worker before `done` is set, read only after.
+        std::string body;
+        std::string error;
+        long status = 0;
+        std::mutex mutex;  // for wait() only
+        std::condition_variable finished;
+    };
 
+private:
     std::string url_;
-    WebRequestOptions options_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> done_{false};
-    // Written by the worker before done_ is set, read only after.
-    std::string body_;
-    std::string error_;
-    long status_ = 0;
+    std::shared_ptr<State> state_;
 #ifdef __EMSCRIPTEN__
-    struct Fetch;  // the browser's fetch and its callbacks (WebRequest.web.cpp)
+    // The browser's fetch, on the page's one thread: no worker, so the request itself holds it.
+    struct Fetch;  // its callbacks (WebRequest.web.cpp)
     ::emscripten_fetch_t* fetch_ = nullptr;
-#else
-    std::thread worker_;
+    void finish(std::string body, long status, std::string error);
 #endif
 };
 

@@ -39,11 +39,11 @@ struct WebRequest::Fetch {
         request->fetch_ = nullptr;
         const long status = fetch->status;
         std::string body, error;
-        if (request->cancelled_.load(std::memory_order_acquire)) error = "cancelled";
+        if (request->state_->cancelled.load(std::memory_order_acquire)) error = "cancelled";
         else if (!ok || status == 0) error = status ? "HTTP status " + std::to_string(status) : "no response";
         else if (status >= 400) error = "HTTP status " + std::to_string(status);
-        else if (fetch->numBytes > request->options_.bodyLimit)
-            error = "body longer than " + std::to_string(request->options_.bodyLimit) + " bytes";
+        else if (fetch->numBytes > request->state_->options.bodyLimit)
+            error = "body longer than " + std::to_string(request->state_->options.bodyLimit) + " bytes";
         else body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
         fetch->userData = nullptr;
         emscripten_fetch_close(fetch);
@@ -51,7 +51,10 @@ struct WebRequest::Fetch {
     }
 };
 
-WebRequest::WebRequest(std::string url, WebRequestOptions options) : url_(std::move(url)), options_(options) {
+WebRequest::WebRequest(std::string url, WebRequestOptions options)
+    : url_(std::move(url)), state_(std::make_shared<State>()) {
+    state_->url = url_;
+    state_->options = options;
     if (!IsHttpAddress(url_)) {
         finish({}, 0, "only http and https addresses are fetched");
         return;
@@ -64,7 +67,7 @@ WebRequest::WebRequest(std::string url, WebRequestOptions options) : url_(std::m
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = static_cast<unsigned>(options_.totalTimeout * 1000.0);
+    attr.timeoutMSecs = static_cast<unsigned>(state_->options.totalTimeout * 1000.0);
     attr.userData = this;
     attr.onsuccess = Fetch::onSuccess;
     attr.onerror = Fetch::onError;
@@ -82,12 +85,12 @@ WebRequest::~WebRequest() {
 
 const std::string& WebRequest::body() const {
     static const std::string empty;
-    return done() ? body_ : empty;
+    return done() ? state_->body : empty;
 }
 
 const std::string& WebRequest::error() const {
     static const std::string empty;
-    return done() ? error_ : empty;
+    return done() ? state_->error : empty;
 }
 
 void WebRequest::wait() {
@@ -96,10 +99,10 @@ void WebRequest::wait() {
 }
 
 void WebRequest::finish(std::string body, long status, std::string error) {
-    body_ = std::move(body);
-    status_ = status;
-    error_ = std::move(error);
-    done_.store(true, std::memory_order_release);
+    state_->body = std::move(body);
+    state_->status = status;
+    state_->error = std::move(error);
+    state_->done.store(true, std::memory_order_release);
 }
 
 }  // namespace hh

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <fstream>
+
+#include "platform/core/Log.h"
 
 #include "platform/core/AppConfig.h"
 #include "support/EngineFixture.h"
@@ -104,6 +107,11 @@ TEST_F(AppConfigTest, AWrongValueIsReportedWithFileAndLineAndItsKeyKeepsTheDefau
         {"[store]\ngame_page = \"javascript:alert(1)\"\n[window]\nheight = 600\n", 2, "store.game_page: expected an http"},
         {"[window]\nheight = 600\nwidht = 800\n", 3, "unknown key \"window.widht\""},
         {"[window]\nheight = 600\n[sound]\nvolume = 1\n", 3, "unknown section or key \"sound\""},
+        {"[store]\ngame_page = \"https://example.test/a b\"\n[window]\nheight = 600\n", 2,
+         "it has a blank at character 23"},
+        {"[store]\ngame_page = \"gopher://example.test/\"\n[window]\nheight = 600\n", 2,
+         "its scheme is \"gopher\"; only http and https are opened"},
+        {"[ads]\ngame_id = \"" "0123456789" "\"\n[window]\nheight = 600\n[ads.more]\n", 5, "unknown key \"ads.more\""},
     };
     for (const auto& c : cases) {
         const fs::path file = write(c.text);
@@ -116,6 +124,79 @@ TEST_F(AppConfigTest, AWrongValueIsReportedWithFileAndLineAndItsKeyKeepsTheDefau
         EXPECT_EQ(config.windowWidth, 1280);
         EXPECT_FALSE(config.fullscreen);
         EXPECT_EQ(config.gamePage, AppConfig{}.gamePage);
+    }
+}
+
+TEST_F(AppConfigTest, LoggedValuesCanNeitherForgeALineNorFloodTheLog) {
+    const fs::path file = write("[store]\ngame_page = \"ftp://x\\n[12:00:00.000] [error] forged\\u001b[2J\"\n"
+                                "[ads]\ngame_id = \"" + std::string(100000, 'g') + "\"\n");
+    SetLogCapture(true);
+    AppConfig config;
+    const auto issues = LoadAppConfig(file, config);
+    const std::string log = TakeLogCapture();
+    SetLogCapture(false);
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(config.adsGameId, AppConfig{}.adsGameId) << "a 100 kB identifier is refused";
+    EXPECT_NE(log.find("100000 bytes is longer than the 2048 allowed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n[12:00:00.000]"), std::string::npos) << "a forged line:\n" << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << "a raw escape reached the log";
+    EXPECT_LT(log.size(), 2000u);
+}
+
+TEST_F(AppConfigTest, ThousandsOfUnknownKeysGiveAFewLinesOfLog) {
+    std::string text = "[window]\n";
+    for (int i = 0; i < 5000; ++i) text += "k" + std::to_string(i) + " = 1\n";
+    const fs::path file = write(text);
+    SetLogCapture(true);
+    AppConfig config;
+    EXPECT_EQ(LoadAppConfig(file, config).size(), 5000u) << "every problem is still returned";
+    const std::string log = TakeLogCapture();
+    SetLogCapture(false);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(kConfigProblemLimit) + 1) << log.substr(0, 400);
+    EXPECT_NE(log.find("4980 more problems not shown"), std::string::npos);
+}
+
+TEST_F(AppConfigTest, AFileTooLargeForAConfigIsNotRead) {
+    const fs::path file = write("[window]\nwidth = 800\n# " + std::string(kConfigFileLimit, '#') + "\n");
+    AppConfig config;
+    const auto issues = LoadAppConfig(file, config);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_NE(issues[0].find("using the built-in defaults"), std::string::npos);
+    EXPECT_TRUE(config == AppConfig{});
+}
+
+TEST_F(AppConfigTest, ASectionGivenAsASingleValueIsAWrongType) {
+    const fs::path file = write("store = 5\nwindow = \"big\"\n");
+    AppConfig config;
+    const auto issues = LoadAppConfig(file, config);
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_NE(issues[0].find(":1: \"store\" is a section: expected a table ([store])"), std::string::npos) << issues[0];
+    EXPECT_NE(issues[1].find(":2: \"window\" is a section"), std::string::npos) << issues[1];
+    EXPECT_TRUE(config == AppConfig{});
+}
+
+TEST(WebAddressTest, OneCheckSaysWhatIsWrongWithAnAddress) {
+    struct Case {
+        std::string url;
+        const char* problem;  // "" when good
+    };
+    const Case cases[] = {
+        {"https://example.test/page", ""},
+        {"HTTP://example.test/", ""},
+        {"Https://example.test/?q=a%20b", ""},
+        {"https://example.test/a b", "it has a blank at character 23"},
+        {"https://example.test/\t", "it has a control character at character 22"},
+        {"ftp://example.test/", "its scheme is \"ftp\"; only http and https are opened"},
+        {"javascript:alert(1)", "it is not an address"},
+        {"", "it is not an address"},
+        {"http://", "no host follows \"http://\""},
+        {"https://example.test/" + std::string(3000, 'a'), "longer than 2048 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = WebAddressProblem(c.url);
+        if (*c.problem == '\0') EXPECT_EQ(problem, "") << c.url;
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << c.url << ": " << problem;
+        EXPECT_EQ(IsWebAddress(c.url), *c.problem == '\0') << c.url;
     }
 }
 

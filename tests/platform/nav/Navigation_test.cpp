@@ -127,3 +127,28 @@ TEST_F(NavigationTest, AnAgentPlacedFromOutsideContinuesFromThere) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(NavigationTest, AWorldPastTheVoxelBudgetIsRefusedWithAClearError) {
+    struct Case {
+        const char* name;
+        Vector3 size;  // of one floor box, metres
+        bool builds;
+    };
+    const Case cases[] = {
+        {"a house", {40, 1, 40}, true},
+        {"just inside", {190, 1, 190}, true},
+        {"a plan of 100 m cells", {2000, 1, 2000}, false},
+        {"a tower", {20, 150, 20}, false},
+    };
+    for (const Case& c : cases) {
+        loadScene([&](Scene& s) { AddBox(s, "Floor", {0, -c.size.y / 2, 0}, c.size); });
+        EXPECT_EQ(mesh().rebuild(), c.builds) << c.name;
+        if (c.builds) continue;
+        EXPECT_NE(mesh().buildError().find("voxel columns"), std::string::npos) << c.name << ": " << mesh().buildError();
+        EXPECT_FALSE(mesh().nearestPoint({0, 0, 0}));
+    }
+}
+
+}  // namespace hh::test

@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -50,6 +53,12 @@ struct ChildChecks {
         }
     }
 };
+
+// Waits (up to two seconds) until the store's writer has saved everything handed to it.
+bool WaitForWriter(const SettingsStore& store) {
+    for (int i = 0; i < 2000 && store.unsavedCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return store.unsavedCount() == 0;
+}
 
 }  // namespace
 
@@ -186,6 +195,139 @@ TEST_F(SettingsStoreTest, AStoreDamagedInsideIsMovedAsideToo) {
     EXPECT_EQ(MovedAside(dir.path()).size(), 1u);
 }
 
+// Runs `sql` on `file` with a connection of its own (a file made by someone else).
+void RunSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, AFileThatIsNotOursIsMovedAsideUntouched) {
+    const std::string schemas[] = {
+        "CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('theme', 'dark');",
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER, value, extra); INSERT INTO settings VALUES('a', 0, 1, 2);",
+        "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('someone');",
+    };
+    for (const std::string& schema : schemas) {
+        TempDir here;
+        const fs::path store = here.path() / "settings.db";
+        RunSql(store, schema);
+        const std::string before = ReadFile(store);
+        {
+            SettingsStore opened(store);
+            EXPECT_TRUE(opened.hasFile()) << schema;
+            opened.setInt("CompletedLevels", 3);
+            EXPECT_TRUE(opened.persist()) << "a fresh store saves: " << schema;
+        }
+        const auto aside = MovedAside(here.path());
+        ASSERT_EQ(aside.size(), 1u) << schema;
+        EXPECT_EQ(ReadFile(aside.front()), before) << "not switched to WAL, not given a table: " << schema;
+        EXPECT_EQ(SettingsStore(store).getInt("CompletedLevels"), 3) << schema;
+    }
+}
+
+// A store whose rows read back but whose file fails the integrity check: the freelist (pages
+// left by deleted rows) points past the end of the file.
+void BreakFreelist(const fs::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[100];
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    const std::uint32_t pageSize = (header[16] << 8 | header[17]) == 1 ? 65536u : (header[16] << 8 | header[17]);
+    const std::uint32_t trunk = std::uint32_t(header[32]) << 24 | header[33] << 16 | header[34] << 8 | header[35];
+    ASSERT_GT(trunk, 0u) << "the store has free pages";
+    const unsigned char farAway[4] = {0x00, 0xff, 0xff, 0xf0};
+    f.seekp(std::streamoff(trunk - 1) * pageSize + 8);  // the trunk page's first leaf
+    f.write(reinterpret_cast<const char*>(farAway), sizeof farAway);
+}
+
+TEST_F(SettingsStoreTest, ADamagedStoreGivesEveryReadableValueToTheFreshOne) {
+    {
+        SettingsStore store(file());
+        store.setInt("CompletedLevels", 7);
+        store.setFloat("Sensitivity", 4.5f);
+        for (int i = 0; i < 400; ++i) store.setInt("padding " + std::to_string(i), i);
+    }
+    RunSql(file(), "DELETE FROM settings WHERE key LIKE 'padding%'");
+    BreakFreelist(file());
+    SetLogCapture(true);
+    {
+        SettingsStore store(file());
+        EXPECT_EQ(store.getInt("CompletedLevels"), 7) << "progress is salvaged";
+        EXPECT_EQ(store.getFloat("Sensitivity"), 4.5f);
+        EXPECT_EQ(store.salvagedCount(), 2u);
+    }
+    const std::string log = TakeLogCapture();
+    SetLogCapture(false);
+    EXPECT_NE(log.find("salvaged 2 values"), std::string::npos) << log;
+    ASSERT_EQ(MovedAside(dir.path()).size(), 1u) << "the damaged file is kept aside";
+    SettingsStore reopened(file());
+    EXPECT_EQ(reopened.getInt("CompletedLevels"), 7) << "and written to the fresh file";
+    EXPECT_EQ(MovedAside(dir.path()).size(), 1u) << "the fresh file passes the check";
+}
+
+TEST_F(SettingsStoreTest, AValueOfTheWrongTypeCountsAsAbsentAndIsLoggedOnce) {
+    { SettingsStore store(file()); store.setInt("Ok", 3); }
+    RunSql(file(),
+           "INSERT INTO settings VALUES('Word', 0, 'abc'), ('Past32Bits', 0, 4294967303), ('Half', 0, 2.5),"
+           " ('FloatWord', 1, 'x'), ('Blob', 1, x'00ff'), ('Huge', 1, 1e300), ('Fine', 1, 2)");
+    SetLogCapture(true);
+    {
+        SettingsStore store(file());
+        for (const char* key : {"Word", "Past32Bits", "Half", "FloatWord", "Blob", "Huge"})
+            EXPECT_FALSE(store.hasKey(key)) << key;
+        EXPECT_EQ(store.getInt("Ok"), 3);
+        EXPECT_EQ(store.getFloat("Fine"), 2.0f) << "a whole number is a good float";
+    }
+    { SettingsStore again(file()); }
+    const std::string log = TakeLogCapture();
+    SetLogCapture(false);
+    for (const char* key : {"\"Word\"", "\"Past32Bits\"", "\"Huge\""}) {
+        const auto first = log.find(key);
+        EXPECT_NE(first, std::string::npos) << key << "\n" << log;
+        EXPECT_EQ(log.find(key, first + 1), std::string::npos) << "logged once: " << key;
+    }
+}
+
+TEST_F(SettingsStoreTest, AnythingButARegularFileIsMovedAsideWithoutBeingOpened) {
+    const fs::path target = dir.path() / "elsewhere.txt";
+    { std::ofstream(target) << "someone else's file"; }
+    ::chmod(target.c_str(), 0644);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to another file", [&](const fs::path& p) { fs::create_symlink(target, p); }},
+        {"a dangling link", [&](const fs::path& p) { fs::create_symlink(dir.path() / "nowhere", p); }},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        TempDir here;
+        const fs::path store = here.path() / "settings.db";
+        c.make(store);
+        // In a child with an alarm: a FIFO opened for reading blocks for ever.
+        const int code = RunInChild([&] {
+            ::alarm(5);
+            SettingsStore opened(store);
+            opened.setInt("CompletedLevels", 2);
+            return opened.hasFile() && opened.persist() ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << c.name;
+        EXPECT_EQ(MovedAside(here.path()).size(), 1u) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store))) << c.name;
+        EXPECT_EQ(SettingsStore(store).getInt("CompletedLevels"), 2) << c.name;
+    }
+    EXPECT_EQ(ReadFile(target), "someone else's file") << "nothing written through the link";
+    struct stat st{};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the link's target keeps its mode";
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+}
+
 TEST_F(SettingsStoreTest, AReadOnlyDirectoryIsLoggedOnceAndPlayGoesOn) {
     // A store with values, in a directory its user may read but not write.
     const fs::path ro = dir.path() / "ro";
@@ -285,17 +427,47 @@ protected:
     int readBack(const char* key) { return SettingsStore(file()).getInt(key); }
 };
 
-TEST_F(SettingsStoreScheduleTest, TheEngineStoreLivesInTheDataDirectoryAndSavesWithinASecond) {
+TEST_F(SettingsStoreScheduleTest, TheEngineStoreLivesInTheDataDirectoryAndSavesASliderWithinASecond) {
     auto& store = engine->service<SettingsStore>();
     EXPECT_EQ(store.file(), file());
     EXPECT_LT(store.persistDelay(), 1.0);
-    store.setInt("Language", 3);
+    store.setFloat("Sensitivity", 3.5f);
     runFrames(1);
-    EXPECT_EQ(store.unsavedCount(), 1u) << "not written on every change";
+    EXPECT_EQ(store.unsavedCount(), 1u) << "a slider's value is not written on every change";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     runFrames(1);
-    EXPECT_EQ(store.unsavedCount(), 0u);
-    EXPECT_EQ(readBack("Language"), 3);
+    ASSERT_TRUE(WaitForWriter(store));
+    EXPECT_EQ(SettingsStore(file()).getFloat("Sensitivity"), 3.5f);
+}
+
+TEST_F(SettingsStoreScheduleTest, AWinIsSavedAtTheEndOfItsFrame) {
+    auto& store = engine->service<SettingsStore>();
+    store.setInt("CompletedLevels", 7);
+    runFrames(1);
+    ASSERT_TRUE(WaitForWriter(store)) << "handed to the writer with the frame, not a timer tick later";
+    EXPECT_EQ(readBack("CompletedLevels"), 7);
+}
+
+TEST_F(SettingsStoreScheduleTest, AFrameNeverWaitsForALockHeldByAnotherCopyOfTheGame) {
+    auto& store = engine->service<SettingsStore>();
+    store.setInt("CompletedLevels", 1);
+    runFrames(1);
+    ASSERT_TRUE(WaitForWriter(store));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.setInt("CompletedLevels", 2);
+    const auto start = std::chrono::steady_clock::now();
+    runFrames(1);
+    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(frame, 0.05) << "the frame waited on the lock";
+    EXPECT_EQ(store.unsavedCount(), 1u) << "the save waits for the lock instead";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(WaitForWriter(store)) << "saved once the lock is released";
+    EXPECT_EQ(readBack("CompletedLevels"), 2);
 }
 
 TEST(SettingsStoreWithoutDataDirTest, AnEngineWithoutADataDirectoryKeepsSettingsInMemory) {
@@ -317,11 +489,11 @@ TEST(SettingsStoreWithoutDataDirTest, AnEngineWithoutADataDirectoryKeepsSettings
 TEST_F(SettingsStoreScheduleTest, ASceneLoadSavesEverythingFirst) {
     auto& store = engine->service<SettingsStore>();
     loadScene([](Scene&) {}, "First");
-    store.setInt("CompletedLevels", 4);
+    store.setFloat("Sensitivity", 4.5f);
     engine->loadScene("MainMenu");
     runFrames(1);
-    EXPECT_EQ(store.unsavedCount(), 0u);
-    EXPECT_EQ(readBack("CompletedLevels"), 4);
+    ASSERT_TRUE(WaitForWriter(store));
+    EXPECT_EQ(SettingsStore(file()).getFloat("Sensitivity"), 4.5f);
 }
 
 TEST_F(SettingsStoreScheduleTest, ClosingTheEngineSavesEverything) {
@@ -353,6 +525,8 @@ TEST_F(SettingsStoreScheduleTest, ValuesSavedBeforeASigkillSurviveIt) {
             const std::string wrote = "W " + std::to_string(n) + "\n";
             if (::write(fds[1], wrote.data(), wrote.size()) < 0) ::_exit(3);
             child.runFrame(1.0f / 60.0f);
+            // The writer saves beside the frames; give it a moment to catch up before asking.
+            for (int k = 0; k < 20 && store.unsavedCount() > 0; ++k) ::usleep(500);
             if (store.commitCount() != commits && store.unsavedCount() == 0) {
                 commits = store.commitCount();
                 const std::string saved = "P " + std::to_string(n) + "\n";

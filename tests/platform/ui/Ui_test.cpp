@@ -110,6 +110,7 @@ TEST_F(UiTest, TheTopmostWidgetUnderAPointTakesThePress) {
     EXPECT_EQ(ui().hitTest({150, 150}), lower.gameObject().getComponent<Widget>());
     EXPECT_EQ(ui().hitTest({50, 50}), nullptr);
 
+    frame();             // the scene's first frame: no press is taken before its start has run
     tap(0, {250, 250});  // over both, and over the upper one's label
     frame();
     EXPECT_EQ(upperClicks, 1);
@@ -391,6 +392,28 @@ TEST_F(UiTest, ToggleFlipsOnClickAndShowsItsMark) {
     toggle.setIsOn(false);
     EXPECT_FALSE(mark.activeSelf());
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST_F(UiTest, APressInTheScenesFirstFrameReachesNoHandlerBeforeItsComponentsStart) {
+    // A component that sets itself up when its scene starts, as a level's interface does: it
+    // hides its window, so a window opened by a press before that would stay hidden.
+    int clicks = 0;
+    loadScene([](Scene& s) {
+        auto& canvas = s.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        auto& b = s.createObject("open", &canvas);
+        b.addComponent<Widget>().place({0, 0}, {100, 100}, {300, 300}, {0, 0});
+        b.addComponent<Image>();
+        b.addComponent<Button>();
+    });
+    Button& fresh = *scene().findComponent<Button>();
+    fresh.addClickAction([&] { ++clicks; });
+    tap(0, {200, 200});
+    frame();
+    EXPECT_EQ(clicks, 0) << "swallowed in the first frame";
+    tap(0, {200, 200});
+    frame();
+    EXPECT_EQ(clicks, 1) << "taken from the second frame on";
 }
 
 // --- text and drawing ---

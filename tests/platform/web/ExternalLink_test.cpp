@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -39,6 +40,23 @@ TEST_F(ExternalLinkTest, AnythingButAnHttpOrHttpsAddressIsRefusedWithALogLine) {
         SetLogCapture(true);
         EXPECT_FALSE(OpenExternalLink(url)) << url;
         EXPECT_NE(TakeLogCapture().find("refusing"), std::string::npos) << url;
+    }
+    SetLogCapture(false);
+}
+
+TEST_F(ExternalLinkTest, ARefusalSaysWhatIsWrongWithTheLink) {
+    SetExternalLinkOpener(dir.path() / "must-not-run");
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://example.test/a b", "a blank at character 23"},
+        {"https://example.test/\n--help", "a control character at character 22"},
+        {"ftp://example.test/", "only http and https are opened"},
+    };
+    for (const auto& [url, says] : cases) {
+        SetLogCapture(true);
+        EXPECT_FALSE(OpenExternalLink(url));
+        const std::string log = TakeLogCapture();
+        EXPECT_NE(log.find(says), std::string::npos) << url << ": " << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line, the address escaped: " << log;
     }
     SetLogCapture(false);
 }

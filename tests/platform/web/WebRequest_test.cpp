@@ -3,8 +3,10 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/core/AppConfig.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Routine.h"
+#include "platform/web/SilentResolver.h"
 #include "platform/web/WebRequest.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
@@ -120,6 +122,13 @@ TEST_F(WebRequestTest, OnlyHttpAndHttpsAreFetched) {
     EXPECT_EQ(Fetch(server.url("/page")), "on");
 }
 
+TEST_F(WebRequestTest, AnAddressTheConfigAcceptsIsFetchedWhateverTheCaseOfItsScheme) {
+    server.route("/page", HttpReply::Whole(200, "off"));
+    const std::string url = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/page";
+    ASSERT_TRUE(IsWebAddress(url));
+    EXPECT_EQ(Fetch(url), "off");
+}
+
 TEST_F(WebRequestTest, RedirectsAreFollowedThreeTimesAndOnlyToHttp) {
     for (int hop = 1; hop <= 4; ++hop)
         server.route("/hop" + std::to_string(hop),
@@ -140,6 +149,39 @@ TEST_F(WebRequestTest, ARequestStillRunningIsCancelledWithinASecondWhenDestroyed
     const auto start = Clock::now();
     request.reset();
     EXPECT_LT(SecondsSince(start), 1.0);
+}
+
+TEST_F(WebRequestTest, DestroyingARequestNeverWaitsForItsWorker) {
+    // A server that hangs: the worker sits in a poll when the request goes.
+    server.route("/silent", HttpReply::Silent());
+    for (int i = 0; i < 20; ++i) {
+        auto request = std::make_unique<WebRequest>(server.url("/silent"));
+        while (server.hits("/silent") <= i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = Clock::now();
+        request.reset();
+        EXPECT_LT(SecondsSince(start), 0.01) << "the destructor joined the worker";
+    }
+}
+
+// Exit codes of the child below.
+enum SilentResolverResult { kAbandonedAtOnce = 0, kLookupDidNotHang = 2, kDestructorWaited = 3 };
+
+TEST(WebRequestResolverTest, ARequestStuckInTheNameLookupIsAbandonedAtOnce) {
+    std::string why;
+    const int code = RunWithSilentResolver(
+        [](int) {
+            WebRequestOptions options;  // the game's own timeouts: 5 s to connect, 10 s in all
+            auto request = std::make_unique<WebRequest>("http://switch.hushhouse.test/ads-switch.txt", options);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (request->done()) return int(kLookupDidNotHang);
+            const auto start = Clock::now();
+            request.reset();
+            return SecondsSince(start) < 0.1 ? int(kAbandonedAtOnce) : int(kDestructorWaited);
+        },
+        why);
+    if (code == kNoNamespaces) GTEST_SKIP() << "no user and network namespaces here: " << why;
+    ASSERT_NE(code, kLookupDidNotHang) << "the name lookup in the namespace did not hang";
+    EXPECT_EQ(code, kAbandonedAtOnce) << "destroying the request waited for the resolver";
 }
 
 TEST_F(WebRequestTest, CancelEndsTheRequestWithAnEmptyBody) {

@@ -1,0 +1,125 @@
+// A day's house drawn at each quality, in a window at 1280x720: the frame's CPU time (the
+// scene step, the draw submission and the driver finishing the picture), the submission alone,
+// the GPU's own time (timer queries), the draw calls and the texture memory. The qualities take
+// turns, round after round, so that a machine whose speed drifts slows them all alike; the
+// medians are printed with their ratio to low, which draws what the game drew before qualities.
+// Then the house's materials: made from their recipes into an empty cache, and read back.
+//
+// Needs a display; under `xvfb-run -a -s "-screen 0 1280x720x24"` Mesa draws in software.
+//   day_render_bench [LEVEL] [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "scenes/LevelLibrary.h"
+#include "scenes/LevelScene.h"
+#include "scenes/MaterialLibrary.h"
+
+namespace {
+
+constexpr int kFramesPerTurn = 12;
+constexpr int kWarmFrames = 3;  // after a change of quality: merges and first uploads
+
+struct Samples {
+    std::vector<double> frame, submit, gpu;
+    int drawCalls = 0, shadowDraws = 0;
+    std::size_t textureBytes = 0;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void TimeTurn(hh::Engine& engine, hh::Renderer& renderer, Samples& s) {
+    for (int i = 0; i < kWarmFrames; ++i) {
+        engine.runFrame(1.0f / 60.0f);
+        renderer.finish();
+    }
+    for (int i = 0; i < kFramesPerTurn; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.runFrame(1.0f / 60.0f);
+        renderer.finish();
+        s.frame.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        s.submit.push_back(renderer.stats().cpuMilliseconds);
+        if (renderer.stats().gpuMilliseconds >= 0) s.gpu.push_back(renderer.stats().gpuMilliseconds);
+    }
+    s.drawCalls = renderer.stats().drawCalls;
+    s.shadowDraws = renderer.stats().shadowDraws;
+    s.textureBytes = renderer.stats().textureBytes;
+}
+
+void MeasureMaterials() {
+    const auto cache = std::filesystem::temp_directory_path() / ("hh-material-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache);
+    hh::ResetHouseMaterials();
+    const auto first = hh::PrepareHouseMaterials(cache);
+    hh::ResetHouseMaterials();
+    const auto cached = hh::PrepareHouseMaterials(cache);
+    std::printf("materials: first start %.0f ms (%d made), cached %.0f ms (%d read back)\n", first.milliseconds,
+                first.made, cached.milliseconds, cached.cached);
+    std::filesystem::remove_all(cache);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int level = argc > 1 ? std::atoi(argv[1]) : 1;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 8;
+    MeasureMaterials();
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::printf("no display; run under xvfb-run -a -s \"-screen 0 1280x720x24\"\n");
+        return 0;
+    }
+    hh::EngineOptions options;
+    options.headless = false;
+    options.dataDir = std::filesystem::temp_directory_path();
+    hh::Engine engine(options);
+    hh::WindowOptions windowOptions;
+    windowOptions.vsync = false;
+    auto& window = engine.installService(std::make_unique<hh::Window>(engine, windowOptions));
+    if (!window.isOpen()) {
+        std::printf("no OpenGL 3.3 window\n");
+        return 1;
+    }
+    auto& renderer = engine.service<hh::Renderer>();
+    renderer.setGpuTiming(true);
+    hh::LevelError error;
+    const auto dir = hh::FindDataDir();
+    auto library = dir ? hh::LoadAllLevels(*dir, error) : std::nullopt;
+    const hh::LevelDescription* day = library ? library->level(level) : nullptr;
+    if (!day) {
+        std::printf("no level %d\n", level);
+        return 1;
+    }
+    engine.setSceneBuilder("Day", [&](hh::Scene& s) { hh::BuildLevelScene(s, *day); });
+    engine.loadSceneNow("Day");
+    Samples samples[hh::kRenderQualityCount];
+    for (int round = 0; round < rounds; ++round)
+        for (int q = 0; q < hh::kRenderQualityCount; ++q) {
+            renderer.setQuality(static_cast<hh::RenderQuality>(q));
+            TimeTurn(engine, renderer, samples[q]);
+        }
+    std::printf("day %d at %dx%d, %d rounds of %d frames a quality (medians; ratio to low)\n", level,
+                window.drawableSize().x, window.drawableSize().y, rounds, kFramesPerTurn);
+    std::printf("%-7s %10s %7s %10s %10s %6s %7s %11s\n", "quality", "frame ms", "ratio", "submit ms", "gpu ms", "draws",
+                "shadow", "texture MB");
+    const char* names[] = {"low", "medium", "high"};
+    const double low = Median(samples[0].frame);
+    for (int q = 0; q < hh::kRenderQualityCount; ++q) {
+        const Samples& s = samples[q];
+        std::printf("%-7s %10.2f %7.2f %10.2f %10.2f %6d %7d %11.1f\n", names[q], Median(s.frame), Median(s.frame) / low,
+                    Median(s.submit), Median(s.gpu), s.drawCalls, s.shadowDraws,
+                    static_cast<double>(s.textureBytes) / (1024.0 * 1024.0));
+    }
+    engine.shutdown();
+    return 0;
+}
