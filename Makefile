@@ -4,7 +4,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: run test style test-asan test-tsan test-fuzz setup build configure clean
+.PHONY: run test style test-asan test-tsan test-fuzz test-web web web-deps serve-web setup build configure clean
 
 setup:
 	@bash scripts/setup.sh
@@ -30,6 +30,7 @@ test: build
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory test-fuzz
+	@$(MAKE) --no-print-directory test-web
 
 # The format and tidy checks alone (tidy reads the release build's compile commands).
 style: build
@@ -52,6 +53,28 @@ test-tsan: setup
 
 test-fuzz: setup
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The browser build: the page in build/web (index.html, .js, .wasm, .data) and its Node twin.
+# Its libraries are built once per machine into the user's cache (scripts/web-libs.sh).
+WEB_JOBS ?= 4
+
+web-deps: setup
+	@test -d tests/web/node_modules/playwright-core || (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+
+web: web-deps
+	@libs="$$(JOBS=$(WEB_JOBS) bash scripts/web-libs.sh | tail -n 1)" && cmake --preset web -DHH_WEB_LIBS="$$libs" >/dev/null
+	@cmake --build build/web -j $(WEB_JOBS)
+
+# The desktop build is there for the page test's comparison of a day's picture.
+test-web: web build
+	@ctest --test-dir build/web -j $(WEB_JOBS) --output-on-failure $(CTEST_ARGS)
+
+# `make serve-web` for this machine's browser; `make serve-web ADDR=192.168.1.20` for a phone on
+# the local network (the address of this machine there).
+ADDR ?= 127.0.0.1
+PORT ?= 8080
+serve-web: web
+	@python3 scripts/web-serve.py --bind $(ADDR) --port $(PORT) build/web
 
 clean:
 	@rm -rf build

@@ -37,9 +37,22 @@
 #include "platform/render/Window.h"
 #include "scenes/GameScenes.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace hh {
+namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+
+}  // namespace
 
 std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std::string& error) {
     namespace fs = std::filesystem;
@@ -58,7 +71,8 @@ std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std
             error = "the data directory " + dir.string() + " is not a directory";
             return {};
         }
-        if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        // The page's file system has no other users: its folders' modes mean nothing there.
+        if (!kBrowser && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
             LogWarning("APP: the data directory {} is readable by other users (mode {:o}); the settings store and "
                        "the log inside it are not",
                        dir.string(), st.st_mode & 07777);
@@ -76,9 +90,14 @@ std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std
 namespace {
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    // The page has its canvas; Node (the scenario runs of the browser build) has none.
+    return EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; }) != 0;
+#else
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
+#endif
 }
 
 // SIGTERM and SIGINT end the run as closing the window does: the frame loop stops, the engine
@@ -153,10 +172,26 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     // A screenshot without a frame count is taken after one second's worth of frames; with
     // neither, the game runs until it is closed (-1).
     const long frames = options.frames.value_or(options.screenshot.empty() ? -1 : 60);
-    for (long i = 0; !engine.quitRequested() && (frames < 0 || i < frames); ++i) {
-        if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
-        engine.runFrame(window.takeRealDelta());
-    }
+    long i = 0;
+    // In the browser this call never returns: the page's animation frames run the loop, and
+    // the locals here stay for it.
+    Engine::runMainLoop(
+        [&] {
+            if (engine.quitRequested() || (frames >= 0 && i >= frames)) return false;
+            if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
+            const float real = window.takeRealDelta();
+            if (options.fixedFrames) engine.runFrame();
+            else engine.runFrame(real);
+            ++i;
+            return true;
+        },
+        [&] {
+            engine.shutdown();
+#ifdef __EMSCRIPTEN__
+            // The player quit (not a --frames run's end): the page says so and leaves.
+            if (engine.quitRequested()) EM_ASM({ if (Module.hhOnQuit) Module.hhOnQuit(); });
+#endif
+        });
     return 0;
 }
 
@@ -186,6 +221,8 @@ void AddPlayOptions(CLI::App& cli, Command& c) {
     cli.add_option("--screenshot", o.screenshot, "Write the last frame to FILE (PNG); see --frames");
     // For posed pictures (the hiding view, the map): a scenario run in a window, then a shot.
     cli.add_option("--screenshot-script", o.screenshotScript, "")->check(CLI::ExistingFile)->group("");
+    cli.add_flag("--fixed-frames", o.fixedFrames,
+                 "In a window too, each frame advances the fixed frame time: the same pictures on every machine");
     cli.add_option("--config", o.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
 }
 

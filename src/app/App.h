@@ -17,6 +17,7 @@ struct AppOptions {
     std::filesystem::path config;  // app config file; hushhouse.toml in the data directory when empty
     std::filesystem::path screenshot;  // PNG of the last frame of a windowed run
     std::filesystem::path screenshotScript;  // a script run in a window, --screenshot taken at its end
+    bool fixedFrames = false;  // a window's frames advance the fixed frame time, as headless ones do
 };
 
 // Where the player's files live: --data-dir, else $XDG_DATA_HOME/hushhouse, else

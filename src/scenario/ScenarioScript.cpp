@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Compat.h"
 #include "platform/core/Fields.h"
 
 namespace hh {
@@ -71,7 +72,7 @@ bool ParseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     const char* begin = s.data();
     if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, s.data() + s.size(), out);
+    auto [ptr, ec] = FromChars(begin, s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 

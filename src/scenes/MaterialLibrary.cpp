@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
 #include "scenes/MaterialRecipes.h"
@@ -119,7 +120,7 @@ const MaterialLibraryReport& PrepareHouseMaterials(const std::filesystem::path& 
     const auto& recipes = MaterialRecipes();
     std::vector<std::future<Made>> work;
     work.reserve(recipes.size());
-    for (const auto& r : recipes) work.push_back(std::async(std::launch::async, MakeOne, std::cref(r), cacheDir));
+    for (const auto& r : recipes) work.push_back(std::async(kWorkerLaunch, MakeOne, std::cref(r), cacheDir));
     for (size_t i = 0; i < recipes.size(); ++i) {
         Made made = work[i].get();
         (made.fromCache ? lib.report.cached : lib.report.made)++;

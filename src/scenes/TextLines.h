@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Compat.h"
+
 namespace hh::text {
 
 // Splits into lines without their end ("\n" or "\r\n").
@@ -30,7 +32,7 @@ template <class T>
 std::optional<T> ParseNumber(std::string_view s) {
     T value{};
     const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    auto [ptr, ec] = FromChars(s.data(), end, value);
     if (ec != std::errc{} || ptr != end || s.empty()) return std::nullopt;
     return value;
 }

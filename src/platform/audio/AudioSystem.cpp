@@ -2,8 +2,28 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+// The browser's OpenAL has no effects extension: there rooms sound dry.
+#if __has_include(<AL/efx.h>)
 #include <AL/efx.h>
+#define HH_AUDIO_EFFECTS 1
+#else
+#define HH_AUDIO_EFFECTS 0
+#endif
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#else
+// The browser's OpenAL has the ALC_SOFT_HRTF extension but no header for it: its names, with
+// the values of the extension's specification.
+#define ALC_HRTF_SOFT 0x1992
+#define ALC_HRTF_STATUS_SOFT 0x1993
+#define ALC_HRTF_DISABLED_SOFT 0x0000
+#define ALC_HRTF_ENABLED_SOFT 0x0001
+#define ALC_HRTF_DENIED_SOFT 0x0002
+#define ALC_HRTF_REQUIRED_SOFT 0x0003
+#define ALC_HRTF_HEADPHONES_DETECTED_SOFT 0x0004
+#define ALC_HRTF_UNSUPPORTED_FORMAT_SOFT 0x0005
+typedef ALCboolean (*LPALCRESETDEVICESOFT)(ALCdevice* device, const ALCint* attribs);
+#endif
 
 #include <algorithm>
 
@@ -25,9 +45,9 @@ struct AudioSystem::Device {
         closeEffects();
         for (auto& weak : buffers)
             if (auto b = weak.lock()) {
-                ALuint id = *static_cast<ALuint*>(b.get());
-                alDeleteBuffers(1, &id);
-                *static_cast<ALuint*>(b.get()) = 0;
+                auto* buffer = static_cast<DeviceBuffer*>(b.get());
+                alDeleteBuffers(1, &buffer->id);
+                buffer->id = 0;
             }
         alive.reset();
         alcMakeContextCurrent(nullptr);
@@ -35,6 +55,7 @@ struct AudioSystem::Device {
         if (device) alcCloseDevice(device);
     }
 
+#if HH_AUDIO_EFFECTS
     // The effects extension, where the device has it: one reverb in one slot that every source
     // sends to, and one low-pass whose settings each source copies as its direct path.
     struct Effects {
@@ -110,6 +131,15 @@ struct AudioSystem::Device {
         fx.deleteFilters(1, &fx.lowpass);
         fx.ready = false;
     }
+#else
+    struct Effects {
+        bool ready = false;
+    } fx;
+    void openEffects() {}
+    void setReverb(const RoomReverb&) {}
+    void route(ALuint, bool, float) {}
+    void closeEffects() {}
+#endif
 
     // A clip's buffer on the device, deleted with the clip's last reference unless the device
     // went first (its buffers went with it).

@@ -5,6 +5,8 @@
 #include <future>
 #include <numbers>
 
+#include "platform/core/Worker.h"
+
 namespace hh {
 namespace {
 
@@ -209,13 +211,15 @@ private:
     std::size_t lo_ = 0, hi_;
 };
 
+constexpr auto kWorker = kWorkerLaunch;
+
 // A loop of `seconds` made by `compose(Track&)` on two threads, each making half of the
 // samples: the same samples as one thread makes, in about half the time.
 template <class Compose>
 Track MakeLoopInHalves(float seconds, const Compose& compose) {
     Track whole(seconds, true);
     const std::size_t half = whole.size() / 2, end = whole.size();
-    auto later = std::async(std::launch::async, [&] {
+    auto later = std::async(kWorker, [&] {
         Track t(seconds, true);
         t.keepOnly(half, end);
         compose(t);
@@ -563,7 +567,7 @@ namespace {
 // Made once, on a worker, from the first call of either function below.
 const std::shared_future<SynthSounds>& GameSoundsFuture() {
     static const std::shared_future<SynthSounds> sounds =
-        std::async(std::launch::async, [] { return ClipSynth(1).makeAll(true); }).share();
+        std::async(kWorker, [] { return ClipSynth(1).makeAll(kWorker == std::launch::async); }).share();
     return sounds;
 }
 

@@ -6,6 +6,10 @@
 
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace hh {
 namespace {
 
@@ -15,6 +19,37 @@ std::map<std::string, SceneBuilder, std::less<>>& globalBuilders() {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+struct MainLoop {
+    std::function<bool()> frame;
+    std::function<void()> atEnd;
+};
+
+// One animation frame. Yielding inside a loop of our own instead paints far too rarely.
+void RunLoopFrame(void* arg) {
+    auto* loop = static_cast<MainLoop*>(arg);
+    if (loop->frame()) return;
+    emscripten_cancel_main_loop();
+    loop->atEnd();
+    delete loop;
+}
+
+}  // namespace
+
+void Engine::runMainLoop(std::function<bool()> frame, std::function<void()> atEnd) {
+    auto* loop = new MainLoop{std::move(frame), std::move(atEnd)};
+    // 0: the browser's own frame rate; true: the caller's stack stays as it is.
+    emscripten_set_main_loop_arg(RunLoopFrame, loop, 0, true);
+}
+#else
+void Engine::runMainLoop(std::function<bool()> frame, std::function<void()> atEnd) {
+    while (frame()) {}
+    atEnd();
+}
+#endif
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),

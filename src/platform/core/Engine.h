@@ -129,6 +129,11 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // Calls `frame` once a display frame until it returns false, then `atEnd`. On the desktop
+    // it returns after `atEnd`. In the browser the animation frame drives it and the call never
+    // returns; the caller's stack is kept, so `frame` may capture its locals by reference.
+    static void runMainLoop(std::function<bool()> frame, std::function<void()> atEnd);
+
     template <class T>
     T& service() {
         if (auto* s = findService<T>()) return *s;

@@ -18,6 +18,10 @@ public:
     float value() { return range(0.0f, 1.0f); }
 
 private:
+    std::uint32_t bits32();
+    // Uniform integer in [0, span), span > 0.
+    std::uint32_t below(std::uint32_t span);
+
     std::mt19937_64 engine_;
 };
 

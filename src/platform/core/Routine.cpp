@@ -9,24 +9,24 @@
 
 namespace hh {
 
-std::suspend_always Routine::promise_type::await_transform(Seconds s) {
+coro::suspend_always Routine::promise_type::await_transform(Seconds s) {
     wait = WaitKind::GameTime;
     wakeAt = clock->time() + s.seconds;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(RealSeconds s) {
+coro::suspend_always Routine::promise_type::await_transform(RealSeconds s) {
     wait = WaitKind::RealTime;
     wakeAt = clock->realtimeSinceStartup() + s.seconds;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
     wait = WaitKind::Frame;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(NextPhysicsStep) {
+coro::suspend_always Routine::promise_type::await_transform(NextPhysicsStep) {
     wait = WaitKind::PhysicsStep;
     return {};
 }

@@ -8,7 +8,7 @@
 //
 // A sequence is started by its component (Component::startRoutine), which owns it: it runs at
 // once up to its first wait and ends when it returns, is stopped, or its owner goes.
-#include <coroutine>
+#include "platform/core/Compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +25,7 @@ class Time;
 using RoutineHandle = std::uint64_t;
 
 // Wait this many game seconds (stands still while the time scale is 0).
+// (Constructors, not aggregates: the browser's compiler lacks parenthesised aggregate init.)
 struct Seconds {
     constexpr explicit Seconds(float s) : seconds(s) {}
     float seconds;
@@ -49,18 +50,18 @@ public:
         const Time* clock = nullptr;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
-        std::suspend_always await_transform(Seconds s);
-        std::suspend_always await_transform(RealSeconds s);
-        std::suspend_always await_transform(NextFrame);
-        std::suspend_always await_transform(NextPhysicsStep);
+        coro::suspend_always await_transform(Seconds s);
+        coro::suspend_always await_transform(RealSeconds s);
+        coro::suspend_always await_transform(NextFrame);
+        coro::suspend_always await_transform(NextPhysicsStep);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}

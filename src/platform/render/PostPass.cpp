@@ -72,6 +72,7 @@ GLuint PostPass::sceneTarget(glm::ivec2 size) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);  // see grade()
     if (!complete) {
         LogWarning("RENDER: the driver refuses a {}x{} frame; the picture goes ungraded", size.x, size.y);
         frameBroken_ = true;
@@ -131,6 +132,9 @@ void PostPass::grade(glm::ivec2 size, const GradeLook& look) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glUseProgram(0);
+    // The frame's texture stays bound nowhere: next frame's scene is drawn into it, and WebGL
+    // refuses a draw whose framebuffer is also a bound texture of the program's samplers.
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 bool PostPass::makeGamma() {

@@ -128,6 +128,8 @@ void RenderCache::makeTarget(TextureEntry& e, const Texture& tex) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LogWarning("RENDER: the driver refuses a {}x{} render target", e.width, e.height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Left bound, the target would meet itself in the next draw into it: WebGL refuses that.
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void RenderCache::releaseTexture(TextureEntry& e) {

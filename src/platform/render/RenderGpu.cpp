@@ -69,7 +69,7 @@ namespace {
 
 GLuint Compile(GLenum stage, std::initializer_list<const char*> body) {
     const GLuint shader = glCreateShader(stage);
-    std::vector<const char*> parts{shaders::kDesktopHeader};
+    std::vector<const char*> parts{gl::kShaderVersion};
     parts.insert(parts.end(), body.begin(), body.end());
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's GPU pieces: vertex buffers, shader programs, the uniforms each program is
 // given, and view culling. Only the renderer's own files include this (it names GL types).
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,11 +1,8 @@
 #pragma once
 // The scene shader. Written for GLSL 3.30 core but only with what GLSL ES 3.00 also has
 // (explicit input locations, precision qualifiers, no geometry stages, no texture arrays), so
-// that swapping the version line for "#version 300 es" ports it.
+// that only the version line differs (gl::kShaderVersion, put before every stage).
 namespace hh::shaders {
-
-inline constexpr const char* kDesktopHeader = "#version 330 core\n";
-inline constexpr const char* kMobileHeader = "#version 300 es\n";
 
 inline constexpr const char* kSceneVertex = R"(
 precision highp float;

@@ -119,7 +119,9 @@ struct Renderer::Impl {
         queries[0] = queries[1] = 0;
     }
 
+    // WebGL2 has no timer queries (only a disjoint-timer extension): there the figure stays -1.
     void beginGpuTiming() {
+#ifndef __EMSCRIPTEN__
         if (!queries[0]) glGenQueries(2, queries);
         const int turn = queryTurn;
         if (queryPending[turn]) {
@@ -129,12 +131,15 @@ struct Renderer::Impl {
             queryPending[turn] = false;
         }
         glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
+#endif
     }
 
     void endGpuTiming() {
+#ifndef __EMSCRIPTEN__
         glEndQuery(GL_TIME_ELAPSED);
         queryPending[queryTurn] = true;
         queryTurn = 1 - queryTurn;
+#endif
     }
 };
 
@@ -648,7 +653,7 @@ void Renderer::drawMotes(Frame& frame, const Camera& camera) {
     glUniform1f(m.spotCosOuter, std::cos(half));
     glUniform1f(m.time, static_cast<float>(std::fmod(engine_.time().time(), 10000.0)));
     glUniform1f(m.pointScale, camera.pixelRect().w * 0.004f);
-    glEnable(GL_PROGRAM_POINT_SIZE);
+    gl::EnablePointSize();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);

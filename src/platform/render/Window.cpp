@@ -1,7 +1,7 @@
 #include "platform/render/Window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <thread>
@@ -21,9 +21,16 @@ Window::Window(Engine& engine, WindowOptions options)
     // Gamepads are welcome but not needed: without the subsystem the keyboard and mouse still play.
     gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!gamepads_) LogInfo("WINDOW: no gamepad support: {}", SDL_GetError());
+#ifdef __EMSCRIPTEN__
+    // WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -39,7 +46,7 @@ Window::Window(Engine& engine, WindowOptions options)
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        error_ = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
+        error_ = std::string("cannot make an OpenGL context (3.3 core, ES 3.0 in a browser): ") + SDL_GetError();
         LogWarning("WINDOW: {}", error_);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -139,6 +146,16 @@ void Window::dispatch(const SDL_Event& event) {
 
 float Window::takeRealDelta() {
     using clock = std::chrono::steady_clock;
+    paceFrame();
+    const auto now = clock::now();
+    const float delta = std::chrono::duration<float>(now - lastFrame_).count();
+    lastFrame_ = now;
+    return focused_ ? delta : 0.0f;
+}
+
+void Window::paceFrame() {
+#ifndef __EMSCRIPTEN__  // the browser paces the frames; a sleep there would spin its only thread
+    using clock = std::chrono::steady_clock;
     if (frameCap_ > 0) {
         const auto due = lastFrame_ + std::chrono::duration_cast<clock::duration>(
                                           std::chrono::duration<double>(1.0 / frameCap_));
@@ -147,10 +164,7 @@ float Window::takeRealDelta() {
         // Nothing to show in the background: do not spin the CPU.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    const auto now = clock::now();
-    const float delta = std::chrono::duration<float>(now - lastFrame_).count();
-    lastFrame_ = now;
-    return focused_ ? delta : 0.0f;
+#endif
 }
 
 void Window::present() {

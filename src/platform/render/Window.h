@@ -69,6 +69,8 @@ public:
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
+    // Waits out the frame cap, or idles while the window is in the background.
+    void paceFrame();
 
     Engine& engine_;
     bool gamepads_ = false;  // the game-controller subsystem started

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -19,7 +18,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/Compat.h"
 #include "platform/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace hh {
 namespace {
@@ -39,7 +43,9 @@ constexpr const char* kColumns = "SELECT name FROM pragma_table_info('settings')
 // A lock held by another copy of the game: the writer waits this long before giving up
 // (milliseconds), then tries again a retry later. The frame never waits for it.
 constexpr int kBusyTimeoutMs = 1000;
+#ifndef __EMSCRIPTEN__
 constexpr auto kRetry = std::chrono::seconds(1);
+#endif
 
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
@@ -100,20 +106,51 @@ bool CreatePrivateFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-// Owns the file once the store is open: every write happens on its thread.
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The game's own store, for the page's hide handler.
+SettingsStore* gGameStore = nullptr;
+
+}  // namespace
+
+// Called by the page when it is hidden (a phone may drop a hidden tab without warning).
+extern "C" EMSCRIPTEN_KEEPALIVE void hh_save_settings() {
+    if (gGameStore) gGameStore->persist();
+}
+#endif
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// In the browser the data directory is a file system kept in IndexedDB (mounted by the page),
+// which holds only what is copied back to it: every commit is.
+void SyncBrowserFiles() {
+    EM_ASM({ if (Module.hhSyncFiles) Module.hhSyncFiles(); });
+}
+
+}  // namespace
+#endif
+
+// Owns the file once the store is open: every write happens on its thread. The browser has no
+// threads: there each hand-over is written at once, at the same save points, and copied back.
 class SettingsStore::Writer {
 public:
     Writer(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {
         sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+#ifndef __EMSCRIPTEN__
         thread_ = std::thread([this] { loop(); });
+#endif
     }
     ~Writer() {
+#ifndef __EMSCRIPTEN__
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
         thread_.join();
+#endif
         sqlite3_finalize(upsert_);
         sqlite3_close_v2(db_);
     }
@@ -127,17 +164,26 @@ public:
             for (Row& row : rows) pending_.insert_or_assign(row.key, std::move(row));
             fresh_ = true;
         }
+#ifdef __EMSCRIPTEN__
+        writeNow();
+#else
         wake_.notify_all();
+#endif
     }
 
     // Waits for one attempt at everything submitted; true when it all reached the file.
     bool drain() {
+#ifdef __EMSCRIPTEN__
+        writeNow();
+        return pending_.empty();
+#else
         std::unique_lock lock(mutex_);
         const std::uint64_t before = attempts_;
         fresh_ = true;
         wake_.notify_all();
         idle_.wait(lock, [&] { return inFlight_ == 0 && (pending_.empty() || attempts_ > before); });
         return pending_.empty();
+#endif
     }
 
     std::size_t waiting() const {
@@ -150,7 +196,11 @@ public:
     }
 
 private:
+#ifdef __EMSCRIPTEN__
+    void writeNow();
+#else
     void loop();
+#endif
     bool write(const std::vector<Row>& rows);
     void restore(std::vector<Row>& rows);
 
@@ -162,12 +212,36 @@ private:
     std::map<std::string, Row, std::less<>> pending_;
     std::size_t inFlight_ = 0;
     bool fresh_ = false;  // something was submitted or drained since the last attempt
+#ifndef __EMSCRIPTEN__
     bool stop_ = false;
+#endif
     std::uint64_t attempts_ = 0, commits_ = 0;
     std::chrono::steady_clock::time_point retryAt_{};
+#ifndef __EMSCRIPTEN__
     std::thread thread_;
+#endif
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's save: the rows on the page's one thread, then the file system back to
+// IndexedDB. Rows that fail wait for the next save point.
+void SettingsStore::Writer::writeNow() {
+    if (pending_.empty()) return;
+    std::vector<Row> batch;
+    for (auto& [key, row] : pending_) batch.push_back(std::move(row));
+    pending_.clear();
+    fresh_ = false;
+    ++attempts_;
+    if (!write(batch)) {
+        restore(batch);
+        return;
+    }
+    ++commits_;
+    SyncBrowserFiles();
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
 void SettingsStore::Writer::loop() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
@@ -201,6 +275,7 @@ void SettingsStore::Writer::loop() {
         idle_.notify_all();
     }
 }
+#endif
 
 // Rows that failed go back unless a newer value of their key came meanwhile.
 void SettingsStore::Writer::restore(std::vector<Row>& rows) {
@@ -236,6 +311,9 @@ bool SettingsStore::Writer::write(const std::vector<Row>& rows) {
 }
 
 SettingsStore::SettingsStore(Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    gGameStore = this;
+#endif
     // An engine without a data directory (a tool, a test) keeps its settings in memory rather
     // than leave a store in whatever directory it runs in.
     if (engine.options().dataDir.empty()) {
@@ -252,6 +330,9 @@ SettingsStore::~SettingsStore() {
     persist();
     writer_.reset();
     close();
+#ifdef __EMSCRIPTEN__
+    if (gGameStore == this) gGameStore = nullptr;
+#endif
 }
 
 int SettingsStore::getInt(std::string_view key) const {
@@ -282,7 +363,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     if (it == values_.end()) it = values_.emplace(std::string(key), Value{Kind::Float}).first;
     // Same bits: nothing to save (a slider held still writes its value every frame).
     else if (it->second.kind == Kind::Float &&
-             std::bit_cast<std::uint32_t>(it->second.f) == std::bit_cast<std::uint32_t>(value))
+             BitCast<std::uint32_t>(it->second.f) == BitCast<std::uint32_t>(value))
         return;
     it->second.kind = Kind::Float;
     it->second.f = value;

@@ -1,7 +1,7 @@
 #include "platform/ui/UiRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include "platform/ui/Font.h"
 #include "platform/core/Log.h"
@@ -46,7 +46,7 @@ void main() {
 )";
 
 GLuint compile(GLenum kind, const char* body) {
-    const char* sources[] = {"#version 330 core\n", body};
+    const char* sources[] = {gl::kShaderVersion, body};
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
@@ -208,6 +208,11 @@ void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
         glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount);
         ++drawCalls_;
     }
+    // A picture shown here may be a camera's, drawn into next frame while the scene samples
+    // this unit: WebGL refuses that draw when the picture is still bound.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -1,7 +1,11 @@
 #include "platform/web/ExternalLink.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +15,9 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace hh {
 
@@ -33,6 +39,25 @@ void SetExternalLinkOpener(std::string program) {
     Opener() = std::move(program);
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no thread to reap an opener with: the browser opens the link in a new tab.
+bool OpenExternalLink(const std::string& url) {
+    if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
+        LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
+        return false;
+    }
+    const int opened = EM_ASM_INT({
+        if (typeof window === 'undefined') return 0;
+        return window.open(UTF8ToString($0), '_blank', 'noopener') !== undefined ? 1 : 0;
+    }, url.c_str());
+    if (!opened) {
+        LogWarning("APP: the browser did not open {}", url);
+        return false;
+    }
+    LogInfo("APP: opened {}", url);
+    return true;
+}
+#else
 bool OpenExternalLink(const std::string& url) {
     if (const std::string problem = WebAddressProblem(url); !problem.empty()) {
         LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
@@ -58,5 +83,6 @@ bool OpenExternalLink(const std::string& url) {
     LogInfo("APP: opened {}", url);
     return true;
 }
+#endif
 
 }  // namespace hh

@@ -4,9 +4,10 @@
 
 namespace hh {
 
-// Opens an http or https address with the desktop's opener (xdg-open), started with an argument
-// vector (no shell). Anything else is refused with a log line. False when refused or the opener
-// cannot be started; the opener's own failure is not waited for.
+// Opens an http or https address: on the desktop with its opener (xdg-open), started with an
+// argument vector (no shell); in the browser build in a new tab. Anything else is refused with a
+// log line. False when refused or the opener cannot be started; the opener's own failure is not
+// waited for.
 bool OpenExternalLink(const std::string& url);
 // The program OpenExternalLink starts (found on PATH); for tests and other desktops.
 void SetExternalLinkOpener(std::string program);

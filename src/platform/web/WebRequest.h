@@ -1,5 +1,6 @@
 #pragma once
-// A web request: GET of an address on a worker thread, polled from the frame loop.
+// A web request: GET of an address on a worker thread (the browser's fetch in the browser
+// build), polled from the frame loop.
 //
 //   auto request = std::make_unique<WebRequest>(pageUrl);
 //   while (!request->done()) co_await NextFrame{};
@@ -17,6 +18,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t;
+#endif
 
 namespace hh {
 
@@ -68,6 +73,12 @@ public:
 private:
     std::string url_;
     std::shared_ptr<State> state_;
+#ifdef __EMSCRIPTEN__
+    // The browser's fetch, on the page's one thread: no worker, so the request itself holds it.
+    struct Fetch;  // its callbacks (WebRequest.web.cpp)
+    ::emscripten_fetch_t* fetch_ = nullptr;
+    void finish(std::string body, long status, std::string error);
+#endif
 };
 
 }  // namespace hh
