@@ -110,14 +110,14 @@ int main(int argc, char** argv) {
         }
     std::printf("day %d at %dx%d, %d rounds of %d frames a quality (medians; ratio to low)\n", level,
                 window.drawableSize().x, window.drawableSize().y, rounds, kFramesPerTurn);
-    std::printf("%-7s %10s %7s %10s %10s %6s %7s %11s\n", "quality", "frame ms", "ratio", "submit ms", "gpu ms", "draws",
-                "shadow", "texture MB");
+    std::printf("%-7s %10s %7s %10s %10s %6s %7s %11s\n", "quality", "frame ms", "ratio", "submit ms", "gpu ms",
+                "draws", "shadow", "texture MB");
     const char* names[] = {"low", "medium", "high"};
     const double low = Median(samples[0].frame);
     for (int q = 0; q < hh::kRenderQualityCount; ++q) {
         const Samples& s = samples[q];
-        std::printf("%-7s %10.2f %7.2f %10.2f %10.2f %6d %7d %11.1f\n", names[q], Median(s.frame), Median(s.frame) / low,
-                    Median(s.submit), Median(s.gpu), s.drawCalls, s.shadowDraws,
+        std::printf("%-7s %10.2f %7.2f %10.2f %10.2f %6d %7d %11.1f\n", names[q], Median(s.frame),
+                    Median(s.frame) / low, Median(s.submit), Median(s.gpu), s.drawCalls, s.shadowDraws,
                     static_cast<double>(s.textureBytes) / (1024.0 * 1024.0));
     }
     engine.shutdown();

@@ -1,10 +1,10 @@
 // Physics, capsule and navigation costs on house-sized scenes.
 #include <benchmark/benchmark.h>
 
-#include "platform/physics/CharacterCapsule.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/nav/Navigation.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 
@@ -41,11 +41,13 @@ void BuildHouse(Scene& s, bool withItems) {
         Box(s, {9.0f, 0.1f * static_cast<float>(i + 1), -9.5f + 0.28f * static_cast<float>(i)},
             {1.0f, 0.2f * static_cast<float>(i + 1), 0.28f});
     for (int t = 0; t < 20; ++t)
-        Box(s, {-9.0f + static_cast<float>(t % 10) * 2.0f, 1.0f + 3.0f * static_cast<float>(t / 10), 9.0f}, {1, 2, 1}, true);
+        Box(s, {-9.0f + static_cast<float>(t % 10) * 2.0f, 1.0f + 3.0f * static_cast<float>(t / 10), 9.0f}, {1, 2, 1},
+            true);
     if (!withItems) return;
     for (int n = 0; n < 60; ++n) {
-        GameObject& item = Box(s, {-9.5f + static_cast<float>(n % 10) * 1.9f, 0.1f + 3.0f * static_cast<float>(n / 30),
-                                   -6.5f + static_cast<float>((n / 10) % 3) * 4.0f},
+        GameObject& item = Box(s,
+                               {-9.5f + static_cast<float>(n % 10) * 1.9f, 0.1f + 3.0f * static_cast<float>(n / 30),
+                                -6.5f + static_cast<float>((n / 10) % 3) * 4.0f},
                                {0.2f, 0.2f, 0.2f});
         item.addComponent<RigidBody>().mass = 0.5f;
     }

@@ -9,8 +9,8 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
-#include "scenario/TestRoom.h"
 #include "platform/render/Window.h"
+#include "scenario/TestRoom.h"
 
 namespace {
 

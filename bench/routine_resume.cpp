@@ -40,7 +40,8 @@ void ResumeAll(benchmark::State& state, Start start) {
     for (int i = 0; i < kSequences; ++i) waiter->startRoutine(start(*waiter));
     engine.runFrame();
     for (auto _ : state) engine.runFrame();
-    state.counters["resumes/frame"] = static_cast<double>(waiter->resumes) / static_cast<double>(state.iterations() + 1);
+    state.counters["resumes/frame"] =
+        static_cast<double>(waiter->resumes) / static_cast<double>(state.iterations() + 1);
 }
 
 void Resume10000NextFrameWaits(benchmark::State& state) {

@@ -12,9 +12,7 @@ class BenchSpinner : public Component {
     HH_COMPONENT(BenchSpinner)
 public:
     float speed = 90.0f;  // degrees a second
-    void update() override {
-        transform().setLocalRotation(transform().localRotation() * YawRotation(speed * 0.016f));
-    }
+    void update() override { transform().setLocalRotation(transform().localRotation() * YawRotation(speed * 0.016f)); }
 };
 HH_REGISTER_COMPONENT(BenchSpinner, [](auto& t) { t.field("speed", &BenchSpinner::speed); })
 

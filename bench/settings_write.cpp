@@ -1,8 +1,8 @@
 // A settings write: what the main menu does every frame with the music slider.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "platform/store/SettingsStore.h"
 

@@ -14,7 +14,8 @@ using namespace hh;
 void buildInterface(Scene& s) {
     GameObject& canvas = s.createObject("Canvas");
     canvas.addComponent<Canvas>();
-    auto widget = [&](const std::string& name, GameObject& parent, Vector2 anchor, Vector2 pos, Vector2 size) -> GameObject& {
+    auto widget = [&](const std::string& name, GameObject& parent, Vector2 anchor, Vector2 pos,
+                      Vector2 size) -> GameObject& {
         GameObject& o = s.createObject(name, &parent);
         o.addComponent<Widget>().place(anchor, pos, size, anchor);
         o.addComponent<Image>().color = {0.2f, 0.2f, 0.2f, 0.8f};
@@ -23,7 +24,8 @@ void buildInterface(Scene& s) {
     int count = 1;
     // 20 buttons with a label each (40 widgets).
     for (int i = 0; i < 20; ++i) {
-        GameObject& b = widget("button" + std::to_string(i), canvas, {1, 1}, {-40.0f - (i % 5) * 170.0f, -40.0f - (i / 5) * 170.0f}, {150, 150});
+        GameObject& b = widget("button" + std::to_string(i), canvas, {1, 1},
+                               {-40.0f - (i % 5) * 170.0f, -40.0f - (i / 5) * 170.0f}, {150, 150});
         b.addComponent<Button>();
         GameObject& label = s.createObject("label", &b);
         label.addComponent<Widget>().stretch();
@@ -43,7 +45,8 @@ void buildInterface(Scene& s) {
     // Move stick with knob, swipe area, food counter (5 widgets).
     GameObject& stick = widget("stick", canvas, {0, 1}, {100, -100}, {300, 300});
     stick.addComponent<MoveStick>();
-    stick.getComponent<MoveStick>()->knob = widget("knob", stick, {0.5f, 0.5f}, {0, 0}, {100, 100}).getComponent<Widget>();
+    stick.getComponent<MoveStick>()->knob =
+        widget("knob", stick, {0.5f, 0.5f}, {0, 0}, {100, 100}).getComponent<Widget>();
     widget("swipe", canvas, {1, 0}, {0, 0}, {900, 600}).addComponent<SwipeArea>();
     GameObject& food = widget("food", canvas, {0.5f, 0}, {0, 30}, {200, 60});
     food.addComponent<Text>().text = "0";

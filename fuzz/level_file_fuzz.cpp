@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hh::HousePlan& on = *level->plan;
     Require(on.contains(level->playerStart.cell), "the player starts on the plan");
     Require(on.contains(level->enemyStart.cell), "the enemy starts on the plan");
-    for (const auto* list : {&level->patrolPoints, &level->keys, &level->food, &level->throwables,
-                             &level->lights, &level->padlocks})
+    for (const auto* list :
+         {&level->patrolPoints, &level->keys, &level->food, &level->throwables, &level->lights, &level->padlocks})
         for (const hh::Placement& p : *list) Require(on.contains(p.cell), "every placement lies on the plan");
     for (int bed : level->beds)
         Require(bed >= 0 && bed < static_cast<int>(on.beds.size()), "a hiding bed is one of the plan's");

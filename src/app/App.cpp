@@ -19,22 +19,22 @@
 #include <system_error>
 #include <thread>
 
+#include "bench/BenchScene.h"
+#include "bench/FrameBench.h"
 #include "bot/Autoplay.h"
 #include "bot/LevelPlayer.h"
-#include "bench/FrameBench.h"
 #include "flow/FocusPause.h"
 #include "menu/MainMenuScript.h"
-#include "platform/core/AppConfig.h"
-#include "bench/BenchScene.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/core/AppConfig.h"
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
-#include "scenario/ScenarioRunner.h"
-#include "platform/store/SettingsStore.h"
-#include "scenario/TestRoom.h"
 #include "platform/render/Window.h"
+#include "platform/store/SettingsStore.h"
+#include "scenario/ScenarioRunner.h"
+#include "scenario/TestRoom.h"
 #include "scenes/GameScenes.h"
 
 #ifdef __EMSCRIPTEN__
@@ -65,7 +65,7 @@ std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std
     }
     // A directory that exists is the player's: its mode is theirs to choose (a shared one, a
     // link's target, a read-only one), so it is only warned about.
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
             error = "the data directory " + dir.string() + " is not a directory";
@@ -73,9 +73,10 @@ std::filesystem::path ResolveDataDir(const std::filesystem::path& requested, std
         }
         // The page's file system has no other users: its folders' modes mean nothing there.
         if (!kBrowser && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-            LogWarning("APP: the data directory {} is readable by other users (mode {:o}); the settings store and "
-                       "the log inside it are not",
-                       dir.string(), st.st_mode & 07777);
+            LogWarning(
+                "APP: the data directory {} is readable by other users (mode {:o}); the settings store and "
+                "the log inside it are not",
+                dir.string(), st.st_mode & 07777);
         return dir;
     }
     std::error_code ec;
@@ -92,7 +93,7 @@ namespace {
 bool HasDisplay() {
 #ifdef __EMSCRIPTEN__
     // The page has its canvas; Node (the scenario runs of the browser build) has none.
-    return EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return typeof window != = 'undefined' ? 1 : 0; }) != 0;
 #else
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -111,7 +112,7 @@ extern "C" void OnStopSignal(int signal) {
 }
 
 void HandleStopSignals() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT}) ::sigaction(signal, &action, nullptr);
@@ -189,7 +190,10 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
             engine.shutdown();
 #ifdef __EMSCRIPTEN__
             // The player quit (not a --frames run's end): the page says so and leaves.
-            if (engine.quitRequested()) EM_ASM({ if (Module.hhOnQuit) Module.hhOnQuit(); });
+            if (engine.quitRequested())
+                EM_ASM({
+                    if (Module.hhOnQuit) Module.hhOnQuit();
+                });
 #endif
         });
     return 0;
@@ -223,14 +227,18 @@ void AddPlayOptions(CLI::App& cli, Command& c) {
     cli.add_option("--screenshot-script", o.screenshotScript, "")->check(CLI::ExistingFile)->group("");
     cli.add_flag("--fixed-frames", o.fixedFrames,
                  "In a window too, each frame advances the fixed frame time: the same pictures on every machine");
-    cli.add_option("--config", o.config, "Read the app config from FILE instead of hushhouse.toml in the data directory");
+    cli.add_option("--config", o.config,
+                   "Read the app config from FILE instead of hushhouse.toml in the data directory");
 }
 
 void AddToolOptions(CLI::App& cli, Command& c) {
-    cli.add_option("--autoplay", c.autoplay, "Let the bot play these levels from the splash screen (\"1-15\", \"3,7\") and print a table");
+    cli.add_option("--autoplay", c.autoplay,
+                   "Let the bot play these levels from the splash screen (\"1-15\", \"3,7\") and print a table");
     cli.add_flag("--autoplay-stand", c.autoplayStand, "With --autoplay: walk into the enemy's way instead of playing");
-    cli.add_flag("--check", c.checkData, "Check every level file and house plan, build each level headless and prove it winnable");
-    cli.add_option("--bench-scene", c.benchScene, "Run the benchmark scene FILE (JSON) headless and print its cost a frame")
+    cli.add_flag("--check", c.checkData,
+                 "Check every level file and house plan, build each level headless and prove it winnable");
+    cli.add_option("--bench-scene", c.benchScene,
+                   "Run the benchmark scene FILE (JSON) headless and print its cost a frame")
         ->check(CLI::ExistingFile);
     cli.add_flag("--empty", c.benchEmpty, "With --bench-scene: the same frames on an empty scene");
     cli.add_flag("--bench", c.bench,

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/CharacterCapsule.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
 #include "platform/nav/Navigation.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/core/Scene.h"
 
 namespace hh {
 
@@ -73,7 +73,8 @@ double Median(std::vector<double> v) {
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
-    const auto k = static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1), p * static_cast<double>(v.size())));
+    const auto k = static_cast<std::size_t>(
+        std::min<double>(static_cast<double>(v.size() - 1), p * static_cast<double>(v.size())));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
     return v[k];
 }
@@ -169,7 +170,8 @@ private:
     // Where a polygon's neighbour across one side is written: after its nvp vertex indices.
     static std::size_t NeighbourSlot(std::pair<int, int> polySide, int nvp) {
         const auto [poly, side] = polySide;
-        return static_cast<std::size_t>(poly) * static_cast<std::size_t>(nvp) * 2 + static_cast<std::size_t>(nvp + side);
+        return static_cast<std::size_t>(poly) * static_cast<std::size_t>(nvp) * 2 +
+               static_cast<std::size_t>(nvp + side);
     }
 
     // Each polygon's vertices, then polygons that share an edge made neighbours.
@@ -177,7 +179,8 @@ private:
                              std::string& error) {
         const int nvp = t.nvp;
         t.polyCount = static_cast<int>(polys.size());
-        t.polys.assign(static_cast<std::size_t>(t.polyCount) * static_cast<std::size_t>(nvp) * 2, static_cast<unsigned short>(0xffff));
+        t.polys.assign(static_cast<std::size_t>(t.polyCount) * static_cast<std::size_t>(nvp) * 2,
+                       static_cast<unsigned short>(0xffff));
         std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> edges;  // edge -> (poly, side)
         for (int p = 0; p < t.polyCount; ++p) {
             const auto& idx = polys[static_cast<std::size_t>(p)].items();
@@ -187,7 +190,9 @@ private:
             }
             const std::size_t count = idx.size();
             const bool reverse = WoundBackwards(verts, idx);
-            auto vertexAt = [&](std::size_t k) { return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1)); };
+            auto vertexAt = [&](std::size_t k) {
+                return static_cast<int>(idx[reverse ? count - 1 - k : k].number(-1));
+            };
             for (std::size_t k = 0; k < count; ++k) {
                 const int a = vertexAt(k);
                 if (a < 0 || a >= t.vertCount) {
@@ -201,10 +206,8 @@ private:
         }
         for (const auto& [edge, sides] : edges) {
             if (sides.size() != 2) continue;
-            t.polys[NeighbourSlot(sides[0], nvp)] =
-                static_cast<unsigned short>(sides[1].first);
-            t.polys[NeighbourSlot(sides[1], nvp)] =
-                static_cast<unsigned short>(sides[0].first);
+            t.polys[NeighbourSlot(sides[0], nvp)] = static_cast<unsigned short>(sides[1].first);
+            t.polys[NeighbourSlot(sides[1], nvp)] = static_cast<unsigned short>(sides[0].first);
         }
         return true;
     }
@@ -490,7 +493,8 @@ private:
             corner_ = corners_.size() > 1 ? 1 : 0;
             framesSincePath_ = 1;
         }
-        while (corner_ + 1 < corners_.size() && HorizontalDistance(enemy_.feet(), corners_[corner_]) < rules_.cornerWithin)
+        while (corner_ + 1 < corners_.size() &&
+               HorizontalDistance(enemy_.feet(), corners_[corner_]) < rules_.cornerWithin)
             ++corner_;
         if (!corners_.empty()) enemy_.step(corners_[corner_], rules_.enemySpeed, rules_.gravity, rules_.dt);
     }
@@ -499,7 +503,8 @@ private:
     void castRays(PhysicsWorld& physics, BenchSceneResult& r) {
         const Vector3 origin = enemy_.centre() + Vector3(0.0f, 1.0f, 0.0f);
         for (Vector3 target : {player_.centre(), player_.centre() + Vector3(0.0f, 0.7f, 0.0f)}) {
-            auto hit = physics.raycast(origin, target - origin, rules_.rayLength, layers_.rays(), QueryTriggers::Ignore);
+            auto hit =
+                physics.raycast(origin, target - origin, rules_.rayLength, layers_.rays(), QueryTriggers::Ignore);
             ++r.raycasts;
             if (hit && hit->gameObject == &player_.capsule->gameObject()) ++r.rayHitsOnPlayer;
         }
@@ -533,7 +538,9 @@ void RunFrames(BenchHouse* house, PhysicsWorld& physics, float dt, BenchSceneRes
         frameMs.push_back(MsSince(frameStart));
     }
     r.msPerFrame = Median(frameMs);
-    r.meanMsPerFrame = frameMs.empty() ? 0.0 : std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
+    r.meanMsPerFrame = frameMs.empty()
+                           ? 0.0
+                           : std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
     r.p99MsPerFrame = Percentile(frameMs, 0.99);
     r.physicsMsPerFrame = Median(physicsMs);
 }
@@ -582,14 +589,16 @@ std::optional<BenchSceneResult> RunBenchScene(const BenchSceneOptions& options, 
 }
 
 void PrintBenchScene(const BenchSceneResult& r, std::ostream& out) {
-    out << fmt::format("frames={} ms_per_frame={:.4f} mean_ms_per_frame={:.4f} physics_ms_per_frame={:.4f} raycasts={} "
-                       "triggers_fired={} door_toggles={} build_ms={:.2f}\n",
-                       r.frames, r.msPerFrame, r.meanMsPerFrame, r.physicsMsPerFrame, r.raycasts, r.triggersFired,
-                       r.doorToggles, r.buildMs);
-    out << fmt::format("recast_bake_ms={:.2f} walkable={} p99_ms_per_frame={:.4f} ray_hits_on_player={} "
-                       "patrol_points_reached={} waypoints_skipped={}\n",
-                       r.recastBakeMs, r.recastBakeWalkable ? "yes" : "no", r.p99MsPerFrame, r.rayHitsOnPlayer,
-                       r.patrolPointsReached, r.waypointsSkipped);
+    out << fmt::format(
+        "frames={} ms_per_frame={:.4f} mean_ms_per_frame={:.4f} physics_ms_per_frame={:.4f} raycasts={} "
+        "triggers_fired={} door_toggles={} build_ms={:.2f}\n",
+        r.frames, r.msPerFrame, r.meanMsPerFrame, r.physicsMsPerFrame, r.raycasts, r.triggersFired, r.doorToggles,
+        r.buildMs);
+    out << fmt::format(
+        "recast_bake_ms={:.2f} walkable={} p99_ms_per_frame={:.4f} ray_hits_on_player={} "
+        "patrol_points_reached={} waypoints_skipped={}\n",
+        r.recastBakeMs, r.recastBakeWalkable ? "yes" : "no", r.p99MsPerFrame, r.rayHitsOnPlayer, r.patrolPointsReached,
+        r.waypointsSkipped);
 }
 
 int RunBenchSceneCommand(const BenchSceneOptions& options, std::ostream& out, std::ostream& err) {

@@ -96,7 +96,8 @@ struct FrameCosts {
         const double navigationMs = t.systemMs<NavMesh>();
         double systemsMs = 0.0;
         for (const auto& s : t.systems) systemsMs += s.physicsStepMs + s.afterRoutinesMs;
-        logic.add(t.fixedUpdateMs + t.updateMs + t.routinesMs + t.lateUpdateMs + (systemsMs - physicsMs - navigationMs));
+        logic.add(t.fixedUpdateMs + t.updateMs + t.routinesMs + t.lateUpdateMs +
+                  (systemsMs - physicsMs - navigationMs));
         physics.add(physicsMs);
         navigation.add(navigationMs);
         other.add(t.beginFrameMs + t.sceneChangesMs + (windowed ? 0.0 : t.endFrameMs));
@@ -231,10 +232,11 @@ void PrintFrameBench(const FrameBenchResult& r, std::ostream& out) {
     if (r.windowed) {
         cost("render_cpu", r.renderCpu);
         cost("end_frame", r.endFrame);
-        out << fmt::format("draw_calls median={} max={} ui_median={} ui_max={} cameras={} static_batches={} "
-                           "dynamic_draws={}\n",
-                           r.drawCallsMedian, r.drawCallsMax, r.uiDrawCallsMedian, r.uiDrawCallsMax, r.cameras,
-                           r.staticBatches, r.dynamicDraws);
+        out << fmt::format(
+            "draw_calls median={} max={} ui_median={} ui_max={} cameras={} static_batches={} "
+            "dynamic_draws={}\n",
+            r.drawCallsMedian, r.drawCallsMax, r.uiDrawCallsMedian, r.uiDrawCallsMax, r.cameras, r.staticBatches,
+            r.dynamicDraws);
     }
 }
 

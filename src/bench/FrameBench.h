@@ -54,9 +54,9 @@ public:
     std::uint64_t count() const { return count_; }
 
 private:
-    static constexpr double kLowest = 1e-4;  // milliseconds
-    static constexpr double kRatio = 1.01;   // from one bin to the next
-    static constexpr int kBins = 1853;       // up to 1e4 ms
+    static constexpr double kLowest = 1e-4;        // milliseconds
+    static constexpr double kRatio = 1.01;         // from one bin to the next
+    static constexpr int kBins = 1853;             // up to 1e4 ms
     std::array<std::uint64_t, kBins + 2> bins_{};  // [0] below kLowest, [kBins + 1] above the top
     std::uint64_t count_ = 0;
 };
@@ -74,22 +74,22 @@ private:
 
 struct FrameBenchResult {
     int level = 0;
-    int frames = 0;           // frames measured
+    int frames = 0;  // frames measured
     bool windowed = false;
-    FrameCost logic;          // components' handlers, routines, interface and animation systems
-    FrameCost physics;        // the physics world's steps
-    FrameCost navigation;     // the navigation mesh's agents
-    FrameCost other;          // services (input, sound), destructions
-    FrameCost total;          // the whole frame, drawing included when windowed
-    FrameCost bot;            // the bot's own looking and deciding (not part of the frame)
-    double buildMs = 0.0;     // the level's first build, navigation mesh included
-    int rebuilds = 0;         // restarts after a win or a catch
-    double rebuildMs = 0.0;   // the slowest of them (0 without one)
+    FrameCost logic;         // components' handlers, routines, interface and animation systems
+    FrameCost physics;       // the physics world's steps
+    FrameCost navigation;    // the navigation mesh's agents
+    FrameCost other;         // services (input, sound), destructions
+    FrameCost total;         // the whole frame, drawing included when windowed
+    FrameCost bot;           // the bot's own looking and deciding (not part of the frame)
+    double buildMs = 0.0;    // the level's first build, navigation mesh included
+    int rebuilds = 0;        // restarts after a win or a catch
+    double rebuildMs = 0.0;  // the slowest of them (0 without one)
     int wins = 0, catches = 0;
     double peakMemoryMb = 0.0;
     // With a window.
-    FrameCost renderCpu;      // submitting the frame's draws, without the swap
-    FrameCost endFrame;       // the services' end of frame: drawing and showing it
+    FrameCost renderCpu;                            // submitting the frame's draws, without the swap
+    FrameCost endFrame;                             // the services' end of frame: drawing and showing it
     int drawCallsMedian = 0, drawCallsMax = 0;      // scene geometry
     int uiDrawCallsMedian = 0, uiDrawCallsMax = 0;  // the interface overlay
     // Of the last frame: cameras drawn (the view and the map), merged static buffers and

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -11,9 +11,9 @@
 #include "menu/MainMenuScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {
@@ -208,7 +208,8 @@ private:
             if (next_ >= options_.levels.size()) return false;
             // The next day straight on when it is the one wanted, else back to the menu.
             const bool straightOn = options_.levels[next_] == level + 1;
-            Press(ButtonAt(scene, straightOn ? "Canvas/WinWindow/Card/ContinueButton" : "Canvas/WinWindow/Card/ExitButton"));
+            Press(ButtonAt(scene,
+                           straightOn ? "Canvas/WinWindow/Card/ContinueButton" : "Canvas/WinWindow/Card/ExitButton"));
         } else if (outcome == LevelPlayer::Outcome::Caught) {
             row.result = AutoplayResult::Caught;
             if (row.attempts < options_.attemptsPerLevel) {
@@ -252,8 +253,7 @@ void PrintAutoplayTable(const std::vector<AutoplayRow>& rows, std::ostream& out)
                            r.hides);
 }
 
-int RunAutoplayCommand(Engine& engine, const std::string& levels, bool stand, std::ostream& out,
-                       std::ostream& err) {
+int RunAutoplayCommand(Engine& engine, const std::string& levels, bool stand, std::ostream& out, std::ostream& err) {
     std::string why;
     auto list = ParseLevelList(levels, why);
     if (!list) {

@@ -30,11 +30,11 @@ struct AutoplayRow {
 };
 
 struct AutoplayOptions {
-    std::vector<int> levels;         // in the order to play them
-    bool stand = false;              // stand still in each level until the enemy comes (caught runs)
-    double levelTimeLimit = 600.0;   // game seconds an attempt may last
-    int attemptsPerLevel = 6;        // a caught attempt is retried with the restart button
-    double wallLimitSeconds = 0.0;   // 0: none
+    std::vector<int> levels;        // in the order to play them
+    bool stand = false;             // stand still in each level until the enemy comes (caught runs)
+    double levelTimeLimit = 600.0;  // game seconds an attempt may last
+    int attemptsPerLevel = 6;       // a caught attempt is retried with the restart button
+    double wallLimitSeconds = 0.0;  // 0: none
     // Glances behind and aside, and keeps away from an enemy seen near before it pursues
     // (throwing or hiding first). Slower; better on some levels, worse on others for now.
     bool wary = false;
@@ -51,7 +51,6 @@ void PrintAutoplayTable(const std::vector<AutoplayRow>& rows, std::ostream& out)
 
 // `hushhouse --autoplay LEVELS`: 0 when every listed level was won (or, standing, every
 // attempt ended caught), 1 otherwise.
-int RunAutoplayCommand(Engine& engine, const std::string& levels, bool stand, std::ostream& out,
-                       std::ostream& err);
+int RunAutoplayCommand(Engine& engine, const std::string& levels, bool stand, std::ostream& out, std::ostream& err);
 
 }  // namespace hh

@@ -6,22 +6,22 @@
 #include <string>
 
 #include "flow/SoundContr.h"
+#include "flow/UIController.h"
 #include "house/DoorContrScript.h"
 #include "house/EnemyControl.h"
-#include "player/FirstPersonController.h"
-#include "flow/UIController.h"
-#include "platform/render/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
-#include "platform/core/Scene.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "player/FirstPersonController.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelFile.h"
 #include "scenes/LevelLibrary.h"
@@ -30,25 +30,25 @@ namespace hh {
 
 namespace {
 
-constexpr float kCornerReached = 0.35f;    // metres, horizontal
-constexpr double kRepathEvery = 0.5;       // game seconds
-constexpr double kStuckWindow = 0.8;       // game seconds without progress
-constexpr float kStuckDistance = 0.25f;    // metres within the window
-constexpr float kDoorAhead = 1.7f;         // metres: a door leaf this near in front is opened
-constexpr double kDoorCooldown = 1.5;      // game seconds between door presses
-constexpr float kThrowRange = 6.0f;        // metres to the enemy for a throw quick enough to land
-constexpr float kEyeFov = 44.0f;           // degrees off the view's centre still on screen
-constexpr float kHearing = 20.0f;          // metres within which the enemy's steps are heard
+constexpr float kCornerReached = 0.35f;  // metres, horizontal
+constexpr double kRepathEvery = 0.5;     // game seconds
+constexpr double kStuckWindow = 0.8;     // game seconds without progress
+constexpr float kStuckDistance = 0.25f;  // metres within the window
+constexpr float kDoorAhead = 1.7f;       // metres: a door leaf this near in front is opened
+constexpr double kDoorCooldown = 1.5;    // game seconds between door presses
+constexpr float kThrowRange = 6.0f;      // metres to the enemy for a throw quick enough to land
+constexpr float kEyeFov = 44.0f;         // degrees off the view's centre still on screen
+constexpr float kHearing = 20.0f;        // metres within which the enemy's steps are heard
 constexpr float kPatrolSpeed = EnemyControl::kPatrolSpeed;
 constexpr float kWalkSpeed = FirstPersonController::kWalkSpeed;
 constexpr float kEnemyChaseSpeed = EnemyControl::kPursuitSpeed;
-constexpr float kOwnRunSpeed = 6.0f;       // m/s, running with some stamina spent on the way
+constexpr float kOwnRunSpeed = 6.0f;                                 // m/s, running with some stamina spent on the way
 constexpr float kCatchReach = EnemyControl::kCatchDistance + 0.05f;  // metres, with a little to spare
 constexpr double kPursuitLasts = EnemyControl::kPursuitTime;
-constexpr float kLookAhead = 2.5f;         // metres of route checked before walking on
-constexpr float kBodyHalfWidth = 0.3f;     // metres: a sight line grazing the body still sees it
-constexpr double kCoverReplan = 1.5;       // game seconds a cover is held to while it stays near-safe
-constexpr double kSafeBeforeLeaving = 0.4; // game seconds the route must look clear before going on
+constexpr float kLookAhead = 2.5f;          // metres of route checked before walking on
+constexpr float kBodyHalfWidth = 0.3f;      // metres: a sight line grazing the body still sees it
+constexpr double kCoverReplan = 1.5;        // game seconds a cover is held to while it stays near-safe
+constexpr double kSafeBeforeLeaving = 0.4;  // game seconds the route must look clear before going on
 
 float WrapDegrees(float d) {
     while (d > 180.0f) d -= 360.0f;
@@ -132,11 +132,12 @@ void LevelPlayer::trace(const char* what) {
     const auto reach = enemyReach(2.5f);
     float low = 1e9f, high = -1e9f;
     for (const Vector3& p : reach) low = std::min(low, p.y), high = std::max(high, p.y);
-    LogInfo("AUTOPLAY: {:.1f} s: {} ({}) at ({:.1f} {:.1f} {:.1f}) goal {} enemy ({:.1f} {:.1f} {:.1f}){}{} reach {} "
-            "y {:.1f}..{:.1f}{}",
-            now_, what, ModeName(static_cast<int>(mode_)), f.x, f.y, f.z, goalIndex_ + 1, e.x, e.y, e.z,
-            chase_ ? " chase" : "", enemyVisible_ ? " seen" : "", reach.size(), low, high,
-            exposed(f, reach) ? " exposed" : "");
+    LogInfo(
+        "AUTOPLAY: {:.1f} s: {} ({}) at ({:.1f} {:.1f} {:.1f}) goal {} enemy ({:.1f} {:.1f} {:.1f}){}{} reach {} "
+        "y {:.1f}..{:.1f}{}",
+        now_, what, ModeName(static_cast<int>(mode_)), f.x, f.y, f.z, goalIndex_ + 1, e.x, e.y, e.z,
+        chase_ ? " chase" : "", enemyVisible_ ? " seen" : "", reach.size(), low, high,
+        exposed(f, reach) ? " exposed" : "");
 }
 
 bool LevelPlayer::clickButton(Button* button) {
@@ -294,7 +295,8 @@ void LevelPlayer::perceive() {
         ++row_.pursuits;
         chaseStartedAt_ = now_;
         LogInfo("AUTOPLAY: {:.1f} s: pursued; enemy {:.1f} m away{}", now_,
-                enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f, enemyVisible_ ? ", in view" : "");
+                enemy_ ? glm::distance(enemy_->transform().position(), feet()) : -1.0f,
+                enemyVisible_ ? ", in view" : "");
     }
     if (!chase_ && wasChase) chaseEndedAt_ = now_;
 }
@@ -326,8 +328,8 @@ void LevelPlayer::updateDistances() {
         for (const auto& o : scene_.objects()) {
             if (!o->getComponent<DoorContrScript>() || !o->transform().parent()) continue;
             const Vector3 c = o->transform().parent()->position();
-            for (const Vector3 d : {Vector3(0.0f), Vector3(0.8f, 0, 0), Vector3(-0.8f, 0, 0), Vector3(0, 0, 0.8f),
-                                    Vector3(0, 0, -0.8f)})
+            for (const Vector3 d :
+                 {Vector3(0.0f), Vector3(0.8f, 0, 0), Vector3(-0.8f, 0, 0), Vector3(0, 0, 0.8f), Vector3(0, 0, -0.8f)})
                 doorways.push_back(c + d);
         }
         graph_.build(scene_.system<NavMesh>(), Vector2(-1.0f), Vector2(33.0f, 20.0f), {0.0f, 1.5f, 3.0f, 4.5f, 6.0f},
@@ -358,7 +360,8 @@ void LevelPlayer::updateDistances() {
         for (const Vector3& at : locks_) graph_.close(at, 0.7f);
         for (const Vector3& at : blocked_) graph_.close(at, 0.6f);
         if (Tracing())
-            for (const Vector3& at : locks_) LogInfo("AUTOPLAY: {:.1f} s: padlock at ({:.1f} {:.1f} {:.1f})", now_, at.x, at.y, at.z);
+            for (const Vector3& at : locks_)
+                LogInfo("AUTOPLAY: {:.1f} s: padlock at ({:.1f} {:.1f} {:.1f})", now_, at.x, at.y, at.z);
         myDist_.clear();
         path_.clear();
     }
@@ -566,7 +569,8 @@ bool LevelPlayer::seekCover() {
     }
     if (Tracing())
         LogInfo("AUTOPLAY: {:.2f} s: cover {} ({:.1f} {:.1f} {:.1f}) of {} places", now_, cover_ ? "at" : "none",
-                cover_.value_or(Vector3(0)).x, cover_.value_or(Vector3(0)).y, cover_.value_or(Vector3(0)).z, order.size());
+                cover_.value_or(Vector3(0)).x, cover_.value_or(Vector3(0)).y, cover_.value_or(Vector3(0)).z,
+                order.size());
     if (!cover_) return false;
     holdRun(seenNow || Horizontal(*cover_, here) > 5.0f);
     walkTo(*cover_, 0.4f);
@@ -750,17 +754,20 @@ bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
                 // Something the map does not show stands there: walk round it from now on.
                 const Vector3 ahead = corner_ < path_.size() ? path_[corner_] : target;
                 const Vector3 d = ahead - here;
-                const Vector3 at = Horizontal(ahead, here) > 0.8f ? here + glm::normalize(Vector3(d.x, 0, d.z)) * 0.8f : ahead;
+                const Vector3 at =
+                    Horizontal(ahead, here) > 0.8f ? here + glm::normalize(Vector3(d.x, 0, d.z)) * 0.8f : ahead;
                 blocked_.push_back(at);
                 graph_.close(at, 0.6f);
                 myDist_.clear();
             }
             if (Tracing()) {
                 const Vector3 n = path_.size() > corner_ ? path_[corner_] : target;
-                LogInfo("AUTOPLAY: {:.1f} s: stuck {} at ({:.1f} {:.1f} {:.1f}) heading ({:.1f} {:.1f} {:.1f}) door button {} "
-                        "shut door ahead {}",
-                        now_, stuckCount_, here.x, here.y, here.z, n.x, n.y, n.z, ui_ && Shown(ui_->doorButtonObject),
-                        closedDoorAhead() != nullptr);
+                LogInfo(
+                    "AUTOPLAY: {:.1f} s: stuck {} at ({:.1f} {:.1f} {:.1f}) heading ({:.1f} {:.1f} {:.1f}) door button "
+                    "{} "
+                    "shut door ahead {}",
+                    now_, stuckCount_, here.x, here.y, here.z, n.x, n.y, n.z, ui_ && Shown(ui_->doorButtonObject),
+                    closedDoorAhead() != nullptr);
             }
             if (ui_ && Shown(ui_->doorButtonObject) && closedDoorAhead() && clickShown(ui_->doorButtonObject))
                 doorClickedAt_ = now_;
@@ -840,8 +847,8 @@ void LevelPlayer::pursueGoal() {
         case GoalKind::PressActivate:
         case GoalKind::PressDeactivate: {
             if (g.pressed || !g.target) return next();
-            const Ref<GameObject>& button = g.kind == GoalKind::PressActivate ? ui_->activateButtonObject
-                                                                              : ui_->disActivateButtonObject;
+            const Ref<GameObject>& button =
+                g.kind == GoalKind::PressActivate ? ui_->activateButtonObject : ui_->disActivateButtonObject;
             if (Shown(button)) {
                 if (clickShown(button)) g.pressed = true;
                 return;

@@ -104,7 +104,7 @@ private:
     size_t goalIndex_ = 0;
     bool havePlanned_ = false;
 
-    float enemySight_ = 31.0f;  // metres
+    float enemySight_ = 31.0f;      // metres
     std::optional<TaskKind> task_;  // none when the level has no file
     double startTime_ = 0.0;
     double now_ = 0.0;  // game seconds in the level

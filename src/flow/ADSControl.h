@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/web/Advertising.h"
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
+#include "platform/web/Advertising.h"
 #include "platform/web/WebRequest.h"
 
 namespace hh {

@@ -45,13 +45,13 @@ public:
     // on its first child. As many lines as objects are shown at once.
     std::vector<Ref<GameObject>> lines;
     std::shared_ptr<CaptionTexts> texts;
-    float range = 12.0f;         // metres from the listener beyond which placed sounds are not captioned
-    float showSeconds = 4.0f;    // game seconds a line stays after its sound last started or ended
-    float floorHeight = 3.0f;    // metres from one floor to the next
-    float earHeight = 1.6f;      // metres from the floor the listener stands on up to its ears
-    float sideDeadZone = 1.0f;   // metres across within which a placed sound has no side (overhead)
-    float padding = 28.0f;       // reference pixels of backing left and right of a line's text
-    float maxLineWidth = 740.0f; // reference pixels
+    float range = 12.0f;          // metres from the listener beyond which placed sounds are not captioned
+    float showSeconds = 4.0f;     // game seconds a line stays after its sound last started or ended
+    float floorHeight = 3.0f;     // metres from one floor to the next
+    float earHeight = 1.6f;       // metres from the floor the listener stands on up to its ears
+    float sideDeadZone = 1.0f;    // metres across within which a placed sound has no side (overhead)
+    float padding = 28.0f;        // reference pixels of backing left and right of a line's text
+    float maxLineWidth = 740.0f;  // reference pixels
 
     void onEnable() override;
     void onDisable() override;

@@ -6,7 +6,6 @@
 
 namespace hh {
 
-
 class DayEnding : public Component {
     HH_COMPONENT(DayEnding)
 public:

@@ -36,7 +36,8 @@ void FocusPause::focusChanged(bool focused) {
     UIController* ui = canvas ? canvas->getComponent<UIController>() : nullptr;
     if (!ui || !ui->isActiveAndEnabled()) return;
     // A window already open has paused the game; the end-of-day windows are not paused over.
-    for (const Ref<GameObject>* w : {&ui->optionsWindow, &ui->helpWindow, &ui->tasksWindow, &ui->winWindow, &ui->gameOverWindow})
+    for (const Ref<GameObject>* w :
+         {&ui->optionsWindow, &ui->helpWindow, &ui->tasksWindow, &ui->winWindow, &ui->gameOverWindow})
         if (Shown(*w)) return;
     ui->OpenOptionsWindow();
 }

@@ -39,8 +39,8 @@ void HouseAcoustics::update() {
             blocked = hit && hit->gameObject && !hit->gameObject->transform().isChildOf(source->transform().root());
         }
         const float target = blocked ? 1.0f : 0.0f;
-        source->muffle = source->muffle < target ? std::min(target, source->muffle + step)
-                                                 : std::max(target, source->muffle - step);
+        source->muffle =
+            source->muffle < target ? std::min(target, source->muffle + step) : std::max(target, source->muffle - step);
     }
 }
 

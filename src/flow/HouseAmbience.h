@@ -18,7 +18,7 @@ class SoundContr;
 class HouseAmbience : public Component {
     HH_COMPONENT(HouseAmbience)
 public:
-    static constexpr float kGapMin = 5.0f, kGapMax = 14.0f;    // seconds between noises
+    static constexpr float kGapMin = 5.0f, kGapMax = 14.0f;     // seconds between noises
     static constexpr float kNearest = 5.0f, kFarthest = 12.0f;  // metres from the player
     static constexpr float kChaseLevel = 0.3f;                  // their level under a chase
 

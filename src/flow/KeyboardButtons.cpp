@@ -65,7 +65,8 @@ void KeyboardButtons::start() {
 
 bool KeyboardButtons::anyWindowShown() const {
     const UIController& ui = *m_Interface;
-    for (const Ref<GameObject>* w : {&ui.optionsWindow, &ui.helpWindow, &ui.tasksWindow, &ui.winWindow, &ui.gameOverWindow})
+    for (const Ref<GameObject>* w :
+         {&ui.optionsWindow, &ui.helpWindow, &ui.tasksWindow, &ui.winWindow, &ui.gameOverWindow})
         if (Shown(*w)) return true;
     return false;
 }

@@ -59,7 +59,8 @@ void SoundContr::update() {
     sinceBeat_ += time().deltaTime();
     if (sinceBeat_ < interval) return;
     sinceBeat_ = 0.0f;
-    cueSource_->playOneShot(heartbeatClip, 1.0f - 0.4f * (interval - kHeartbeatNear) / (kHeartbeatFar - kHeartbeatNear));
+    cueSource_->playOneShot(heartbeatClip,
+                            1.0f - 0.4f * (interval - kHeartbeatNear) / (kHeartbeatFar - kHeartbeatNear));
 }
 
 void SoundContr::PlayMusicSound() { play(musicClip); }

@@ -4,10 +4,10 @@
 
 #include "flow/ADSControl.h"
 #include "game/Levels.h"
-#include "platform/web/ExternalLink.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Scene.h"
+#include "platform/web/ExternalLink.h"
 
 namespace hh {
 
@@ -71,8 +71,10 @@ void UpdateSensitOptions(const Ref<PlayerState>& player) {
 void UIController::awake() {
     // Made before any component of the level starts, so the copy's components can be found.
     if (spawnTemplate && spawnPoint)
-        scene().instantiate(*spawnTemplate).transform().setPositionAndRotation(spawnPoint->position(),
-                                                                               spawnPoint->rotation());
+        scene()
+            .instantiate(*spawnTemplate)
+            .transform()
+            .setPositionAndRotation(spawnPoint->position(), spawnPoint->rotation());
 }
 
 void UIController::start() {

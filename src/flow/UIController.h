@@ -9,7 +9,6 @@
 
 namespace hh {
 
-
 class UIController : public Component {
     HH_COMPONENT(UIController)
 public:

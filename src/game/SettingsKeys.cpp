@@ -15,8 +15,7 @@ const SettingKey* FindSettingKey(std::string_view name) {
 
 float ReadSetting(const SettingsStore& store, const SettingKey& key) {
     if (!store.hasKey(key)) return key.absent;
-    const float stored =
-        key.type == SettingType::Int ? static_cast<float>(store.getInt(key)) : store.getFloat(key);
+    const float stored = key.type == SettingType::Int ? static_cast<float>(store.getInt(key)) : store.getFloat(key);
     return std::isfinite(stored) ? std::clamp(stored, key.min, key.max) : key.absent;
 }
 

@@ -29,8 +29,8 @@ enum SettingShown : unsigned {
 struct SettingKey {
     std::string_view name;
     SettingType type = SettingType::Int;
-    float absent = 0.0f;  // what ReadSetting gives for a key never written
-    float min = 0.0f, max = 0.0f;  // ReadSetting holds a stored value to [min, max]
+    float absent = 0.0f;            // what ReadSetting gives for a key never written
+    float min = 0.0f, max = 0.0f;   // ReadSetting holds a stored value to [min, max]
     std::optional<float> firstRun;  // written by the first-run initialisation
     unsigned shown = ShownNowhere;
 
@@ -48,30 +48,26 @@ inline constexpr SettingKey Sensitivity{"Sensitivity", Float, 0, 0, 40, 4.9f, Sh
 // Sound-effects volume, 0 to 1.
 inline constexpr SettingKey Volume{"Volume", Float, 0, 0, 1, 1.0f, ShownInLevelOptions};
 // Music volume, 0 to 1.
-inline constexpr SettingKey MusicVolume{"MusicVolume", Float, 0, 0, 1, 1.0f,
-                                        ShownInMenuOptions | ShownInLevelOptions};
+inline constexpr SettingKey MusicVolume{"MusicVolume", Float, 0, 0, 1, 1.0f, ShownInMenuOptions | ShownInLevelOptions};
 // Language index, 0 to 9.
 inline constexpr SettingKey Language{"Language", Int, 0, 0, 9, 0.0f, ShownInMainMenu};
 // Control type, 0 swipe, 1 joystick. Not initialised: absent reads 0.
-inline constexpr SettingKey ContrType{"ContrType", Int, 0, 0, 1, std::nullopt,
-                                      ShownInMainMenu | ShownInLevelOptions};
+inline constexpr SettingKey ContrType{"ContrType", Int, 0, 0, 1, std::nullopt, ShownInMainMenu | ShownInLevelOptions};
 // Highest level number (1 to 15) won; 0 none yet. Never lowered.
 inline constexpr SettingKey CompletedLevels{"CompletedLevels", Int, 0, 0, 15, std::nullopt};
 // Non-zero turns the simple advertisement off. Nothing in the game writes it.
 inline constexpr SettingKey AdsRemoved{"AdsRemoved", Int, 0, 0, 1, std::nullopt};
 
 // Non-zero shows captions during a day.
-inline constexpr SettingKey Captions{"Captions", Int, 0, 0, 1, std::nullopt,
-                                     ShownInMenuOptions | ShownInLevelOptions};
+inline constexpr SettingKey Captions{"Captions", Int, 0, 0, 1, std::nullopt, ShownInMenuOptions | ShownInLevelOptions};
 // Non-zero turns the vertical look upside down (pushing up looks down).
-inline constexpr SettingKey InvertLook{"InvertLook", Int, 0, 0, 1, std::nullopt,
-                                       ShownInMenuOptions | ShownInLevelOptions};
+inline constexpr SettingKey InvertLook{
+    "InvertLook", Int, 0, 0, 1, std::nullopt, ShownInMenuOptions | ShownInLevelOptions};
 // Vertical field of view of the player's camera, degrees.
-inline constexpr SettingKey FieldOfView{"FieldOfView", Float, 65, 60, 100, std::nullopt,
-                                        ShownInMenuOptions | ShownInLevelOptions};
+inline constexpr SettingKey FieldOfView{
+    "FieldOfView", Float, 65, 60, 100, std::nullopt, ShownInMenuOptions | ShownInLevelOptions};
 // 0 keeps the camera still while walking and landing; absent or non-zero bobs.
-inline constexpr SettingKey HeadBob{"HeadBob", Int, 1, 0, 1, std::nullopt,
-                                    ShownInMenuOptions | ShownInLevelOptions};
+inline constexpr SettingKey HeadBob{"HeadBob", Int, 1, 0, 1, std::nullopt, ShownInMenuOptions | ShownInLevelOptions};
 // Gamma of the final image (each channel c shows as c^(1/gamma)); above 1 lifts the dark greys.
 inline constexpr SettingKey Brightness{"Brightness", Float, 1, 0.5f, 2, std::nullopt, ShownInMoreOptions};
 // Size of the day's on-screen controls as a fraction of their designed size, scaled about
@@ -98,13 +94,17 @@ inline constexpr SettingKey Quality{"Quality", Int, 0, 0, 2, std::nullopt, Shown
 
 // Every key the game reads or writes, in one list.
 inline constexpr std::array<const SettingKey*, 21> AllSettingKeys = {
-    &SettingsKeys::FirstTimeInGame, &SettingsKeys::Sensitivity,     &SettingsKeys::Volume,
-    &SettingsKeys::MusicVolume,     &SettingsKeys::Language,        &SettingsKeys::ContrType,
-    &SettingsKeys::CompletedLevels, &SettingsKeys::AdsRemoved,      &SettingsKeys::Captions,
-    &SettingsKeys::InvertLook,      &SettingsKeys::FieldOfView,     &SettingsKeys::HeadBob,
-    &SettingsKeys::Brightness,      &SettingsKeys::ControlSize,     &SettingsKeys::FloatingStick,
-    &SettingsKeys::Hrtf,            &SettingsKeys::PadMoveDeadZone, &SettingsKeys::PadMoveSensitivity,
-    &SettingsKeys::PadLookDeadZone, &SettingsKeys::PadLookSensitivity, &SettingsKeys::Quality,
+    &SettingsKeys::FirstTimeInGame, &SettingsKeys::Sensitivity,
+    &SettingsKeys::Volume,          &SettingsKeys::MusicVolume,
+    &SettingsKeys::Language,        &SettingsKeys::ContrType,
+    &SettingsKeys::CompletedLevels, &SettingsKeys::AdsRemoved,
+    &SettingsKeys::Captions,        &SettingsKeys::InvertLook,
+    &SettingsKeys::FieldOfView,     &SettingsKeys::HeadBob,
+    &SettingsKeys::Brightness,      &SettingsKeys::ControlSize,
+    &SettingsKeys::FloatingStick,   &SettingsKeys::Hrtf,
+    &SettingsKeys::PadMoveDeadZone, &SettingsKeys::PadMoveSensitivity,
+    &SettingsKeys::PadLookDeadZone, &SettingsKeys::PadLookSensitivity,
+    &SettingsKeys::Quality,
 };
 
 // The key of that name, or null.

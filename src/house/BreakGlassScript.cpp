@@ -1,11 +1,11 @@
 #include "house/BreakGlassScript.h"
 
 #include "game/SettingsKeys.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/store/SettingsStore.h"
 
 namespace hh {

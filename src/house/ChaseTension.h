@@ -12,8 +12,8 @@ class NavAgent;
 class ChaseTension : public Component {
     HH_COMPONENT(ChaseTension)
 public:
-    float riseTime = 0.4f;   // seconds from calm to full tension
-    float fallTime = 2.5f;   // seconds from full tension back to calm
+    float riseTime = 0.4f;  // seconds from calm to full tension
+    float fallTime = 2.5f;  // seconds from full tension back to calm
 
     void start() override;
     void update() override;

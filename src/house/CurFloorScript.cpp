@@ -1,8 +1,8 @@
 #include "house/CurFloorScript.h"
 
 #include "house/MinimapCameraScript.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/FieldTable.h"
+#include "platform/physics/Collider.h"
 
 namespace hh {
 

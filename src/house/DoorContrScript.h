@@ -1,7 +1,7 @@
 #pragma once
 // A door's open/closed state, shown through its animator's "OpenDoor" parameter.
-#include "platform/render/Animator.h"
 #include "platform/core/Component.h"
+#include "platform/render/Animator.h"
 #include "player/PlayerTargets.h"
 
 namespace hh {

@@ -4,8 +4,8 @@
 // The door object's own origin is the hinge: the builder places the leaf beside it. The object
 // turns (eased) by `openAngle` degrees about the vertical in `swingTime` seconds each way; a
 // kinematic collider on it turns with it. A swing reversed halfway goes back from where it is.
-#include "platform/render/Animator.h"
 #include "platform/core/Math.h"
+#include "platform/render/Animator.h"
 
 namespace hh {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "flow/SoundContr.h"
-#include "house/EnemyPose.h"
 #include "game/SettingsKeys.h"
-#include "platform/physics/Collider.h"
+#include "house/EnemyPose.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "player/FirstPersonController.h"
 
@@ -96,9 +96,8 @@ Routine EnemyControl::WaitAtPatrolPoint() {
 
 bool EnemyControl::castSight(Vector3 origin, Vector3 direction, LayerMask ignore, GameObject*& hitObject) {
     // Trigger volumes (doorways, floor markers, beds) and the enemy's own body do not block its view.
-    for (const RaycastHit& hit :
-         scene().system<PhysicsWorld>().raycastAll(origin, direction, sightDistance, Layers::kAll & ~ignore,
-                                                   QueryTriggers::Ignore)) {
+    for (const RaycastHit& hit : scene().system<PhysicsWorld>().raycastAll(
+             origin, direction, sightDistance, Layers::kAll & ~ignore, QueryTriggers::Ignore)) {
         if (!hit.gameObject || hit.gameObject->transform().isChildOf(transform())) continue;
         hitObject = hit.gameObject;
         return true;
@@ -155,7 +154,8 @@ void EnemyControl::TryCatch(FirstPersonController& player, float distance, bool 
 void EnemyControl::KeepOffHiddenBody(bool hidden) {
     if (!agent || hidden == stoppedAtHidden) return;
     stoppedAtHidden = hidden;
-    agent->stoppingDistance = hidden ? std::max(agent->stoppingDistance, kHiddenStoppingDistance) : startStoppingDistance;
+    agent->stoppingDistance =
+        hidden ? std::max(agent->stoppingDistance, kHiddenStoppingDistance) : startStoppingDistance;
 }
 
 // The pursuit goes on after a catch: the enemy stands by the player with the chase clip.

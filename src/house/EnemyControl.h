@@ -10,11 +10,11 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Layers.h"
-#include "platform/nav/Navigation.h"
 #include "platform/core/Routine.h"
+#include "platform/nav/Navigation.h"
+#include "platform/render/Animator.h"
 
 namespace hh {
 
@@ -52,12 +52,12 @@ public:
 
     // Scene-set.
     std::vector<Ref<GameObject>> patrolPoints;
-    Ref<GameObject> catchObject;  // hidden at start, shown at the catch
-    float sightDistance = 30.0f;  // length of both sight rays (m)
+    Ref<GameObject> catchObject;           // hidden at start, shown at the catch
+    float sightDistance = 30.0f;           // length of both sight rays (m)
     float catchDistance = kCatchDistance;  // reset to 3.05 at scene start
-    LayerMask sightIgnoreMaskA = 0;  // layers the first sight ray passes through
-    LayerMask sightIgnoreMaskB = 0;  // layers the second sight ray passes through; the player's
-                                     // own layer must stay outside it, or the player is never seen
+    LayerMask sightIgnoreMaskA = 0;        // layers the first sight ray passes through
+    LayerMask sightIgnoreMaskB = 0;        // layers the second sight ray passes through; the player's
+                                           // own layer must stay outside it, or the player is never seen
     AudioClipPtr stepClip;
 
     void start() override;

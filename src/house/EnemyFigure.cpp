@@ -82,7 +82,8 @@ std::shared_ptr<Mesh> Tube(const TubeShape& t) {
 
 // A distance field sampled on a grid of n cells a side between `lo` and `hi`.
 struct FieldGrid {
-    FieldGrid(const Field& f, Vector3 lo, Vector3 hi, int n) : f(f), lo(lo), cell((hi - lo) / static_cast<float>(n)), n(n) {
+    FieldGrid(const Field& f, Vector3 lo, Vector3 hi, int n)
+        : f(f), lo(lo), cell((hi - lo) / static_cast<float>(n)), n(n) {
         const int s = n + 1;
         values.resize(static_cast<size_t>(s) * static_cast<size_t>(s) * static_cast<size_t>(s));
         for (int k = 0; k < s; ++k)
@@ -249,12 +250,18 @@ std::shared_ptr<Mesh> MakeBoneMesh(Bone bone) {
         }
         case Bone::Head: return MeshField(HeadField, {-0.15f, -0.04f, -0.22f}, {0.15f, 0.32f, 0.17f}, 40);
         case Bone::Jaw: return MeshField(JawField, {-0.11f, -0.08f, -0.16f}, {0.11f, 0.05f, 0.06f}, 30);
-        case Bone::UpperArmL: case Bone::UpperArmR: return Tube({B::kUpperArm, 0.062f, 0.048f, 0.15f});
-        case Bone::ForearmL: case Bone::ForearmR: return Tube({B::kForearm, 0.05f, 0.036f, 0.12f});
-        case Bone::HandL: case Bone::HandR: return Tube({B::kHand, 0.035f, 0.012f, 0.25f});
-        case Bone::ThighL: case Bone::ThighR: return Tube({B::kThigh, 0.09f, 0.062f, 0.12f});
-        case Bone::ShinL: case Bone::ShinR: return Tube({B::kShin, 0.064f, 0.042f, 0.15f});
-        case Bone::FootL: case Bone::FootR: {
+        case Bone::UpperArmL:
+        case Bone::UpperArmR: return Tube({B::kUpperArm, 0.062f, 0.048f, 0.15f});
+        case Bone::ForearmL:
+        case Bone::ForearmR: return Tube({B::kForearm, 0.05f, 0.036f, 0.12f});
+        case Bone::HandL:
+        case Bone::HandR: return Tube({B::kHand, 0.035f, 0.012f, 0.25f});
+        case Bone::ThighL:
+        case Bone::ThighR: return Tube({B::kThigh, 0.09f, 0.062f, 0.12f});
+        case Bone::ShinL:
+        case Bone::ShinR: return Tube({B::kShin, 0.064f, 0.042f, 0.15f});
+        case Bone::FootL:
+        case Bone::FootR: {
             // Lying forward from the heel, its sole on the floor when the ankle stands at its height.
             constexpr float r = 0.04f;
             auto m = Tube({B::kFootLength - 2.0f * r, r, r, 0.1f});
@@ -280,7 +287,8 @@ std::shared_ptr<Texture> SkinTexture() {
         const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
         const float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy);
         const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-        return glm::mix(glm::mix(hash(ix, iy), hash(ix + 1, iy), sx), glm::mix(hash(ix, iy + 1), hash(ix + 1, iy + 1), sx), sy);
+        return glm::mix(glm::mix(hash(ix, iy), hash(ix + 1, iy), sx),
+                        glm::mix(hash(ix, iy + 1), hash(ix + 1, iy + 1), sx), sy);
     };
     auto tex = std::make_shared<Texture>();
     tex->width = tex->height = kSize;
@@ -303,9 +311,8 @@ std::shared_ptr<Texture> SkinTexture() {
 
 const char* BoneName(Bone bone) {
     static constexpr const char* kNames[kBoneCount] = {
-        "Pelvis", "Spine", "Chest", "Neck", "Head", "Jaw",
-        "UpperArmL", "ForearmL", "HandL", "UpperArmR", "ForearmR", "HandR",
-        "ThighL", "ShinL", "FootL", "ThighR", "ShinR", "FootR"};
+        "Pelvis",    "Spine",    "Chest", "Neck",   "Head",  "Jaw",   "UpperArmL", "ForearmL", "HandL",
+        "UpperArmR", "ForearmR", "HandR", "ThighL", "ShinL", "FootL", "ThighR",    "ShinR",    "FootR"};
     const int i = static_cast<int>(bone);
     return i >= 0 && i < kBoneCount ? kNames[i] : "";
 }

@@ -17,9 +17,24 @@ class Mesh;
 class Scene;
 
 enum class Bone {
-    Pelvis, Spine, Chest, Neck, Head, Jaw,
-    UpperArmL, ForearmL, HandL, UpperArmR, ForearmR, HandR,
-    ThighL, ShinL, FootL, ThighR, ShinR, FootR,
+    Pelvis,
+    Spine,
+    Chest,
+    Neck,
+    Head,
+    Jaw,
+    UpperArmL,
+    ForearmL,
+    HandL,
+    UpperArmR,
+    ForearmR,
+    HandR,
+    ThighL,
+    ShinL,
+    FootL,
+    ThighR,
+    ShinR,
+    FootR,
     Count
 };
 inline constexpr int kBoneCount = static_cast<int>(Bone::Count);

@@ -1,8 +1,8 @@
 #include "house/EnemyOpenDoor.h"
 
 #include "house/DoorContrScript.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/FieldTable.h"
+#include "platform/physics/Collider.h"
 
 namespace hh {
 

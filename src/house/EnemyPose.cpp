@@ -18,13 +18,13 @@ HH_REGISTER_COMPONENT(EnemyPose, [](auto& t) {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kFootHalfWidth = 0.16f;   // feet either side of the middle (m)
-constexpr float kFullWalk = 0.6f;         // m/s from which the legs take full strides
-constexpr float kLookTurnRate = 6.0f;     // share of the way to the look target a second
-constexpr float kLungeTime = 0.22f;       // seconds of the catch's lunge
-constexpr float kLungeReach = 2.1f;       // metres the figure throws itself forward at most
-constexpr float kBreathRate = 0.28f;      // breaths a second while standing
-constexpr float kSettingOff = 0.05f;      // m/s below which the enemy stands
+constexpr float kFootHalfWidth = 0.16f;  // feet either side of the middle (m)
+constexpr float kFullWalk = 0.6f;        // m/s from which the legs take full strides
+constexpr float kLookTurnRate = 6.0f;    // share of the way to the look target a second
+constexpr float kLungeTime = 0.22f;      // seconds of the catch's lunge
+constexpr float kLungeReach = 2.1f;      // metres the figure throws itself forward at most
+constexpr float kBreathRate = 0.28f;     // breaths a second while standing
+constexpr float kSettingOff = 0.05f;     // m/s below which the enemy stands
 
 float SmoothStep(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -41,8 +41,8 @@ void EnemyPose::awake() {
     if (!model)
         if (GameObject* child = gameObject().findChild("model")) model = &child->transform();
     if (!model) {
-        LogWarningOnce("enemypose-model:" + gameObject().name(), "ANIMATOR: {}: EnemyPose has no child \"model\" to move",
-                       gameObject().name());
+        LogWarningOnce("enemypose-model:" + gameObject().name(),
+                       "ANIMATOR: {}: EnemyPose has no child \"model\" to move", gameObject().name());
     } else {
         restPosition_ = model->localPosition();
         hasFigure_ = true;
@@ -194,7 +194,8 @@ void EnemyPose::poseTorso(const Gait& g) {
 void EnemyPose::poseLeg(int side, const Gait& g) {
     using B = FigureBody;
     const BonePose& pelvis = pose_[static_cast<int>(Bone::Pelvis)];
-    const Vector3 hip = pelvis.position + pelvis.rotation * Vector3{static_cast<float>(side) * B::kHipHalfWidth, -0.08f, 0.0f};
+    const Vector3 hip =
+        pelvis.position + pelvis.rotation * Vector3{static_cast<float>(side) * B::kHipHalfWidth, -0.08f, 0.0f};
     const BonePose target = footTarget(side, g);
     // Two bones reaching for the ankle, the knee bent forward.
     const Vector3 toAnkle = target.position - hip;
@@ -202,7 +203,8 @@ void EnemyPose::poseLeg(int side, const Gait& g) {
     const Vector3 along = glm::normalize(toAnkle);
     Vector3 bend = kWorldForward - along * glm::dot(kWorldForward, along);
     bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : kWorldForward;
-    const float cosHip = std::clamp((B::kThigh * B::kThigh + d * d - B::kShin * B::kShin) / (2.0f * B::kThigh * d), -1.0f, 1.0f);
+    const float cosHip =
+        std::clamp((B::kThigh * B::kThigh + d * d - B::kShin * B::kShin) / (2.0f * B::kThigh * d), -1.0f, 1.0f);
     const float hipAngle = std::acos(cosHip);
     const Vector3 thighDir = along * std::cos(hipAngle) + bend * std::sin(hipAngle);
     const Vector3 knee = hip + thighDir * B::kThigh;
@@ -217,7 +219,7 @@ void EnemyPose::poseArm(int side, const Gait& g) {
     using B = FigureBody;
     const BonePose& chest = pose_[static_cast<int>(Bone::Chest)];
     const Vector3 shoulder = chest.position + chest.rotation * Vector3{static_cast<float>(side) * B::kShoulderHalfWidth,
-                                                                        0.9f * B::kChest, 0.03f};
+                                                                       0.9f * B::kChest, 0.03f};
     // Each arm swings forward with the other side's leg.
     const float swingSize = g.weight * std::min(12.0f + 5.0f * gaitSpeed_, 40.0f);
     const float swing = -swingSize * std::cos(kTwoPi * walkPhase_) * static_cast<float>(side > 0 ? -1 : 1);

@@ -63,15 +63,15 @@ private:
     Vector3 restPosition_{0.0f};
     Vector3 lastPosition_{0.0f};
     bool hasLastPosition_ = false;
-    float gaitSpeed_ = 0.0f;   // m/s, smoothed
+    float gaitSpeed_ = 0.0f;  // m/s, smoothed
     float walkPhase_ = 0.0f;
     int footfalls_ = 0;
     int footfallsTaken_ = 0;
     float dizzyWeight_ = 0.0f;
     float dizzyTime_ = 0.0f;
-    float time_ = 0.0f;        // game seconds of this pose
-    Vector3 lookTarget_{0.0f};  // model space
-    float lookHold_ = 0.0f;     // seconds the look target still holds
+    float time_ = 0.0f;                        // game seconds of this pose
+    Vector3 lookTarget_{0.0f};                 // model space
+    float lookHold_ = 0.0f;                    // seconds the look target still holds
     float headYaw_ = 0.0f, headPitch_ = 0.0f;  // degrees, + right and + down
     bool lunging_ = false;
     float lungeTime_ = 0.0f;

@@ -12,7 +12,6 @@
 
 namespace hh {
 
-
 class CaptionsOption : public Component {
     HH_COMPONENT(CaptionsOption)
 public:

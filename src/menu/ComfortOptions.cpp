@@ -105,15 +105,15 @@ void ComfortOptions::bindMoreOptions(SettingsStore& store, const ComfortSettings
     BindSlider(brightnessSlider.get(), store, Brightness, now.brightness, [gammaText](float v) {
         if (gammaText) gammaText->text = fmt::format("{:.1f}", v);
     });
-    BindSlider(controlSizeSlider.get(), store, ControlSize, now.controlSize,
-               [sizeText](float v) {
-                   if (sizeText) sizeText->text = fmt::format("{} %", static_cast<int>(std::lround(v * 100.0f)));
-               });
+    BindSlider(controlSizeSlider.get(), store, ControlSize, now.controlSize, [sizeText](float v) {
+        if (sizeText) sizeText->text = fmt::format("{} %", static_cast<int>(std::lround(v * 100.0f)));
+    });
     BindToggle(floatingStickToggle.get(), store, FloatingStick, now.floatingStick);
     // Before the player chooses, the toggle shows what the system chose.
     const auto status = engine().findService<AudioSystem>() ? engine().findService<AudioSystem>()->hrtfStatus()
                                                             : AudioSystem::HrtfStatus::NotAvailable;
-    const bool systemOn = status == AudioSystem::HrtfStatus::On || status == AudioSystem::HrtfStatus::OnHeadphonesDetected ||
+    const bool systemOn = status == AudioSystem::HrtfStatus::On ||
+                          status == AudioSystem::HrtfStatus::OnHeadphonesDetected ||
                           status == AudioSystem::HrtfStatus::Forced;
     BindToggle(hrtfToggle.get(), store, Hrtf, now.hrtf.value_or(systemOn));
     BindSlider(padMoveDeadZoneSlider.get(), store, PadMoveDeadZone, now.padMove.deadZone);

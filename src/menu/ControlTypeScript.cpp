@@ -3,8 +3,8 @@
 #include "game/SettingsKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/core/Transform.h"
+#include "platform/store/SettingsStore.h"
 
 namespace hh {
 
@@ -18,7 +18,6 @@ HH_REGISTER_COMPONENT(ControlTypeScript, [](auto& t) {
     t.handler("ChangeContr", &ControlTypeScript::ChangeContr);
     t.handler("SetActiveContrTypeSign", &ControlTypeScript::SetActiveContrTypeSign);
 })
-
 
 namespace ControlTypeButtons {
 

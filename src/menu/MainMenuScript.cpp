@@ -1,13 +1,13 @@
 #include "menu/MainMenuScript.h"
 
 #include "flow/ADSControl.h"
-#include "menu/ControlTypeScript.h"
 #include "game/SettingsKeys.h"
-#include "platform/web/ExternalLink.h"
+#include "menu/ControlTypeScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/web/ExternalLink.h"
 
 namespace hh {
 
@@ -36,7 +36,6 @@ HH_REGISTER_COMPONENT(MainMenuScript, [](auto& t) {
     t.handler("OtherApps", &MainMenuScript::OtherApps);
     t.handler("QuitGame", &MainMenuScript::QuitGame);
 })
-
 
 namespace {
 

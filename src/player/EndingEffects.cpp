@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/PlayerTargets.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +12,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Ui.h"
+#include "player/PlayerTargets.h"
 
 namespace hh {
 

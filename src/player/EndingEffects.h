@@ -27,9 +27,9 @@ class Texture;
 class EndingEffects : public Component {
     HH_COMPONENT(EndingEffects)
 public:
-    static constexpr float kTurnTime = 0.12f;   // seconds until the view is on the enemy's face
-    static constexpr float kDuckTime = 0.15f;   // seconds for the other sounds to die away
-    static constexpr float kWinLightUp = 0.35f; // share the ambient light rises by at a win
+    static constexpr float kTurnTime = 0.12f;    // seconds until the view is on the enemy's face
+    static constexpr float kDuckTime = 0.15f;    // seconds for the other sounds to die away
+    static constexpr float kWinLightUp = 0.35f;  // share the ambient light rises by at a win
 
     // Scene-set.
     AudioClipPtr screamClip;

@@ -13,11 +13,11 @@
 #include "game/PlayerState.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/physics/CharacterCapsule.h"
 #include "platform/core/Component.h"
-#include "player/HeadBob.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "player/HeadBob.h"
 #include "player/MouseLook.h"
 #include "player/PlayerTargets.h"
 
@@ -40,24 +40,24 @@ public:
     static constexpr float kThrowPowerMax = 2.3f;
 
     // --- scene-set ---
-    bool m_IsWalking = true;           // false: the step cycle runs m_RunstepLenghten times faster
+    bool m_IsWalking = true;  // false: the step cycle runs m_RunstepLenghten times faster
     float m_RunstepLenghten = 0.8f;
-    float m_JumpSpeed = 5.5f;          // upward speed at take-off (m/s)
-    float m_StickToGroundForce = 8.0f;   // downward speed while grounded (m/s)
-    float m_GravityMultiplier = 2.0f;  // on the physics gravity while airborne
+    float m_JumpSpeed = 5.5f;           // upward speed at take-off (m/s)
+    float m_StickToGroundForce = 8.0f;  // downward speed while grounded (m/s)
+    float m_GravityMultiplier = 2.0f;   // on the physics gravity while airborne
     MouseLook m_MouseLook;
     bool m_UseHeadBob = true;
     HeadBob m_HeadBob;
     LandingDip m_JumpBob;
-    float m_StepInterval = 4.0f;       // step-cycle distance between footsteps
+    float m_StepInterval = 4.0f;  // step-cycle distance between footsteps
     std::vector<AudioClipPtr> m_FootstepSounds;
     AudioClipPtr m_JumpSound;
     AudioClipPtr m_LandSound;
-    Ref<Transform> m_HandAnchor;       // where a held object sits
+    Ref<Transform> m_HandAnchor;  // where a held object sits
     AudioClipPtr m_ThrowSound;
-    Ref<GameObject> m_ActivationObject;   // shown while the activation sequence runs
+    Ref<GameObject> m_ActivationObject;  // shown while the activation sequence runs
     Ref<GameObject> m_ObjectToDisActivate;
-    Ref<GameObject> m_FinalSceneObject;   // shown by the last level's deactivation
+    Ref<GameObject> m_FinalSceneObject;  // shown by the last level's deactivation
     AudioClipPtr m_EatSound;
     AudioClipPtr m_UnlockSound;
     AudioClipPtr m_DoorSound;
@@ -162,8 +162,8 @@ private:
     void LeaveBed();
 
     // Working state.
-    Vector2 m_MoveInput{0.0f};      // x strafe, y forward; length at most 1
-    Vector3 m_MoveVelocity{0.0f};   // handed to the capsule; its vertical part persists (m/s)
+    Vector2 m_MoveInput{0.0f};     // x strafe, y forward; length at most 1
+    Vector3 m_MoveVelocity{0.0f};  // handed to the capsule; its vertical part persists (m/s)
     CollisionFlags m_LastCollision = CollisionFlags::None;
     bool m_WasGrounded = false;
     float m_StepProgress = 0.0f;

@@ -1,9 +1,9 @@
 #pragma once
 // The player's camera motion helpers: a curve-driven head bob and the dip after a landing.
 // Both are plain records owned by the player component.
-#include "platform/render/AnimationCurve.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
+#include "platform/render/AnimationCurve.h"
 
 namespace hh {
 

@@ -4,12 +4,12 @@
 #include <numbers>
 
 #include "game/SettingsKeys.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/store/SettingsStore.h"
 #include "player/MouseLook.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/Levels.h"
-#include "platform/input/Input.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 
 namespace hh {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "flow/UIController.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Ui.h"
 #include "player/FirstPersonController.h"
 #include "player/HidingCam.h"

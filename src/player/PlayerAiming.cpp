@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "flow/UIController.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/core/Time.h"
-#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 #include "player/FirstPersonController.h"
 

@@ -12,8 +12,8 @@ namespace hh {
 
 namespace {
 
-constexpr float kGameOverDelay = 3.5f;  // seconds from the catch to the game-over window
-constexpr float kWinDelay = 5.0f;       // seconds from the win to the win window
+constexpr float kGameOverDelay = 3.5f;   // seconds from the catch to the game-over window
+constexpr float kWinDelay = 5.0f;        // seconds from the win to the win window
 constexpr float kFinalWinDelay = 19.0f;  // the same on level 12, whose ending runs longer
 constexpr int kLongEndingLevel = 12;
 // The catch shakes a game controller hard (both motors, fractions of full strength).

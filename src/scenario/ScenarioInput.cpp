@@ -3,10 +3,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
-#include "scenario/ScenarioRunner.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiSystem.h"
+#include "scenario/ScenarioRunner.h"
 
 namespace hh::ScenarioInput {
 namespace {

@@ -355,7 +355,8 @@ bool ScenarioRunner::execute(const ScriptCommand& cmd) {
 }
 
 int ScenarioRunner::run() {
-    const bool startsWithScene = !script_.commands.empty() && script_.commands.front().verb == ScriptCommand::Verb::Scene;
+    const bool startsWithScene =
+        !script_.commands.empty() && script_.commands.front().verb == ScriptCommand::Verb::Scene;
     engine_.loadSceneNow(startsWithScene ? script_.commands.front().name : Engine::buildList().front());
     for (size_t i = startsWithScene ? 1 : 0; i < script_.commands.size(); ++i)
         if (!execute(script_.commands[i])) return 1;

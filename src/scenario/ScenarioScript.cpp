@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Compat.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 
 namespace hh {
@@ -57,7 +57,8 @@ public:
                 }
                 if (!closed) return fail(t.column, "the quoted text is not closed");
             } else {
-                while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#') t.text.push_back(s[i++]);
+                while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '#')
+                    t.text.push_back(s[i++]);
             }
             out.push_back(std::move(t));
         }
@@ -78,12 +79,12 @@ bool ParseNumber(const std::string& s, double& out) {
 
 const std::map<std::string, ScriptCommand::Verb>& Verbs() {
     using V = ScriptCommand::Verb;
-    static const std::map<std::string, V> verbs{
-        {"scene", V::Scene},   {"frames", V::Frames}, {"seconds", V::Seconds}, {"until", V::Until},
-        {"click", V::Click},   {"hold", V::Hold},     {"release", V::Release}, {"axis", V::Axis},
-        {"swipe", V::Swipe},   {"key", V::Key},       {"slider", V::Slider},   {"toggle", V::Toggle},
-        {"place", V::Place},   {"aim", V::Aim},       {"call", V::Call},       {"set", V::Set},
-        {"expect", V::Expect}, {"print", V::Print}};
+    static const std::map<std::string, V> verbs{{"scene", V::Scene},     {"frames", V::Frames}, {"seconds", V::Seconds},
+                                                {"until", V::Until},     {"click", V::Click},   {"hold", V::Hold},
+                                                {"release", V::Release}, {"axis", V::Axis},     {"swipe", V::Swipe},
+                                                {"key", V::Key},         {"slider", V::Slider}, {"toggle", V::Toggle},
+                                                {"place", V::Place},     {"aim", V::Aim},       {"call", V::Call},
+                                                {"set", V::Set},         {"expect", V::Expect}, {"print", V::Print}};
     return verbs;
 }
 
@@ -110,7 +111,8 @@ bool CheckMember(LineReader& r, const Token& t, bool handler, std::string& compo
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
         if (bare.back() != ']' || digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
             index < 0)
-            return r.fail(t.column + static_cast<int>(dot + 1 + bracket), "an index is written [N], N a whole number from 0");
+            return r.fail(t.column + static_cast<int>(dot + 1 + bracket),
+                          "an index is written [N], N a whole number from 0");
         bare = bare.substr(0, bracket);
     }
     if (!type->field(bare))
@@ -147,7 +149,8 @@ struct ExprWords {
 
     const Token* take(const char* what) {
         if (i >= end) {
-            r.fail(tokens[i - 1].column + static_cast<int>(tokens[i - 1].text.size()), std::string(what) + " is missing");
+            r.fail(tokens[i - 1].column + static_cast<int>(tokens[i - 1].text.size()),
+                   std::string(what) + " is missing");
             return nullptr;
         }
         return &tokens[i++];
@@ -161,14 +164,15 @@ struct ExprWords {
 bool ParseSubject(LineReader& r, const Token& head, ScriptExpr& e) {
     using S = ScriptExpr::Subject;
     static const std::map<std::string, S> subjects{
-        {"scene", S::Scene},     {"active", S::Active},       {"interactable", S::Interactable},
-        {"text", S::Text},       {"setting", S::Setting},     {"field", S::Field},
-        {"timescale", S::TimeScale}, {"time", S::Time},       {"frame", S::Frame},
-        {"position", S::Position},   {"distance", S::Distance}};
+        {"scene", S::Scene},     {"active", S::Active},     {"interactable", S::Interactable}, {"text", S::Text},
+        {"setting", S::Setting}, {"field", S::Field},       {"timescale", S::TimeScale},       {"time", S::Time},
+        {"frame", S::Frame},     {"position", S::Position}, {"distance", S::Distance}};
     auto it = subjects.find(head.text);
     if (it == subjects.end() || head.quoted)
-        return r.fail(head.column, "unknown expression \"" + head.text +
-                                       "\" (scene, active, interactable, text, setting, field, timescale, time, frame, position, distance)");
+        return r.fail(
+            head.column,
+            "unknown expression \"" + head.text +
+                "\" (scene, active, interactable, text, setting, field, timescale, time, frame, position, distance)");
     e.subject = it->second;
     return true;
 }
@@ -224,9 +228,9 @@ bool ParseLiteral(LineReader& r, const Token& v, ScriptLiteral& out) {
 
 // "== value", optionally "~ tolerance".
 bool ParseComparison(ExprWords& w, ScriptExpr& e) {
-    static const std::map<std::string, CompareOp> ops{{"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual},
-                                                      {"<", CompareOp::Less},       {"<=", CompareOp::LessEqual},
-                                                      {">", CompareOp::Greater},    {">=", CompareOp::GreaterEqual}};
+    static const std::map<std::string, CompareOp> ops{{"==", CompareOp::Equal},  {"!=", CompareOp::NotEqual},
+                                                      {"<", CompareOp::Less},    {"<=", CompareOp::LessEqual},
+                                                      {">", CompareOp::Greater}, {">=", CompareOp::GreaterEqual}};
     const Token& opTok = w.tokens[w.i++];
     auto op = ops.find(opTok.text);
     if (op == ops.end() || opTok.quoted)
@@ -243,7 +247,8 @@ bool ParseComparison(ExprWords& w, ScriptExpr& e) {
     return true;
 }
 
-bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_t end, ScriptExpr& e, bool needCompare) {
+bool ParseExpr(LineReader& r, const std::vector<Token>& tokens, size_t& i, size_t end, ScriptExpr& e,
+               bool needCompare) {
     if (i >= end) return r.fail(tokens.empty() ? 1 : tokens.back().column, "an expression is missing");
     const Token& head = tokens[i++];
     if (!ParseSubject(r, head, e)) return false;
@@ -263,7 +268,8 @@ struct LineParse {
     size_t size() const { return t.size(); }
     bool count(size_t min, size_t max, const char* usage) const {
         const size_t n = t.size();
-        if (n < min || n > max) return r.fail(n < min ? t.back().column : t[max].column, std::string("usage: ") + usage);
+        if (n < min || n > max)
+            return r.fail(n < min ? t.back().column : t[max].column, std::string("usage: ") + usage);
         return true;
     }
     bool number(size_t k, double& out) const {
@@ -292,7 +298,8 @@ bool ParseWait(const LineParse& p) {
     double v = 0;
     if (!p.number(1, v)) return false;
     if (v < 0 || (frames && v != static_cast<long>(v)))
-        return p.r.fail(p.t[1].column, frames ? "frames takes a whole number of at least 0" : "seconds takes a number of at least 0");
+        return p.r.fail(p.t[1].column,
+                        frames ? "frames takes a whole number of at least 0" : "seconds takes a number of at least 0");
     p.cmd.numbers = {v};
     return true;
 }
@@ -365,7 +372,8 @@ bool ParseCall(const LineParse& p) {
     p.cmd.name = p.t[2].text;
     if (p.size() == 4) {
         double v = 0;
-        if (!p.number(3, v) || v != static_cast<int>(v)) return p.r.fail(p.t[3].column, "the argument is a whole number");
+        if (!p.number(3, v) || v != static_cast<int>(v))
+            return p.r.fail(p.t[3].column, "the argument is a whole number");
         p.cmd.numbers = {v};
     }
     return true;
@@ -378,7 +386,8 @@ bool ParseSet(const LineParse& p) {
     p.cmd.mode = p.t[2].text;
     double v = 0;
     if (!p.number(3, v)) return false;
-    if (p.cmd.mode == "int" && v != static_cast<long>(v)) return p.r.fail(p.t[3].column, "an int setting takes a whole number");
+    if (p.cmd.mode == "int" && v != static_cast<long>(v))
+        return p.r.fail(p.t[3].column, "an int setting takes a whole number");
     p.cmd.numbers = {v};
     return true;
 }

@@ -23,7 +23,19 @@ struct ScriptLiteral {
 };
 
 struct ScriptExpr {
-    enum class Subject { Scene, Active, Interactable, Text, Setting, Field, TimeScale, Time, Frame, Position, Distance };
+    enum class Subject {
+        Scene,
+        Active,
+        Interactable,
+        Text,
+        Setting,
+        Field,
+        TimeScale,
+        Time,
+        Frame,
+        Position,
+        Distance
+    };
     Subject subject = Subject::Scene;
     std::string path;       // active, interactable, text, field, position, distance
     std::string otherPath;  // distance
@@ -38,8 +50,24 @@ struct ScriptExpr {
 
 struct ScriptCommand {
     enum class Verb {
-        Scene, Frames, Seconds, Until, Click, Hold, Release, Axis, Swipe, Key, Slider, Toggle,
-        Place, Aim, Call, Set, Expect, Print
+        Scene,
+        Frames,
+        Seconds,
+        Until,
+        Click,
+        Hold,
+        Release,
+        Axis,
+        Swipe,
+        Key,
+        Slider,
+        Toggle,
+        Place,
+        Aim,
+        Call,
+        Set,
+        Expect,
+        Print
     };
     Verb verb = Verb::Frames;
     int line = 0;

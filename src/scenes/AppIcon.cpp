@@ -53,7 +53,8 @@ PixelImage DrawAppIcon(int size) {
             c = Mix(c, house, Cover(Box(x, y, s * 0.366f, s * 0.58f, s * 0.374f, s * 0.70f)));
             c = Mix(c, Rgba{0.09f, 0.07f, 0.06f, 1.0f}, Cover(Box(x, y, s * 0.56f, s * 0.64f, s * 0.68f, s * 0.86f)));
             c.a *= Cover(outline);
-            std::uint8_t* p = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
+            std::uint8_t* p =
+                &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4];
             for (int k = 0; k < 4; ++k) {
                 const float v = k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a;
                 p[k] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

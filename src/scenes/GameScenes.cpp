@@ -142,9 +142,11 @@ std::optional<LevelError> CheckLevelScene(Engine& engine, const LevelDescription
     };
     for (const Goal& g : TaskGoals(level))
         if (!reachable(start, *g.placement, std::string_view(g.what) == "padlock"))
-            return fault(*g.placement, fmt::format("the {} cannot be reached on the navigation mesh from the player start", g.what));
+            return fault(*g.placement,
+                         fmt::format("the {} cannot be reached on the navigation mesh from the player start", g.what));
     const Vector3 enemyStart = plan.centre(level.enemyStart.cell);
-    if (!nav.nearestPoint(enemyStart, 0.5f)) return fault(level.enemyStart, "the enemy start is not on the navigation mesh");
+    if (!nav.nearestPoint(enemyStart, 0.5f))
+        return fault(level.enemyStart, "the enemy start is not on the navigation mesh");
     for (auto& p : level.patrolPoints)
         if (!reachable(start, p, false))
             return fault(p, "this patrol point cannot be reached on the navigation mesh from the player start");
@@ -193,9 +195,10 @@ int CheckGameData(const std::filesystem::path& dataDir, std::ostream& out, std::
         for (const std::string& m : missing) err << m << ": no such place in the layout\n";
         return 1;
     }
-    out << fmt::format("{} plans and {} levels checked: every level is winnable on its navigation mesh; the "
-                       "interface layouts read\n",
-                       lib->plans.size(), lib->levels.size());
+    out << fmt::format(
+        "{} plans and {} levels checked: every level is winnable on its navigation mesh; the "
+        "interface layouts read\n",
+        lib->plans.size(), lib->levels.size());
     return 0;
 }
 

@@ -28,10 +28,10 @@ namespace {
 constexpr float kDoorHeight = 2.25f;
 constexpr float kSillHeight = 0.9f;
 constexpr float kWindowTop = 2.1f;
-constexpr float kSkirting = 0.12f;   // skirting board height (m)
-constexpr float kTrim = 0.025f;      // how far boards and frames stand off the wall (m)
-constexpr float kFrameWidth = 0.09f; // door and window frame width (m)
-constexpr int kMapTexels = 8;        // texels a cell of the occlusion map and the drawn map
+constexpr float kSkirting = 0.12f;    // skirting board height (m)
+constexpr float kTrim = 0.025f;       // how far boards and frames stand off the wall (m)
+constexpr float kFrameWidth = 0.09f;  // door and window frame width (m)
+constexpr int kMapTexels = 8;         // texels a cell of the occlusion map and the drawn map
 
 // Each plan's look: later days are darker, colder and more worn.
 struct Palette {
@@ -43,7 +43,8 @@ struct Palette {
 
 constexpr std::array kPalettes = {
     Palette{"farmhouse", "wallpaper.rose", "floorboards", "floorboards", "plaster", {0.05f, 0.07f, 0.11f, 1.0f}, 0.0f},
-    Palette{"townhouse", "wallpaper.green", "tiles.kitchen", "floorboards", "plaster", {0.03f, 0.04f, 0.07f, 1.0f}, 0.3f},
+    Palette{
+        "townhouse", "wallpaper.green", "tiles.kitchen", "floorboards", "plaster", {0.03f, 0.04f, 0.07f, 1.0f}, 0.3f},
     Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f},
 };
 
@@ -61,10 +62,21 @@ std::string_view RecipeFor(std::string_view name, int floor, const Palette& p) {
         std::string_view object, recipe;
     };
     static constexpr Row kByName[] = {
-        {"Wall", ""}, {"Sill", ""}, {"WindowTop", ""}, {"Lintel", ""},
-        {"Ceiling", "plaster"}, {"Step", "wood.bare"}, {"Ground", "yard"}, {"Yard", "yard"},
-        {"Fence", "wood.bare"}, {"Padlock", "rust"}, {"Glass", "glass"}, {"Shard", "glass"},
-        {"BedFrame", "wood.painted"}, {"BedLeg", "wood.painted"}, {"Mattress", "linen"},
+        {"Wall", ""},
+        {"Sill", ""},
+        {"WindowTop", ""},
+        {"Lintel", ""},
+        {"Ceiling", "plaster"},
+        {"Step", "wood.bare"},
+        {"Ground", "yard"},
+        {"Yard", "yard"},
+        {"Fence", "wood.bare"},
+        {"Padlock", "rust"},
+        {"Glass", "glass"},
+        {"Shard", "glass"},
+        {"BedFrame", "wood.painted"},
+        {"BedLeg", "wood.painted"},
+        {"Mattress", "linen"},
     };
     if (name == "Floor") return floor == 0 ? p.groundFloor : p.upperFloor;
     for (const Row& r : kByName)
@@ -124,9 +136,11 @@ void AddSkirting(Scene& scene, GameObject& parent, const HousePlan& plan) {
                     if (faces && start < 0) start = i;
                     if (faces || start < 0) continue;
                     const float a = static_cast<float>(start) * c, b = static_cast<float>(i) * c;
-                    const float edge = (static_cast<float>(line) + (alongX ? (s.dy < 0 ? 0.0f : 1.0f) : (s.dx < 0 ? 0.0f : 1.0f))) * c;
+                    const float edge =
+                        (static_cast<float>(line) + (alongX ? (s.dy < 0 ? 0.0f : 1.0f) : (s.dx < 0 ? 0.0f : 1.0f))) * c;
                     const float inward = (alongX ? -s.dy : -s.dx) * kTrim * 0.5f;
-                    const Vector3 centre = alongX ? Vector3{(a + b) * 0.5f, y, edge + inward} : Vector3{edge + inward, y, (a + b) * 0.5f};
+                    const Vector3 centre =
+                        alongX ? Vector3{(a + b) * 0.5f, y, edge + inward} : Vector3{edge + inward, y, (a + b) * 0.5f};
                     const Vector3 size = alongX ? Vector3{b - a, kSkirting, kTrim} : Vector3{kTrim, kSkirting, b - a};
                     Trim(scene, parent, centre, size, "wood.painted");
                     start = -1;
@@ -171,7 +185,8 @@ void AddFrames(Scene& scene, GameObject& parent, const HousePlan& plan) {
 struct Grid {
     int w = 0, h = 0;
     std::vector<float> v;
-    Grid(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f) {}
+    Grid(int width, int height)
+        : w(width), h(height), v(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f) {}
     float& at(int x, int y) { return v[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
     float get(int x, int y) const {
         x = std::clamp(x, 0, w - 1);
@@ -197,7 +212,8 @@ struct Grid {
 // of rows, the first floor at the top.
 std::shared_ptr<Texture> OcclusionMap(const HousePlan& plan) {
     const int w = plan.width * kMapTexels, h = plan.depth * kMapTexels;
-    std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4 * static_cast<size_t>(plan.floorCount()));
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4 *
+                                   static_cast<size_t>(plan.floorCount()));
     for (int f = 0; f < plan.floorCount(); ++f) {
         Grid walls(w, h), moon(w, h), beds(w, h);
         for (int y = 0; y < h; ++y)
@@ -213,8 +229,13 @@ std::shared_ptr<Texture> OcclusionMap(const HousePlan& plan) {
         beds.blur(kMapTexels / 3);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const size_t i = ((static_cast<size_t>(f) * static_cast<size_t>(h) + static_cast<size_t>(y)) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-                const auto byte = [](float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+                const size_t i = ((static_cast<size_t>(f) * static_cast<size_t>(h) + static_cast<size_t>(y)) *
+                                      static_cast<size_t>(w) +
+                                  static_cast<size_t>(x)) *
+                                 4;
+                const auto byte = [](float value) {
+                    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+                };
                 rgba[i] = byte(walls.at(x, y) * 1.6f);
                 rgba[i + 1] = byte(moon.at(x, y) * 4.0f);
                 rgba[i + 2] = byte(beds.at(x, y) * 1.5f);
@@ -233,14 +254,16 @@ void LightTheHouse(Scene& scene, const HousePlan& plan, const Palette& palette) 
     auto& look = scene.system<RenderSettings>();
     look.occlusionMap = OcclusionMap(plan);
     look.occlusionOrigin = {0.0f, 0.0f};
-    look.occlusionSize = {static_cast<float>(plan.width) * plan.cellSize, static_cast<float>(plan.depth) * plan.cellSize};
+    look.occlusionSize = {static_cast<float>(plan.width) * plan.cellSize,
+                          static_cast<float>(plan.depth) * plan.cellSize};
     look.floorHeight = plan.floorHeight;
     look.floorCount = plan.floorCount();
     look.moonColor = palette.moon;
     if (palette.lampFlicker <= 0.0f) return;
     int index = 0;
     for (Light* l : scene.findComponents<Light>(true))
-        if (l->kind == LightType::Point && l->gameObject().name() == "Lamp") l->flicker = (index++ % 2 == 0) ? palette.lampFlicker : palette.lampFlicker * 0.3f;
+        if (l->kind == LightType::Point && l->gameObject().name() == "Lamp")
+            l->flicker = (index++ % 2 == 0) ? palette.lampFlicker : palette.lampFlicker * 0.3f;
 }
 
 Color CellColour(CellKind k) {
@@ -282,7 +305,8 @@ std::shared_ptr<Texture> PlanPicture(const HousePlan& plan, int f) {
 }
 
 // A flat mesh in the xz plane from corner lists; uvs run 0..1 over `uvSize`.
-std::shared_ptr<Mesh> FlatMesh(std::vector<Vector3> corners, std::vector<Vector2> uvs, std::vector<std::uint32_t> indices) {
+std::shared_ptr<Mesh> FlatMesh(std::vector<Vector3> corners, std::vector<Vector2> uvs,
+                               std::vector<std::uint32_t> indices) {
     auto m = std::make_shared<Mesh>();
     m->positions = std::move(corners);
     m->normals.assign(m->positions.size(), Vector3(0, 1, 0));
@@ -308,15 +332,19 @@ void DrawMap(Scene& scene, const HousePlan& plan) {
     const float w = static_cast<float>(plan.width) * plan.cellSize, d = static_cast<float>(plan.depth) * plan.cellSize;
     GameObject& map = scene.createObject("MapPlan");
     for (int f = 0; f < plan.floorCount(); ++f) {
-        GameObject& sheet = MakeObject(scene, "MapFloor", &map, {0.0f, static_cast<float>(f) * plan.floorHeight + 0.01f, 0.0f});
-        MeshRenderer& r = MapLook(sheet, FlatMesh({{0, 0, 0}, {0, 0, d}, {w, 0, d}, {w, 0, 0}}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {0, 1, 2, 0, 2, 3}),
+        GameObject& sheet =
+            MakeObject(scene, "MapFloor", &map, {0.0f, static_cast<float>(f) * plan.floorHeight + 0.01f, 0.0f});
+        MeshRenderer& r = MapLook(sheet,
+                                  FlatMesh({{0, 0, 0}, {0, 0, d}, {w, 0, d}, {w, 0, 0}},
+                                           {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {0, 1, 2, 0, 2, 3}),
                                   {1, 1, 1, 1});
         r.texture = PlanPicture(plan, f);
     }
     if (GameObject* player = scene.find("Player")) {
         // Forward is -z: the tip ahead, the notched tail behind (metres).
         GameObject& arrow = MakeObject(scene, "PlayerArrow", player, {0.0f, 0.06f, 0.0f});
-        MapLook(arrow, FlatMesh({{0, 0, -0.9f}, {-0.55f, 0, 0.6f}, {0, 0, 0.25f}, {0.55f, 0, 0.6f}}, {}, {0, 1, 2, 0, 2, 3}),
+        MapLook(arrow,
+                FlatMesh({{0, 0, -0.9f}, {-0.55f, 0, 0.6f}, {0, 0, 0.25f}, {0.55f, 0, 0.6f}}, {}, {0, 1, 2, 0, 2, 3}),
                 {0.3f, 1.0f, 0.45f, 1.0f});
     }
     for (std::string_view name : {"EnemyArrow", "EnemyAboveMarker", "EnemyBelowMarker"})

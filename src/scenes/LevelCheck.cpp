@@ -15,7 +15,6 @@ namespace hh {
 
 namespace {
 
-
 class Reach {
 public:
     Reach(const HousePlan& plan, std::set<CellPos> locked, bool locksOpen)
@@ -80,8 +79,7 @@ bool NextTo(const std::set<CellPos>& reach, CellPos p) {
     return false;
 }
 
-LevelError OutOfReach(const LevelDescription& level, const Placement& p, std::string_view what,
-                      std::string_view who) {
+LevelError OutOfReach(const LevelDescription& level, const Placement& p, std::string_view what, std::string_view who) {
     return {level.file, p.line, p.column,
             fmt::format("{} at floor {} ({}, {}) cannot be reached from the {}", what, p.cell.floor + 1, p.cell.x,
                         p.cell.y, who)};
@@ -109,11 +107,12 @@ std::optional<LevelError> CheckLevelReach(const LevelDescription& level) {
             return OutOfReach(level, level.keys.front(), "the key", "player start without a padlocked door");
         bool lockInReach = false;
         for (CellPos door : locked) lockInReach |= NextTo(player, door);
-        if (!lockInReach) return LevelError{level.file, level.playerStart.line, level.playerStart.column,
-                                            "no padlocked door can be reached from the player start"};
+        if (!lockInReach)
+            return LevelError{level.file, level.playerStart.line, level.playerStart.column,
+                              "no padlocked door can be reached from the player start"};
     }
-    for (auto* e : {&level.loot, &level.home, &level.itemForActivate, &level.itemForDisactivate,
-                    &level.activatePlace, &level.deactivatePlace})
+    for (auto* e : {&level.loot, &level.home, &level.itemForActivate, &level.itemForDisactivate, &level.activatePlace,
+                    &level.deactivatePlace})
         if (auto err = check(*e, "this task object")) return err;
     for (int b : level.beds) {
         bool reached = false;

@@ -11,9 +11,7 @@
 
 namespace hh {
 
-std::string LevelError::describe() const {
-    return fmt::format("{}:{}:{}: {}", file, line, column, message);
-}
+std::string LevelError::describe() const { return fmt::format("{}:{}:{}: {}", file, line, column, message); }
 
 // ---------------------------------------------------------------------------------------------
 // Plans
@@ -27,12 +25,12 @@ struct CellChar {
 };
 
 constexpr std::array kCellChars{
-    CellChar{'_', CellKind::Empty, Dir::North},    CellChar{',', CellKind::Outside, Dir::North},
-    CellChar{'.', CellKind::Floor, Dir::North},    CellChar{'#', CellKind::Wall, Dir::North},
-    CellChar{'D', CellKind::Door, Dir::North},     CellChar{'P', CellKind::LockedDoor, Dir::North},
-    CellChar{'B', CellKind::Bed, Dir::North},      CellChar{'W', CellKind::Window, Dir::North},
-    CellChar{'^', CellKind::Stairs, Dir::North},   CellChar{'>', CellKind::Stairs, Dir::East},
-    CellChar{'v', CellKind::Stairs, Dir::South},   CellChar{'<', CellKind::Stairs, Dir::West},
+    CellChar{'_', CellKind::Empty, Dir::North},     CellChar{',', CellKind::Outside, Dir::North},
+    CellChar{'.', CellKind::Floor, Dir::North},     CellChar{'#', CellKind::Wall, Dir::North},
+    CellChar{'D', CellKind::Door, Dir::North},      CellChar{'P', CellKind::LockedDoor, Dir::North},
+    CellChar{'B', CellKind::Bed, Dir::North},       CellChar{'W', CellKind::Window, Dir::North},
+    CellChar{'^', CellKind::Stairs, Dir::North},    CellChar{'>', CellKind::Stairs, Dir::East},
+    CellChar{'v', CellKind::Stairs, Dir::South},    CellChar{'<', CellKind::Stairs, Dir::West},
     CellChar{'=', CellKind::Stairwell, Dir::North},
 };
 
@@ -44,11 +42,9 @@ std::optional<PlanCell> CellFromChar(char c) {
 
 char CharOfCell(const PlanCell& cell) {
     for (const CellChar& cc : kCellChars)
-        if (cc.kind == cell.kind && (cell.kind != CellKind::Stairs || cc.climb == cell.climb))
-            return cc.c;
+        if (cc.kind == cell.kind && (cell.kind != CellKind::Stairs || cc.climb == cell.climb)) return cc.c;
     return '?';
 }
-
 
 bool Walkable(CellKind k) { return k == CellKind::Floor || k == CellKind::Outside; }
 
@@ -118,14 +114,16 @@ private:
                    metres(plan_.cellSize, "the cell size", kPlanLimits.minCellSize, kPlanLimits.maxCellSize);
         if (word == "floor-height")
             return wantArgs(1, "floor-height <metres>") &&
-                   metres(plan_.floorHeight, "the floor height", kPlanLimits.minFloorHeight, kPlanLimits.maxFloorHeight);
+                   metres(plan_.floorHeight, "the floor height", kPlanLimits.minFloorHeight,
+                          kPlanLimits.maxFloorHeight);
         if (word == "floor") {
             if (!wantArgs(1, "floor <number>")) return false;
             auto n = text::ParseNumber<int>(t[1].text);
             if (!n) return fail(Line(), col(1), fmt::format("bad number '{}' for the floor", t[1].text)), false;
             if (*n != plan_.floorCount() + 1)
-                return fail(Line(), col(1), fmt::format("floors are numbered in order: expected floor {}",
-                                                        plan_.floorCount() + 1)), false;
+                return fail(Line(), col(1),
+                            fmt::format("floors are numbered in order: expected floor {}", plan_.floorCount() + 1)),
+                       false;
             if (*n > kPlanLimits.maxFloors)
                 return fail(Line(), col(1), fmt::format("a plan has at most {} floors", kPlanLimits.maxFloors)), false;
             return readGrid();
@@ -145,7 +143,8 @@ private:
             std::string_view row = text::TrimRight(lines_[line_]);
             if (row.size() > static_cast<std::size_t>(kPlanLimits.maxCells))
                 return fail(Line(), kPlanLimits.maxCells + 1,
-                            fmt::format("a plan is at most {} cells wide", kPlanLimits.maxCells)), false;
+                            fmt::format("a plan is at most {} cells wide", kPlanLimits.maxCells)),
+                       false;
             if (rowLines.size() == static_cast<std::size_t>(kPlanLimits.maxCells))
                 return fail(Line(), 1, fmt::format("a plan is at most {} rows deep", kPlanLimits.maxCells)), false;
             for (std::size_t i = 0; i < row.size(); ++i) {
@@ -162,9 +161,8 @@ private:
             const int w = static_cast<int>(row.size());
             if (width < 0) width = w;
             if (w != width) {
-                const std::string why = plan_.floors.empty()
-                                            ? fmt::format("the rows above are {}", width)
-                                            : fmt::format("floor 1 is {}: floors must line up", width);
+                const std::string why = plan_.floors.empty() ? fmt::format("the rows above are {}", width)
+                                                             : fmt::format("floor 1 is {}: floors must line up", width);
                 fail(Line(), std::min(w, width) + 1, fmt::format("row is {} cells wide, {}", w, why));
                 return false;
             }
@@ -176,8 +174,9 @@ private:
             plan_.width = width;
             plan_.depth = depth;
         } else if (depth != plan_.depth) {
-            fail(floorLine, 1, fmt::format("floor {} has {} rows, floor 1 has {}: floors must line up",
-                                           plan_.floorCount() + 1, depth, plan_.depth));
+            fail(floorLine, 1,
+                 fmt::format("floor {} has {} rows, floor 1 has {}: floors must line up", plan_.floorCount() + 1, depth,
+                             plan_.depth));
             return false;
         }
         plan_.floors.push_back(std::move(cells));
@@ -204,8 +203,7 @@ private:
                     const char* name = cell.kind == CellKind::Window ? "window 'W'"
                                        : cell.kind == CellKind::Door ? "door 'D'"
                                                                      : "padlock 'P' not on a door:";
-                    if (!axis)
-                        return failAt(p, fmt::format("{} needs walls '#' on two opposite sides", name));
+                    if (!axis) return failAt(p, fmt::format("{} needs walls '#' on two opposite sides", name));
                     cell.axis = *axis;
                     const Dir a = *axis == Axis::NorthSouth ? Dir::North : Dir::West;
                     const CellKind front = kindAt(Step(p, a)), back = kindAt(Step(p, Opposite(a)));
@@ -218,7 +216,8 @@ private:
                             return failAt(p, "window 'W' must have a room or the outside on both faces");
                     } else if (!Walkable(front) || !Walkable(back)) {
                         return failAt(p, fmt::format("{} needs floor '.' or ground ',' on both sides of its "
-                                                     "doorway", name));
+                                                     "doorway",
+                                                     name));
                     }
                 }
         return true;
@@ -249,7 +248,8 @@ private:
                     std::sort(bed.cells.begin(), bed.cells.end());
                     if (bed.cells.size() > 2)
                         return failAt(bed.cells[2], fmt::format("a bed is one or two cells in a line; this one "
-                                                                "has {}", bed.cells.size()));
+                                                                "has {}",
+                                                                bed.cells.size()));
                     if (bed.cells.size() == 2)
                         bed.axis = bed.cells[0].x == bed.cells[1].x ? Axis::NorthSouth : Axis::EastWest;
                     plan_.beds.push_back(std::move(bed));
@@ -272,8 +272,7 @@ private:
                         continue;
                     }
                     if (cell.kind != CellKind::Stairs) continue;
-                    if (f + 1 >= plan_.floorCount())
-                        return failAt(p, "stairs on the top floor lead nowhere");
+                    if (f + 1 >= plan_.floorCount()) return failAt(p, "stairs on the top floor lead nowhere");
                     if (plan_.at({f + 1, x, y}).kind != CellKind::Stairwell)
                         return failAt(p, fmt::format("stairs need the stairwell '=' above them on floor {}", f + 2));
                     const CellPos prev = Step(p, Opposite(cell.climb));
@@ -288,13 +287,16 @@ private:
                     run.topLanding = {f + 1, c.x, c.y};
                     if (run.length < minCells)
                         return failAt(p, fmt::format("stairs of {} cells are too steep for {} m: they need at "
-                                                     "least {}", run.length, plan_.floorHeight, minCells));
+                                                     "least {}",
+                                                     run.length, plan_.floorHeight, minCells));
                     if (!plan_.contains(prev) || !Walkable(before.kind))
-                        return failAt(p, "stairs without a landing: the cell before the first step needs floor "
-                                         "'.' or ground ','");
+                        return failAt(p,
+                                      "stairs without a landing: the cell before the first step needs floor "
+                                      "'.' or ground ','");
                     if (!plan_.contains(run.topLanding) || plan_.at(run.topLanding).kind != CellKind::Floor)
                         return failAt(p, fmt::format("stairs without a landing: floor {} needs floor '.' "
-                                                     "beyond the last step", f + 2));
+                                                     "beyond the last step",
+                                                     f + 2));
                     plan_.stairs.push_back(run);
                 }
         return true;
@@ -327,8 +329,7 @@ glm::vec3 HousePlan::centre(CellPos p) const {
 
 int HousePlan::bedAt(CellPos p) const {
     for (std::size_t i = 0; i < beds.size(); ++i)
-        if (std::find(beds[i].cells.begin(), beds[i].cells.end(), p) != beds[i].cells.end())
-            return static_cast<int>(i);
+        if (std::find(beds[i].cells.begin(), beds[i].cells.end(), p) != beds[i].cells.end()) return static_cast<int>(i);
     return -1;
 }
 
@@ -354,9 +355,21 @@ constexpr std::array<std::pair<TaskKind, std::string_view>, 7> kTaskWords{{
 std::optional<TaskKind> TaskForLevel(int level) {
     using enum TaskKind;
     static constexpr std::array<TaskKind, 15> kTable{
-        Padlock,               Deactivate, Deactivate, ActivateWithFoundItem, Padlock,
-        LootHome,              DeactivateOrLootHome,   LootHome,  LootHome,   ActivateWithHeldItem,
-        ActivateWithHeldItem,  Padlock,    Deactivate, LootHome,  DeactivateFinale,
+        Padlock,
+        Deactivate,
+        Deactivate,
+        ActivateWithFoundItem,
+        Padlock,
+        LootHome,
+        DeactivateOrLootHome,
+        LootHome,
+        LootHome,
+        ActivateWithHeldItem,
+        ActivateWithHeldItem,
+        Padlock,
+        Deactivate,
+        LootHome,
+        DeactivateFinale,
     };
     if (level < 1 || level > 15) return std::nullopt;
     return kTable[level - 1];
@@ -391,15 +404,30 @@ std::vector<CellPos> LevelDescription::lockedDoors() const {
 namespace {
 
 enum class What {
-    Player, Enemy, Patrol, Key, Food, Throwable, Light, Padlock, Loot, Home, ItemForActivate,
-    ItemForDisactivate, ActivatePlace, DeactivatePlace, ActivationObject, DeactivationObject,
-    FinalObject, Bed,
+    Player,
+    Enemy,
+    Patrol,
+    Key,
+    Food,
+    Throwable,
+    Light,
+    Padlock,
+    Loot,
+    Home,
+    ItemForActivate,
+    ItemForDisactivate,
+    ActivatePlace,
+    DeactivatePlace,
+    ActivationObject,
+    DeactivationObject,
+    FinalObject,
+    Bed,
 };
 
 struct ObjectKind {
     What what;
-    std::string_view word;  // line form
-    char letter;            // overlay form, 0 for none
+    std::string_view word;   // line form
+    char letter;             // overlay form, 0 for none
     std::string_view label;  // for messages
     bool single;
     std::string_view defaultKind;
@@ -414,27 +442,83 @@ const std::array kObjects{
     ObjectKind{What::Patrol, "patrol", 'p', "patrol point", false, "", {1, 1, 1}, {0.3f, 0.3f, 0.3f}, 0},
     ObjectKind{What::Key, "key", 'k', "key", false, "key", {0.9f, 0.75f, 0.2f}, {0.12f, 0.04f, 0.3f}, 0.8f},
     ObjectKind{What::Food, "food", 'f', "food", false, "apple", {0.8f, 0.15f, 0.1f}, {0.15f, 0.15f, 0.15f}, 0.8f},
-    ObjectKind{What::Throwable, "throwable", 't', "throwable item", false, "bottle", {0.2f, 0.5f, 0.3f},
-               {0.12f, 0.3f, 0.12f}, 0.0f},
+    ObjectKind{What::Throwable,
+               "throwable",
+               't',
+               "throwable item",
+               false,
+               "bottle",
+               {0.2f, 0.5f, 0.3f},
+               {0.12f, 0.3f, 0.12f},
+               0.0f},
     ObjectKind{What::Light, "light", 'o', "light", false, "lamp", {1.0f, 0.85f, 0.6f}, {0.2f, 0.2f, 0.2f}, 2.6f},
-    ObjectKind{What::Padlock, "padlock", 'x', "padlock", false, "padlock", {0.5f, 0.5f, 0.55f},
-               {0.12f, 0.15f, 0.06f}, 1.0f},
+    ObjectKind{
+        What::Padlock, "padlock", 'x', "padlock", false, "padlock", {0.5f, 0.5f, 0.55f}, {0.12f, 0.15f, 0.06f}, 1.0f},
     ObjectKind{What::Loot, "loot", 'l', "loot", true, "bag", {0.6f, 0.45f, 0.2f}, {0.4f, 0.3f, 0.3f}, 0.0f},
     ObjectKind{What::Home, "home", 'h', "way home", true, "gate", {0.3f, 0.9f, 0.4f}, {1.0f, 2.0f, 1.0f}, 0.0f},
-    ObjectKind{What::ItemForActivate, "item-for-activate", 'u', "activation item", true, "box",
-               {0.2f, 0.4f, 0.9f}, {0.25f, 0.25f, 0.25f}, 0.0f},
-    ObjectKind{What::ItemForDisactivate, "item-for-disactivate", 'i', "deactivation item", true, "tool",
-               {0.9f, 0.4f, 0.1f}, {0.3f, 0.1f, 0.1f}, 0.8f},
-    ObjectKind{What::ActivatePlace, "activate-place", 'a', "activation place", true, "", {0.2f, 0.4f, 0.9f},
-               {1.0f, 2.0f, 1.0f}, 0.0f},
-    ObjectKind{What::DeactivatePlace, "deactivate-place", 'd', "deactivation place", true, "",
-               {0.9f, 0.4f, 0.1f}, {1.0f, 2.0f, 1.0f}, 0.0f},
-    ObjectKind{What::ActivationObject, "activation-object", 0, "activation object", true, "box",
-               {0.2f, 0.8f, 1.0f}, {0.6f, 0.6f, 0.6f}, 0.0f},
-    ObjectKind{What::DeactivationObject, "deactivation-object", 0, "deactivation object", true, "box",
-               {1.0f, 0.3f, 0.2f}, {0.6f, 0.6f, 0.6f}, 0.0f},
-    ObjectKind{What::FinalObject, "final-object", 0, "final scene object", true, "box", {1.0f, 0.95f, 0.8f},
-               {0.6f, 0.6f, 0.6f}, 0.0f},
+    ObjectKind{What::ItemForActivate,
+               "item-for-activate",
+               'u',
+               "activation item",
+               true,
+               "box",
+               {0.2f, 0.4f, 0.9f},
+               {0.25f, 0.25f, 0.25f},
+               0.0f},
+    ObjectKind{What::ItemForDisactivate,
+               "item-for-disactivate",
+               'i',
+               "deactivation item",
+               true,
+               "tool",
+               {0.9f, 0.4f, 0.1f},
+               {0.3f, 0.1f, 0.1f},
+               0.8f},
+    ObjectKind{What::ActivatePlace,
+               "activate-place",
+               'a',
+               "activation place",
+               true,
+               "",
+               {0.2f, 0.4f, 0.9f},
+               {1.0f, 2.0f, 1.0f},
+               0.0f},
+    ObjectKind{What::DeactivatePlace,
+               "deactivate-place",
+               'd',
+               "deactivation place",
+               true,
+               "",
+               {0.9f, 0.4f, 0.1f},
+               {1.0f, 2.0f, 1.0f},
+               0.0f},
+    ObjectKind{What::ActivationObject,
+               "activation-object",
+               0,
+               "activation object",
+               true,
+               "box",
+               {0.2f, 0.8f, 1.0f},
+               {0.6f, 0.6f, 0.6f},
+               0.0f},
+    ObjectKind{What::DeactivationObject,
+               "deactivation-object",
+               0,
+               "deactivation object",
+               true,
+               "box",
+               {1.0f, 0.3f, 0.2f},
+               {0.6f, 0.6f, 0.6f},
+               0.0f},
+    ObjectKind{What::FinalObject,
+               "final-object",
+               0,
+               "final scene object",
+               true,
+               "box",
+               {1.0f, 0.95f, 0.8f},
+               {0.6f, 0.6f, 0.6f},
+               0.0f},
     ObjectKind{What::Bed, "bed", 'b', "bed", false, "", {1, 1, 1}, {0.3f, 0.3f, 0.3f}, 0},
 };
 
@@ -540,8 +624,8 @@ private:
         }
         const TaskKind expected = *TaskForLevel(level_.number);
         if (*kind != expected)
-            return fail(Line(), col(t, 1), fmt::format("level {} is won by '{}', not '{}'", level_.number,
-                                                       TaskWord(expected), t[1].text));
+            return fail(Line(), col(t, 1),
+                        fmt::format("level {} is won by '{}', not '{}'", level_.number, TaskWord(expected), t[1].text));
         level_.task = *kind;
         taskLine_ = Line();
         taskColumn_ = col(t, 1);
@@ -564,8 +648,9 @@ private:
         auto n = text::ParseNumber<int>(t[1].text);
         if (!n) return fail(Line(), col(t, 1), fmt::format("bad number '{}' for the floor", t[1].text));
         if (*n < 1 || *n > plan_->floorCount())
-            return fail(Line(), col(t, 1), fmt::format("floor {} is not on plan '{}' (floors 1..{})", *n,
-                                                       plan_->name, plan_->floorCount()));
+            return fail(
+                Line(), col(t, 1),
+                fmt::format("floor {} is not on plan '{}' (floors 1..{})", *n, plan_->name, plan_->floorCount()));
         const int floor = *n - 1;
         const int headLine = Line();
         int row = 0;
@@ -580,16 +665,18 @@ private:
                 if (static_cast<unsigned char>(r[i]) >= 0x80)
                     return fail(Line(), column, "unknown overlay character (not ASCII)");
                 if (x >= plan_->width)
-                    return fail(Line(), column, fmt::format("overlay row is wider than the plan's {} cells",
-                                                            plan_->width));
+                    return fail(Line(), column,
+                                fmt::format("overlay row is wider than the plan's {} cells", plan_->width));
                 const CellPos p{floor, x, row};
                 const char planChar = CharOfCell(plan_->at(p));
                 if (r[i] == planChar) continue;
                 const ObjectKind* kind = KindByLetter(r[i]);
                 if (!kind) {
                     if (CellFromChar(r[i]))
-                        return fail(Line(), column, fmt::format("overlay shows '{}' where the plan has '{}': "
-                                                                "the overlay is out of line", r[i], planChar));
+                        return fail(Line(), column,
+                                    fmt::format("overlay shows '{}' where the plan has '{}': "
+                                                "the overlay is out of line",
+                                                r[i], planChar));
                     return fail(Line(), column, fmt::format("unknown overlay character '{}'", r[i]));
                 }
                 Placement place = defaults(*kind);
@@ -632,8 +719,9 @@ private:
         place.line = Line();
         place.column = col(t, 1);
         if (v[0] < 1 || v[0] > plan_->floorCount())
-            return fail(Line(), col(t, 1), fmt::format("floor {} is not on plan '{}' (floors 1..{})", v[0],
-                                                       plan_->name, plan_->floorCount()));
+            return fail(
+                Line(), col(t, 1),
+                fmt::format("floor {} is not on plan '{}' (floors 1..{})", v[0], plan_->name, plan_->floorCount()));
         if (v[1] < 0 || v[1] >= plan_->width)
             return fail(Line(), col(t, 2), fmt::format("x {} is outside the plan (0..{})", v[1], plan_->width - 1));
         if (v[2] < 0 || v[2] >= plan_->depth)
@@ -696,8 +784,7 @@ private:
     }
 
     void useBed(int index) {
-        if (std::find(level_.beds.begin(), level_.beds.end(), index) == level_.beds.end())
-            level_.beds.push_back(index);
+        if (std::find(level_.beds.begin(), level_.beds.end(), index) == level_.beds.end()) level_.beds.push_back(index);
     }
 
     // Refuses objects that cannot stand where they are put.
@@ -715,8 +802,7 @@ private:
         }
         if (kind.what == What::Bed) {
             if (cell.kind != CellKind::Bed)
-                return fail(place.line, place.column,
-                            fmt::format("no bed here: the plan has '{}'", CharOfCell(cell)));
+                return fail(place.line, place.column, fmt::format("no bed here: the plan has '{}'", CharOfCell(cell)));
             return true;
         }
         switch (cell.kind) {
@@ -790,16 +876,13 @@ private:
             return fail(EndLine(), 1, "the enemy needs at least two patrol points ('p' or 'patrol' lines)");
         if (level_.beds.empty() && !plan_->beds.empty())
             return fail(EndLine(), 1, "the level uses no bed: add 'beds all', 'bed' lines or 'b' on an overlay");
-        if (level_.beds.empty())
-            return fail(EndLine(), 1, fmt::format("plan '{}' has no bed to hide in", plan_->name));
+        if (level_.beds.empty()) return fail(EndLine(), 1, fmt::format("plan '{}' has no bed to hide in", plan_->name));
 
         auto need = [&](bool present, const char* what) {
             if (present) return true;
-            return fail(taskLine_, taskColumn_,
-                        fmt::format("task '{}' needs {}", TaskWord(level_.task), what));
+            return fail(taskLine_, taskColumn_, fmt::format("task '{}' needs {}", TaskWord(level_.task), what));
         };
-        const bool deactivates = level_.task == TaskKind::Deactivate ||
-                                 level_.task == TaskKind::DeactivateOrLootHome ||
+        const bool deactivates = level_.task == TaskKind::Deactivate || level_.task == TaskKind::DeactivateOrLootHome ||
                                  level_.task == TaskKind::DeactivateFinale;
         const bool loots = level_.task == TaskKind::LootHome || level_.task == TaskKind::DeactivateOrLootHome;
         if (level_.task == TaskKind::Padlock) {

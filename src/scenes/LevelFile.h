@@ -31,8 +31,8 @@ enum class Dir { North, East, South, West };
 enum class Axis { NorthSouth, EastWest };
 
 enum class CellKind {
-    Empty,       // nothing: no ground, no ceiling (above the garden, outside the house)
-    Outside,     // open ground around the house
+    Empty,    // nothing: no ground, no ceiling (above the garden, outside the house)
+    Outside,  // open ground around the house
     Floor,
     Wall,
     Door,
@@ -79,7 +79,7 @@ inline Dir Opposite(Dir d) {
 }
 
 struct Bed {
-    std::vector<CellPos> cells;  // one or two cells in a line
+    std::vector<CellPos> cells;    // one or two cells in a line
     Axis axis = Axis::NorthSouth;  // the bed's long side for two cells
 };
 
@@ -87,7 +87,7 @@ struct Bed {
 struct Staircase {
     CellPos bottom;  // the first (lowest) stair cell
     Dir climb = Dir::North;
-    int length = 0;  // cells
+    int length = 0;         // cells
     CellPos bottomLanding;  // on the stairs' floor, before the first step
     CellPos topLanding;     // on the floor above, beyond the last step
 };
@@ -95,12 +95,12 @@ struct Staircase {
 // What a plan may be: a house a phone can hold, and a navigation mesh that builds in bounded
 // memory.
 struct PlanLimits {
-    int maxCells = 200;           // cells across and cells deep
+    int maxCells = 200;  // cells across and cells deep
     int maxFloors = 8;
-    float minCellSize = 0.5f;     // metres
-    float maxCellSize = 10.0f;    // metres
-    float minFloorHeight = 2.0f;  // metres
-    float maxFloorHeight = 10.0f; // metres
+    float minCellSize = 0.5f;      // metres
+    float maxCellSize = 10.0f;     // metres
+    float minFloorHeight = 2.0f;   // metres
+    float maxFloorHeight = 10.0f;  // metres
 };
 inline constexpr PlanLimits kPlanLimits;
 
@@ -121,10 +121,10 @@ inline constexpr float kMaxObjectSize = 20.0f;
 struct HousePlan {
     std::string name;
     std::string file;
-    float cellSize = 1.0f;     // metres a cell
-    float floorHeight = 3.0f;  // metres from one floor to the next
-    int width = 0;             // cells
-    int depth = 0;             // cells (rows)
+    float cellSize = 1.0f;                      // metres a cell
+    float floorHeight = 3.0f;                   // metres from one floor to the next
+    int width = 0;                              // cells
+    int depth = 0;                              // cells (rows)
     std::vector<std::vector<PlanCell>> floors;  // floors[f][y * width + x]
     std::vector<Bed> beds;                      // in reading order: floor, row, column
     std::vector<Staircase> stairs;
@@ -163,14 +163,14 @@ inline constexpr float kMaxEnemySight = 60.0f;
 // An object on the plan. Attributes a line did not give keep these defaults.
 struct Placement {
     CellPos cell;
-    float lift = 0.0f;    // metres above the cell's floor
-    float facing = 0.0f;  // yaw in degrees, + turns right (clockwise seen from above); 0 faces north
-    std::string kind;     // model name for props, items and food ("radio", "bottle", "apple")
+    float lift = 0.0f;                   // metres above the cell's floor
+    float facing = 0.0f;                 // yaw in degrees, + turns right (clockwise seen from above); 0 faces north
+    std::string kind;                    // model name for props, items and food ("radio", "bottle", "apple")
     glm::vec3 colour{0.8f, 0.8f, 0.8f};  // linear RGB 0..1
     glm::vec3 size{0.3f, 0.3f, 0.3f};    // metres: width (x), height (y), depth (z)
-    float range = 6.0f;      // lights: metres
-    float intensity = 1.0f;  // lights
-    int line = 0;            // where the file placed it, for later reports
+    float range = 6.0f;                  // lights: metres
+    float intensity = 1.0f;              // lights
+    int line = 0;                        // where the file placed it, for later reports
     int column = 0;
 };
 
@@ -183,23 +183,23 @@ struct LevelDescription {
 
     Placement playerStart;
     Placement enemyStart;
-    float enemySight = 30.0f;  // metres the enemy's sight rays reach on this day
+    float enemySight = 30.0f;             // metres the enemy's sight rays reach on this day
     std::vector<Placement> patrolPoints;  // the enemy walks to the first one first
     std::vector<Placement> keys;          // trigger "Key"
     std::vector<Placement> food;          // trigger "Food"
     std::vector<Placement> throwables;    // tagged "Pick"
     std::vector<Placement> lights;
-    std::vector<Placement> padlocks;      // on plan doors; with the plan's own locked doors
-    std::optional<Placement> loot;                // trigger "Loot"
-    std::optional<Placement> home;                // trigger "Home", the way home
-    std::optional<Placement> itemForActivate;     // held item "ItemForActivate"
-    std::optional<Placement> itemForDisactivate;  // trigger "ItemForDisactivate"
-    std::optional<Placement> activatePlace;       // trigger "ActivateObj"
-    std::optional<Placement> deactivatePlace;     // trigger "DisActivateObj"
-    std::optional<Placement> activationObject;    // shown during the activation sequence
-    std::optional<Placement> objectToDisActivate; // switched off by the deactivation
-    std::optional<Placement> finalSceneObject;    // shown by the long endings (levels 12, 15)
-    std::vector<int> beds;  // indices into plan->beds that are hiding places in this level
+    std::vector<Placement> padlocks;               // on plan doors; with the plan's own locked doors
+    std::optional<Placement> loot;                 // trigger "Loot"
+    std::optional<Placement> home;                 // trigger "Home", the way home
+    std::optional<Placement> itemForActivate;      // held item "ItemForActivate"
+    std::optional<Placement> itemForDisactivate;   // trigger "ItemForDisactivate"
+    std::optional<Placement> activatePlace;        // trigger "ActivateObj"
+    std::optional<Placement> deactivatePlace;      // trigger "DisActivateObj"
+    std::optional<Placement> activationObject;     // shown during the activation sequence
+    std::optional<Placement> objectToDisActivate;  // switched off by the deactivation
+    std::optional<Placement> finalSceneObject;     // shown by the long endings (levels 12, 15)
+    std::vector<int> beds;                         // indices into plan->beds that are hiding places in this level
 
     // Every door that carries a padlock in this level: the plan's locked doors and `padlocks`.
     std::vector<CellPos> lockedDoors() const;
@@ -209,12 +209,11 @@ struct LevelDescription {
 using PlanLookup = std::function<const HousePlan*(std::string_view name)>;
 
 // Reads a plan file. On a fault returns nothing and fills `error`.
-std::optional<HousePlan> ReadHousePlan(std::string_view text, const std::string& file,
-                                       LevelError& error);
+std::optional<HousePlan> ReadHousePlan(std::string_view text, const std::string& file, LevelError& error);
 
 // Reads a level file against the plans that `plans` finds. On a fault returns nothing and
 // fills `error`. The returned description points at the plan it was read against.
-std::optional<LevelDescription> ReadLevel(std::string_view text, const std::string& file,
-                                          const PlanLookup& plans, LevelError& error);
+std::optional<LevelDescription> ReadLevel(std::string_view text, const std::string& file, const PlanLookup& plans,
+                                          LevelError& error);
 
 }  // namespace hh

@@ -49,7 +49,8 @@ void MakeSticksRunAndJump(const PlacedWidgets& at, Scene& scene, GameObject& can
     ls.knob = at.panel(*d.lookStick, "JoystickLook/Knob", {1, 1, 1, 0.3f}).getComponent<Widget>();
     d.lookStick->setActive(false);
     d.move = &at.panel(canvas, "Canvas/MoveStick", {1, 1, 1, 0.12f});
-    d.move->addComponent<MoveStick>().knob = at.panel(*d.move, "MoveStick/Knob", {1, 1, 1, 0.3f}).getComponent<Widget>();
+    d.move->addComponent<MoveStick>().knob =
+        at.panel(*d.move, "MoveStick/Knob", {1, 1, 1, 0.3f}).getComponent<Widget>();
     d.run = at.button(canvas, "Canvas/RunButton");
     BindButton(*d.run.button, player, "RunButtonDown", ButtonEvent::Press);
     BindButton(*d.run.button, player, "RunButtonUp", ButtonEvent::Release);
@@ -220,51 +221,57 @@ void MakeOtherWindows(const PlacedWidgets& at, Scene& scene, GameObject& canvas,
 Component* AddUIController(Scene& scene, GameObject& canvasObject, GameObject* playerObject, const DayParts& d) {
     GameObject& spawnTemplate = scene.createObject("SpawnTemplate");
     spawnTemplate.setActive(false);
-    GameObject& spawnPoint = MakeObject(scene, "SpawnPoint", nullptr,
-                                        playerObject ? playerObject->transform().position() : Vector3(0.0f));
-    return AddComponent(
-        canvasObject, "UIController",
-        {{"sensitivitySlider", ObjectValue(&d.sensitivity->gameObject())},
-         {"soundVolumeSlider", ObjectValue(&d.soundVolume->gameObject())},
-         {"musicVolumeSlider", ObjectValue(&d.musicVolume->gameObject())},
-         {"staminaSlider", ObjectValue(&d.stamina->gameObject())},
-         {"staminaPanel", ObjectValue(d.staminaPanel)},
-         {"throwPowerSlider", ObjectValue(&d.throwPower->gameObject())},
-         {"spawnTemplate", ObjectValue(&spawnTemplate)},
-         {"spawnPoint", ObjectValue(&spawnPoint)},
-         {"optionsWindow", ObjectValue(d.optionsWin)},
-         {"tasksWindow", ObjectValue(d.tasksWin)},
-         {"helpWindow", ObjectValue(d.helpWin)},
-         {"startNotice", ObjectValue(d.notice)},
-         {"controlObjectA", ObjectValue(d.move)},
-         {"controlObjectB", ObjectValue(d.look)},
-         {"controlObjectC", ObjectValue(d.run.object)},
-         {"gameOverWindow", ObjectValue(d.loseWin)},
-         {"winWindow", ObjectValue(d.winWin)},
-         {"itemSign", ObjectValue(d.itemSign)},
-         {"eatButtonObject", ObjectValue(d.eat.object)},
-         {"keySign", ObjectValue(d.keySign)},
-         {"lockButtonObject", ObjectValue(d.lock.object)},
-         {"hideButtonObject", ObjectValue(d.hide.object)},
-         {"unHideButtonObject", ObjectValue(d.unHide.object)},
-         {"doorButtonObject", ObjectValue(d.door.object)},
-         {"pickButton", ObjectValue(d.pick.object)},
-         {"dropButton", ObjectValue(d.drop.object)},
-         {"activateButtonObject", ObjectValue(d.activate.object)},
-         {"disActivateButtonObject", ObjectValue(d.deactivate.object)},
-         {"controlObjectD", ObjectValue(d.jump.object)},
-         {"controlObjectE", ObjectValue(d.menu)},
-         {"controlObjectF", ObjectValue(d.map)},
-         {"controlObjectG", ObjectValue(d.actions)},
-         {"foodCountText", ObjectValue(d.foodCount)}});
+    GameObject& spawnPoint =
+        MakeObject(scene, "SpawnPoint", nullptr, playerObject ? playerObject->transform().position() : Vector3(0.0f));
+    return AddComponent(canvasObject, "UIController",
+                        {{"sensitivitySlider", ObjectValue(&d.sensitivity->gameObject())},
+                         {"soundVolumeSlider", ObjectValue(&d.soundVolume->gameObject())},
+                         {"musicVolumeSlider", ObjectValue(&d.musicVolume->gameObject())},
+                         {"staminaSlider", ObjectValue(&d.stamina->gameObject())},
+                         {"staminaPanel", ObjectValue(d.staminaPanel)},
+                         {"throwPowerSlider", ObjectValue(&d.throwPower->gameObject())},
+                         {"spawnTemplate", ObjectValue(&spawnTemplate)},
+                         {"spawnPoint", ObjectValue(&spawnPoint)},
+                         {"optionsWindow", ObjectValue(d.optionsWin)},
+                         {"tasksWindow", ObjectValue(d.tasksWin)},
+                         {"helpWindow", ObjectValue(d.helpWin)},
+                         {"startNotice", ObjectValue(d.notice)},
+                         {"controlObjectA", ObjectValue(d.move)},
+                         {"controlObjectB", ObjectValue(d.look)},
+                         {"controlObjectC", ObjectValue(d.run.object)},
+                         {"gameOverWindow", ObjectValue(d.loseWin)},
+                         {"winWindow", ObjectValue(d.winWin)},
+                         {"itemSign", ObjectValue(d.itemSign)},
+                         {"eatButtonObject", ObjectValue(d.eat.object)},
+                         {"keySign", ObjectValue(d.keySign)},
+                         {"lockButtonObject", ObjectValue(d.lock.object)},
+                         {"hideButtonObject", ObjectValue(d.hide.object)},
+                         {"unHideButtonObject", ObjectValue(d.unHide.object)},
+                         {"doorButtonObject", ObjectValue(d.door.object)},
+                         {"pickButton", ObjectValue(d.pick.object)},
+                         {"dropButton", ObjectValue(d.drop.object)},
+                         {"activateButtonObject", ObjectValue(d.activate.object)},
+                         {"disActivateButtonObject", ObjectValue(d.deactivate.object)},
+                         {"controlObjectD", ObjectValue(d.jump.object)},
+                         {"controlObjectE", ObjectValue(d.menu)},
+                         {"controlObjectF", ObjectValue(d.map)},
+                         {"controlObjectG", ObjectValue(d.actions)},
+                         {"foodCountText", ObjectValue(d.foodCount)}});
 }
 
 void BindWindowButtons(Component* ui, const DayParts& d) {
-    const std::pair<const ButtonParts*, const char*> bindings[] = {
-        {&d.options, "OpenOptionsWindow"}, {&d.help, "OpenHelpWindow"},     {&d.tasks, "OpenCurrentTasksWindow"},
-        {&d.optionsClose, "CloseOptionsWindow"}, {&d.helpClose, "CloseHelpWindow"}, {&d.tasksClose, "CloseTasks"},
-        {&d.cont, "ContinueGame"},         {&d.winRestart, "RestartGame"}, {&d.loseRestart, "RestartGame"},
-        {&d.winExit, "ExitToMenu"},        {&d.loseExit, "ExitToMenu"},    {&d.rate, "RateAppLink"}};
+    const std::pair<const ButtonParts*, const char*> bindings[] = {{&d.options, "OpenOptionsWindow"},
+                                                                   {&d.help, "OpenHelpWindow"},
+                                                                   {&d.tasks, "OpenCurrentTasksWindow"},
+                                                                   {&d.optionsClose, "CloseOptionsWindow"},
+                                                                   {&d.helpClose, "CloseHelpWindow"},
+                                                                   {&d.tasksClose, "CloseTasks"},
+                                                                   {&d.cont, "ContinueGame"},
+                                                                   {&d.winRestart, "RestartGame"},
+                                                                   {&d.loseRestart, "RestartGame"},
+                                                                   {&d.winExit, "ExitToMenu"},
+                                                                   {&d.loseExit, "ExitToMenu"},
+                                                                   {&d.rate, "RateAppLink"}};
     for (auto [button, handler] : bindings) BindButton(*button->button, ui, handler);
 }
 
@@ -272,12 +279,12 @@ void BindWindowButtons(Component* ui, const DayParts& d) {
 // (which binds its own buttons when the level starts).
 void AddControlComponents(Scene& scene, GameObject& canvasObject, const DayParts& d) {
     AddComponent(canvasObject, "KeyboardButtons");
-    AddComponent(canvasObject, "OnScreenControls",
-                 {{"controls", ObjectListValue({d.move, d.lookStick, d.run.object, d.jump.object, d.pick.object,
-                                                d.drop.object, &d.throwPower->gameObject(), d.door.object,
-                                                d.lock.object, d.eat.object, d.activate.object, d.deactivate.object,
-                                                d.hide.object, d.unHide.object})},
-                  {"moveStick", ObjectValue(d.move)}});
+    AddComponent(
+        canvasObject, "OnScreenControls",
+        {{"controls", ObjectListValue({d.move, d.lookStick, d.run.object, d.jump.object, d.pick.object, d.drop.object,
+                                       &d.throwPower->gameObject(), d.door.object, d.lock.object, d.eat.object,
+                                       d.activate.object, d.deactivate.object, d.hide.object, d.unHide.object})},
+         {"moveStick", ObjectValue(d.move)}});
     GameObject& controlType = scene.createObject("ControlType", &canvasObject);
     AddComponent(controlType, "ControlTypeScript",
                  {{"joystContrButton", ObjectValue(d.joyButton.object)},
@@ -288,10 +295,10 @@ void AddControlComponents(Scene& scene, GameObject& canvasObject, const DayParts
 
 // The start state of the level (the interface and the player hide these again at start).
 void HideAtStart(const DayParts& d) {
-    for (GameObject* hidden : {d.optionsWin, d.helpWin, d.tasksWin, d.winWin, d.loseWin, d.pick.object,
-                               d.drop.object, &d.throwPower->gameObject(), d.door.object, d.lock.object, d.eat.object,
-                               d.activate.object, d.deactivate.object, d.hide.object, d.unHide.object, d.keySign,
-                               d.itemSign, d.staminaPanel})
+    for (GameObject* hidden :
+         {d.optionsWin, d.helpWin, d.tasksWin, d.winWin, d.loseWin, d.pick.object, d.drop.object,
+          &d.throwPower->gameObject(), d.door.object, d.lock.object, d.eat.object, d.activate.object,
+          d.deactivate.object, d.hide.object, d.unHide.object, d.keySign, d.itemSign, d.staminaPanel})
         hidden->setActive(false);
 }
 

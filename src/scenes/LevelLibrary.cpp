@@ -90,8 +90,8 @@ void LoadPlans(const fs::path& dir, LevelLibrary& library, std::vector<std::stri
         if (!text) error = {path.string(), 0, 0, "cannot read the file"};
         if (plan)
             if (const HousePlan* other = library.plan(plan->name)) {
-                error = {path.string(), 1, 1, fmt::format("a second plan named '{}'; the first is {}", plan->name,
-                                                          other->file)};
+                error = {path.string(), 1, 1,
+                         fmt::format("a second plan named '{}'; the first is {}", plan->name, other->file)};
                 plan.reset();
             }
         if (!plan) {
@@ -161,8 +161,8 @@ std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& e
         }
         auto& slot = byNumber[level->number - 1];
         if (slot) {
-            refuse(0, {path.string(), 1, 1, fmt::format("a second file for level {}; the first is {}", level->number,
-                                                        slot->file)});
+            refuse(0, {path.string(), 1, 1,
+                       fmt::format("a second file for level {}; the first is {}", level->number, slot->file)});
             continue;
         }
         slot = std::move(*level);
@@ -170,9 +170,10 @@ std::optional<LevelLibrary> LoadAllLevels(const fs::path& dataDir, LevelError& e
     for (int i = 0; i < kLevelCount; ++i) {
         if (byNumber[i]) library.levels.push_back(std::move(*byNumber[i]));
         else if (!library.fault(i + 1))
-            refuse(i + 1, {levelsDir.string(), 0, 0,
-                           faultyPlans.empty() ? fmt::format("no file for level {}", i + 1)
-                                               : fmt::format("no readable file for level {} (see the faulty plans)", i + 1)});
+            refuse(i + 1,
+                   {levelsDir.string(), 0, 0,
+                    faultyPlans.empty() ? fmt::format("no file for level {}", i + 1)
+                                        : fmt::format("no readable file for level {} (see the faulty plans)", i + 1)});
     }
     if (!library.faults.empty()) error = library.faults.front();
     return library;

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Animator.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/render/Camera.h"
-#include "platform/physics/CharacterCapsule.h"
-#include "platform/audio/ClipSynth.h"
 #include "house/DoorSwing.h"
 #include "house/EnemyControl.h"
 #include "house/EnemyFigure.h"
 #include "house/EnemyPose.h"
 #include "menu/ComfortOptions.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipSynth.h"
 #include "platform/core/Layers.h"
-#include "platform/render/Light.h"
 #include "platform/nav/Navigation.h"
-#include "platform/render/RenderSettings.h"
+#include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Texture.h"
 #include "scenes/HouseDressing.h"
 #include "scenes/SceneKit.h"
@@ -26,15 +26,15 @@ namespace hh {
 namespace {
 
 // Sizes of the house (metres).
-constexpr float kSlab = 0.2f;         // floor and ceiling thickness
+constexpr float kSlab = 0.2f;  // floor and ceiling thickness
 // Clear height of a doorway: above the capsule lifted by its step-up (1.82 m + 0.3 m), or the
 // lintel stops the player in every doorway.
 constexpr float kDoorHeight = 2.25f;
 // Depth of the enemy's doorway volume across the door's plane, in cells of the wall's thickness.
 constexpr float kDoorwayDepth = 0.5f;
-constexpr float kSillHeight = 0.9f;   // window sill above the floor
-constexpr float kWindowTop = 2.1f;    // window lintel above the floor
-constexpr float kMaxRise = 0.28f;     // highest stair step (the capsule climbs 0.3)
+constexpr float kSillHeight = 0.9f;  // window sill above the floor
+constexpr float kWindowTop = 2.1f;   // window lintel above the floor
+constexpr float kMaxRise = 0.28f;    // highest stair step (the capsule climbs 0.3)
 // The player's pivot is at its feet, like the enemy's: the enemy's sight ray runs from a metre
 // above its own pivot towards the player's, so it crosses the player a metre above the player's
 // pivot, which is inside the body only when the pivot is low.
@@ -101,8 +101,7 @@ public:
                     const auto& c = plan_.at(p);
                     if (c.kind == CellKind::Door || c.kind == CellKind::LockedDoor)
                         buildDoor(p, c, std::find(locked.begin(), locked.end(), p) != locked.end());
-                    else if (c.kind == CellKind::Window)
-                        buildWindow(p, c);
+                    else if (c.kind == CellKind::Window) buildWindow(p, c);
                 }
         for (int index : level_.beds) buildBed(plan_.beds[static_cast<size_t>(index)]);
     }
@@ -145,38 +144,47 @@ private:
     void buildSlabs(int f) {
         const bool top = f + 1 == plan_.floorCount();
         for (int y = 0; y < plan_.depth; ++y) {
-            forRuns(f, y, [&](CellPos p) { auto k = plan_.at(p).kind; return IsIndoor(k); },
-                    [&](int x0, int x1) {
-                        staticBox("Floor", runCentre(f, y, x0, x1, base(f) - kSlab * 0.5f), {runLength(x0, x1), kSlab, cell_},
-                                  kFloorColor);
-                    });
-            forRuns(f, y, [&](CellPos p) { return plan_.at(p).kind == CellKind::Outside; },
-                    [&](int x0, int x1) {
-                        staticBox("Ground", runCentre(f, y, x0, x1, base(f) - kSlab * 0.5f),
-                                  {runLength(x0, x1), kSlab, cell_}, kGroundColor);
-                    });
+            forRuns(
+                f, y,
+                [&](CellPos p) {
+                    auto k = plan_.at(p).kind;
+                    return IsIndoor(k);
+                },
+                [&](int x0, int x1) {
+                    staticBox("Floor", runCentre(f, y, x0, x1, base(f) - kSlab * 0.5f),
+                              {runLength(x0, x1), kSlab, cell_}, kFloorColor);
+                });
+            forRuns(
+                f, y, [&](CellPos p) { return plan_.at(p).kind == CellKind::Outside; },
+                [&](int x0, int x1) {
+                    staticBox("Ground", runCentre(f, y, x0, x1, base(f) - kSlab * 0.5f),
+                              {runLength(x0, x1), kSlab, cell_}, kGroundColor);
+                });
             // A ceiling where nothing of the floor above closes the room.
-            forRuns(f, y,
-                    [&](CellPos p) {
-                        auto k = plan_.at(p).kind;
-                        if (!IsIndoor(k) || k == CellKind::Stairs) return false;
-                        if (top) return true;
-                        auto above = plan_.at(CellPos{f + 1, p.x, p.y}).kind;
-                        return above == CellKind::Empty || above == CellKind::Outside;
-                    },
-                    [&](int x0, int x1) {
-                        staticBox("Ceiling", runCentre(f, y, x0, x1, base(f + 1) - kSlab * 0.5f),
-                                  {runLength(x0, x1), kSlab, cell_}, kCeilingColor);
-                    });
+            forRuns(
+                f, y,
+                [&](CellPos p) {
+                    auto k = plan_.at(p).kind;
+                    if (!IsIndoor(k) || k == CellKind::Stairs) return false;
+                    if (top) return true;
+                    auto above = plan_.at(CellPos{f + 1, p.x, p.y}).kind;
+                    return above == CellKind::Empty || above == CellKind::Outside;
+                },
+                [&](int x0, int x1) {
+                    staticBox("Ceiling", runCentre(f, y, x0, x1, base(f + 1) - kSlab * 0.5f),
+                              {runLength(x0, x1), kSlab, cell_}, kCeilingColor);
+                });
         }
     }
 
     void buildWalls(int f) {
         for (int y = 0; y < plan_.depth; ++y) {
-            forRuns(f, y, [&](CellPos p) { return plan_.at(p).kind == CellKind::Wall; }, [&](int x0, int x1) {
-                staticBox("Wall", runCentre(f, y, x0, x1, base(f) + height_ * 0.5f), {runLength(x0, x1), height_, cell_},
-                          kWallColor);
-            });
+            forRuns(
+                f, y, [&](CellPos p) { return plan_.at(p).kind == CellKind::Wall; },
+                [&](int x0, int x1) {
+                    staticBox("Wall", runCentre(f, y, x0, x1, base(f) + height_ * 0.5f),
+                              {runLength(x0, x1), height_, cell_}, kWallColor);
+                });
         }
     }
 
@@ -199,12 +207,15 @@ private:
 
     void buildFloorMarkers(int f) {
         for (int y = 0; y < plan_.depth; ++y)
-            forRuns(f, y, [&](CellPos p) { return IsWalkable(plan_.at(p).kind); }, [&](int x0, int x1) {
-                GameObject& go = MakeObject(scene_, "FloorMarker", house_, runCentre(f, y, x0, x1, base(f) + 0.25f));
-                go.setLayer(Layers::kIgnoreRaycast);
-                AddBoxCollider(go, {runLength(x0, x1), 0.5f, cell_}, Vector3(0.0f), true);
-                AddComponent(go, "CurFloorScript", {{"floor", FieldValue(f + 1)}});
-            });
+            forRuns(
+                f, y, [&](CellPos p) { return IsWalkable(plan_.at(p).kind); },
+                [&](int x0, int x1) {
+                    GameObject& go =
+                        MakeObject(scene_, "FloorMarker", house_, runCentre(f, y, x0, x1, base(f) + 0.25f));
+                    go.setLayer(Layers::kIgnoreRaycast);
+                    AddBoxCollider(go, {runLength(x0, x1), 0.5f, cell_}, Vector3(0.0f), true);
+                    AddComponent(go, "CurFloorScript", {{"floor", FieldValue(f + 1)}});
+                });
     }
 
     void buildStairs(const Staircase& s) {
@@ -229,8 +240,8 @@ private:
         const Vector3 c = cellCentre(p);
         const bool northSouth = cell.axis == Axis::NorthSouth;
         // Lintel over the doorway.
-        staticBox("Lintel", {c.x, base(p.floor) + (kDoorHeight + height_) * 0.5f, c.z}, {cell_, height_ - kDoorHeight, cell_},
-                  kWallColor);
+        staticBox("Lintel", {c.x, base(p.floor) + (kDoorHeight + height_) * 0.5f, c.z},
+                  {cell_, height_ - kDoorHeight, cell_}, kWallColor);
         GameObject& doorway = MakeObject(scene_, "Doorway", house_, c);
         doorway.setLayer(Layers::kIgnoreRaycast);
         // Thin along the way through: the enemy walking past along the wall, its reach a body's
@@ -242,7 +253,8 @@ private:
 
         // The hinge at one jamb; the leaf reaches across the doorway along the hinge's +x.
         const Vector3 hingeLocal = northSouth ? Vector3{-cell_ * 0.5f, 0, 0} : Vector3{0, 0, -cell_ * 0.5f};
-        GameObject& door = MakeObject(scene_, "Door", &doorway, hingeLocal, northSouth ? kIdentityRotation : YawRotation(90.0f));
+        GameObject& door =
+            MakeObject(scene_, "Door", &doorway, hingeLocal, northSouth ? kIdentityRotation : YawRotation(90.0f));
         door.setTag("Door");
         door.setLayer(Layers::nameToLayer("DoorMainLayer"));
         const float leaf = cell_ - 0.06f;
@@ -297,9 +309,9 @@ private:
             const float t = static_cast<float>(i) - 2.0f;
             const Vector3 offset = northSouth ? Vector3{t * 0.18f, 0, (i % 2 ? 0.35f : -0.35f)}
                                               : Vector3{(i % 2 ? 0.35f : -0.35f), 0, t * 0.18f};
-            GameObject& shard = MakeObject(scene_, "Shard", &shards,
-                                           offset + Vector3{0, -(kSillHeight + paneHeight * 0.5f) + 0.01f, 0},
-                                           YawRotation(37.0f * static_cast<float>(i)));
+            GameObject& shard =
+                MakeObject(scene_, "Shard", &shards, offset + Vector3{0, -(kSillHeight + paneHeight * 0.5f) + 0.01f, 0},
+                           YawRotation(37.0f * static_cast<float>(i)));
             AddBoxLook(shard, {0.16f, 0.01f, 0.1f}, {0.6f, 0.75f, 0.85f, 0.6f}, false);
         }
         shards.setActive(false);
@@ -369,7 +381,8 @@ private:
         for (int i = 0; i < 4; ++i) {
             const float sx = (i & 1 ? 0.5f : -0.5f) * (footprint.x - 0.1f);
             const float sz = (i & 2 ? 0.5f : -0.5f) * (footprint.z - 0.1f);
-            staticBox("BedLeg", {c.x + sx, c.y + 0.175f, c.z + sz}, {0.07f, 0.35f, 0.07f}, {0.3f, 0.2f, 0.14f, 1.0f}, false);
+            staticBox("BedLeg", {c.x + sx, c.y + 0.175f, c.z + sz}, {0.07f, 0.35f, 0.07f}, {0.3f, 0.2f, 0.14f, 1.0f},
+                      false);
         }
     }
 
@@ -454,8 +467,9 @@ void BuildLamps(Scene& scene, const LevelDescription& level) {
     const HousePlan& plan = *level.plan;
     GameObject& lamps = scene.createObject("Lamps");
     for (auto& l : level.lights) {
-        GameObject& lamp = MakeObject(scene, "Lamp", &lamps,
-                                      plan.centre(l.cell) + Vector3{0.0f, plan.floorHeight - 0.45f - kSlab + l.lift, 0.0f});
+        GameObject& lamp =
+            MakeObject(scene, "Lamp", &lamps,
+                       plan.centre(l.cell) + Vector3{0.0f, plan.floorHeight - 0.45f - kSlab + l.lift, 0.0f});
         auto& light = lamp.addComponent<Light>();
         light.range = l.range;
         light.intensity = l.intensity;
@@ -489,7 +503,8 @@ void BuildCollectables(Scene& scene, const LevelDescription& level, GameObject& 
     for (auto& f : level.food) MakeTrigger(scene, "Food", plan, f, &things, small, false);
     for (auto& t : level.throwables) MakePickable(scene, Capitalised(t.kind, "item"), plan, t, &things);
     if (level.loot) MakeTrigger(scene, "Loot", plan, *level.loot, &things, small, true);
-    if (level.itemForDisactivate) MakeTrigger(scene, "ItemForDisactivate", plan, *level.itemForDisactivate, &things, small, true);
+    if (level.itemForDisactivate)
+        MakeTrigger(scene, "ItemForDisactivate", plan, *level.itemForDisactivate, &things, small, true);
     if (level.itemForActivate) MakePickable(scene, "ItemForActivate", plan, *level.itemForActivate, &things);
     const Vector3 place{1.6f, 2.0f, 1.6f};
     if (level.activatePlace) MakeTrigger(scene, "ActivateObj", plan, *level.activatePlace, &things, place, true);
@@ -513,7 +528,8 @@ TaskObjects BuildTaskObjects(Scene& scene, const LevelDescription& level, GameOb
         GameObject& device = PlaceObject(scene, "DeactivationObject", plan, p, &things);
         MakeProp(scene, "Body", &device, p);
         out.toDisActivate = &MakeObject(scene, "Running", &device, {0.0f, p.size.y + 0.05f, 0.0f});
-        AddBoxLook(*out.toDisActivate, {p.size.x * 0.8f, 0.04f, p.size.z * 0.8f}, {1.0f, 0.35f, 0.1f, 1.0f}, false, true);
+        AddBoxLook(*out.toDisActivate, {p.size.x * 0.8f, 0.04f, p.size.z * 0.8f}, {1.0f, 0.35f, 0.1f, 1.0f}, false,
+                   true);
         AddGlow(scene, "Glow", *out.toDisActivate, 0.3f, {1.0f, 0.45f, 0.2f, 1.0f}, 4.0f, 1.4f);
     }
     if (level.finalSceneObject) {
@@ -558,10 +574,11 @@ void AddPlayerController(Scene& scene, GameObject& player, const TaskObjects& ta
     const SynthSounds& sounds = GameSounds();
     GameObject& music = MakeObject(scene, "Music", &player);
     music.addComponent<AudioSource>().loop = true;
-    AddComponent(music, "SoundContr", {{"musicClip", FieldValue(AssetPtr(sounds.music))},
-                                       {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
-                                       {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
-                                       {"heartbeatClip", FieldValue(AssetPtr(sounds.heartbeat))}});
+    AddComponent(music, "SoundContr",
+                 {{"musicClip", FieldValue(AssetPtr(sounds.music))},
+                  {"catchClip", FieldValue(AssetPtr(sounds.chaseMusic))},
+                  {"stingerClip", FieldValue(AssetPtr(sounds.stinger))},
+                  {"heartbeatClip", FieldValue(AssetPtr(sounds.heartbeat))}});
     AddComponent(scene.createObject("HouseAcoustics"), "HouseAcoustics", {});
     GameObject& houseNoises = scene.createObject("HouseNoises");
     auto& noiseVoice = houseNoises.addComponent<AudioSource>();
@@ -599,8 +616,9 @@ void AddPlayerController(Scene& scene, GameObject& player, const TaskObjects& ta
     if (task.toDisActivate) fields.emplace_back("m_ObjectToDisActivate", ObjectValue(task.toDisActivate));
     if (task.finale) fields.emplace_back("m_FinalSceneObject", ObjectValue(task.finale));
     AddComponent(player, "FirstPersonController", fields);
-    AddComponent(player, "EndingEffects", {{"screamClip", FieldValue(AssetPtr(sounds.scream))},
-                                           {"winClip", FieldValue(AssetPtr(sounds.winCue))}});
+    AddComponent(
+        player, "EndingEffects",
+        {{"screamClip", FieldValue(AssetPtr(sounds.scream))}, {"winClip", FieldValue(AssetPtr(sounds.winCue))}});
 }
 
 // The enemy's body as physics and the navigation see it: a solid capsule and a wider reach.
@@ -645,8 +663,8 @@ GameObject& BuildEnemy(Scene& scene, const LevelDescription& level) {
     for (size_t i = 0; i < level.patrolPoints.size(); ++i)
         points.push_back(&MakeObject(scene, "PatrolPoint" + std::to_string(i + 1), &patrol,
                                      PlacementPosition(plan, level.patrolPoints[i])));
-    GameObject& enemy = MakeObject(scene, "Enemy", nullptr, plan.centre(level.enemyStart.cell),
-                                   YawRotation(level.enemyStart.facing));
+    GameObject& enemy =
+        MakeObject(scene, "Enemy", nullptr, plan.centre(level.enemyStart.cell), YawRotation(level.enemyStart.facing));
     enemy.setTag("Enemy");
     enemy.setLayer(Layers::nameToLayer("Enemy"));
     AddEnemyBody(enemy);
@@ -679,7 +697,8 @@ std::shared_ptr<Texture> BuildMap(Scene& scene, const HousePlan& plan, Vector3 s
     mapTexture->width = 512;
     mapTexture->height = 512;
     mapTexture->renderTarget = true;
-    GameObject& mapCamera = MakeObject(scene, "MapCamera", nullptr, start + Vector3{0.0f, kMapHeight, 0.0f}, PitchRotation(90.0f));
+    GameObject& mapCamera =
+        MakeObject(scene, "MapCamera", nullptr, start + Vector3{0.0f, kMapHeight, 0.0f}, PitchRotation(90.0f));
     auto& mapView = mapCamera.addComponent<Camera>();
     mapView.orthographic = true;
     mapView.orthographicSize = 9.0f;
@@ -701,11 +720,12 @@ std::shared_ptr<Texture> BuildMap(Scene& scene, const HousePlan& plan, Vector3 s
     };
     GameObject& above = indicator("EnemyAboveMarker", -plan.floorHeight, {1.0f, 0.8f, 0.1f, 1.0f});
     GameObject& below = indicator("EnemyBelowMarker", plan.floorHeight, {0.2f, 0.6f, 1.0f, 1.0f});
-    AddComponent(mapCamera, "MinimapCameraScript", {{"cameraHeight", FieldValue(kMapHeight)},
-                                                    {"floorHeight", FieldValue(plan.floorHeight)},
-                                                    {"enemyArrow", ObjectValue(&arrow)},
-                                                    {"enemyAboveMarker", ObjectValue(&above)},
-                                                    {"enemyBelowMarker", ObjectValue(&below)}});
+    AddComponent(mapCamera, "MinimapCameraScript",
+                 {{"cameraHeight", FieldValue(kMapHeight)},
+                  {"floorHeight", FieldValue(plan.floorHeight)},
+                  {"enemyArrow", ObjectValue(&arrow)},
+                  {"enemyAboveMarker", ObjectValue(&above)},
+                  {"enemyBelowMarker", ObjectValue(&below)}});
     return mapTexture;
 }
 

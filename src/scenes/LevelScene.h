@@ -2,8 +2,8 @@
 // Turns a level description on its house plan into a level scene: the house with its doors,
 // padlocks, beds, windows, stairs and lights, the level's objects, the player, the enemy, the
 // floor markers, the map camera and the level's interface canvas.
-#include "platform/core/Scene.h"
 #include <memory>
+#include "platform/core/Scene.h"
 
 #include "platform/render/Texture.h"
 #include "scenes/LevelFile.h"

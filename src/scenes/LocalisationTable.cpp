@@ -16,18 +16,28 @@ std::size_t BadUtf8(std::string_view s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         int len = 0;
         unsigned cp = 0;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return i;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else return i;
         if (i + len > s.size()) return i;
         for (int k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
             if ((cc & 0xC0) != 0x80) return i;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return i;
         i += len;
     }
@@ -56,8 +66,14 @@ std::vector<Field> SplitTabs(std::string_view line) {
 std::optional<std::string> Unescape(std::string_view s, std::size_t& badAt) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') { out += s[i]; continue; }
-        if (i + 1 >= s.size()) { badAt = i; return std::nullopt; }
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (i + 1 >= s.size()) {
+            badAt = i;
+            return std::nullopt;
+        }
         switch (s[++i]) {
             case 'n': out += '\n'; break;
             case 't': out += '\t'; break;
@@ -84,8 +100,7 @@ std::optional<LocalisationTable> LocalisationTable::Read(std::string_view text, 
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string_view raw = lines[n];
         if (n == 0 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);  // byte-order mark
-        if (std::size_t bad = BadUtf8(raw); bad != std::string_view::npos)
-            return fail(n, raw, bad, "bad UTF-8");
+        if (std::size_t bad = BadUtf8(raw); bad != std::string_view::npos) return fail(n, raw, bad, "bad UTF-8");
         if (text::IsBlank(raw) || raw[0] == '#') continue;
         const auto fields = SplitTabs(raw);
         if (!haveHeader) {
@@ -95,11 +110,11 @@ std::optional<LocalisationTable> LocalisationTable::Read(std::string_view text, 
             for (std::size_t i = 1; i < fields.size(); ++i) {
                 const Field& f = fields[i];
                 const auto colon = f.text.find(':');
-                auto index = colon == std::string_view::npos ? std::nullopt
-                                                             : text::ParseNumber<int>(f.text.substr(0, colon));
+                auto index =
+                    colon == std::string_view::npos ? std::nullopt : text::ParseNumber<int>(f.text.substr(0, colon));
                 if (!index || *index < 0 || *index >= kMaxLanguages)
-                    return fail(n, raw, f.offset, fmt::format("expected 'index:Language' with index 0..9, not '{}'",
-                                                              f.text));
+                    return fail(n, raw, f.offset,
+                                fmt::format("expected 'index:Language' with index 0..9, not '{}'", f.text));
                 if (colon + 1 >= f.text.size()) return fail(n, raw, f.offset + colon + 1, "language without a name");
                 for (const Language& l : table.languages_)
                     if (l.index == *index)
@@ -114,11 +129,11 @@ std::optional<LocalisationTable> LocalisationTable::Read(std::string_view text, 
             continue;
         }
         if (fields.size() != columnLanguage.size() + 1) {
-            const std::size_t at = fields.size() > columnLanguage.size() + 1
-                                       ? fields[columnLanguage.size() + 1].offset
-                                       : raw.size();
-            return fail(n, raw, at, fmt::format("row has {} texts, the header names {} languages", fields.size() - 1,
-                                                columnLanguage.size()));
+            const std::size_t at =
+                fields.size() > columnLanguage.size() + 1 ? fields[columnLanguage.size() + 1].offset : raw.size();
+            return fail(n, raw, at,
+                        fmt::format("row has {} texts, the header names {} languages", fields.size() - 1,
+                                    columnLanguage.size()));
         }
         const std::string key(fields[0].text);
         if (key.empty()) return fail(n, raw, 0, "empty key");
@@ -129,8 +144,7 @@ std::optional<LocalisationTable> LocalisationTable::Read(std::string_view text, 
         for (std::size_t i = 1; i < fields.size(); ++i) {
             std::size_t badAt = 0;
             auto value = Unescape(fields[i].text, badAt);
-            if (!value)
-                return fail(n, raw, fields[i].offset + badAt, "bad escape: use \\n, \\t or \\\\");
+            if (!value) return fail(n, raw, fields[i].offset + badAt, "bad escape: use \\n, \\t or \\\\");
             row[columnLanguage[i - 1]] = std::move(*value);
         }
         table.keys_.push_back(key);

@@ -19,13 +19,12 @@ public:
     static constexpr int kMaxLanguages = 10;
 
     struct Language {
-        int index = 0;      // the stored "Language" value that chooses it
-        std::string name;   // as written in the header, in its own script
+        int index = 0;     // the stored "Language" value that chooses it
+        std::string name;  // as written in the header, in its own script
     };
 
     // Reads the table; on a fault returns nothing and fills `error` (file, line, column).
-    static std::optional<LocalisationTable> Read(std::string_view text, const std::string& file,
-                                                 LevelError& error);
+    static std::optional<LocalisationTable> Read(std::string_view text, const std::string& file, LevelError& error);
 
     const std::vector<Language>& languages() const { return languages_; }
     const std::vector<std::string>& keys() const { return keys_; }

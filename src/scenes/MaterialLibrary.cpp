@@ -52,7 +52,8 @@ bool ReadCached(const std::filesystem::path& file, texgen::Pictures& out) {
     if (!in) return false;
     std::uint32_t header[3] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (!in || header[0] != kMagic || header[1] != kRecipeVersion || header[2] != static_cast<std::uint32_t>(kMaterialSize))
+    if (!in || header[0] != kMagic || header[1] != kRecipeVersion ||
+        header[2] != static_cast<std::uint32_t>(kMaterialSize))
         return false;
     const size_t bytes = static_cast<size_t>(kMaterialSize) * kMaterialSize * 4;
     out.size = kMaterialSize;
@@ -75,7 +76,8 @@ void WriteCached(const std::filesystem::path& file, const texgen::Pictures& p) {
         out.write(reinterpret_cast<const char*>(p.albedo.data()), static_cast<std::streamsize>(p.albedo.size()));
         out.write(reinterpret_cast<const char*>(p.surface.data()), static_cast<std::streamsize>(p.surface.size()));
         if (!out) {
-            LogWarningOnce("materials.cache", "MATERIALS: cannot write the texture cache in {}", file.parent_path().string());
+            LogWarningOnce("materials.cache", "MATERIALS: cannot write the texture cache in {}",
+                           file.parent_path().string());
             out.close();
             std::filesystem::remove(partial, ec);
             return;
@@ -128,7 +130,8 @@ const MaterialLibraryReport& PrepareHouseMaterials(const std::filesystem::path& 
     }
     lib.report.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    LogInfo("MATERIALS: {} made, {} from the cache, in {:.0f} ms", lib.report.made, lib.report.cached, lib.report.milliseconds);
+    LogInfo("MATERIALS: {} made, {} from the cache, in {:.0f} ms", lib.report.made, lib.report.cached,
+            lib.report.milliseconds);
     lib.prepared = true;
     return lib.report;
 }

@@ -28,9 +28,11 @@ Pictures Floorboards(int size, std::uint32_t seed) {
             const int board = static_cast<int>(row);
             const float across = row - static_cast<float>(board);
             const float joint = Hash01(seed, board, 1) * static_cast<float>(size);
-            const float fromJoint = std::fmod(std::fabs(static_cast<float>(x) + 0.5f - joint), static_cast<float>(size));
+            const float fromJoint =
+                std::fmod(std::fabs(static_cast<float>(x) + 0.5f - joint), static_cast<float>(size));
             const float along = std::min(fromJoint, static_cast<float>(size) - fromJoint);
-            const float gap = std::min(Smooth(0.0f, 0.06f, across) * Smooth(1.0f, 0.94f, across), Smooth(0.0f, 2.0f, along));
+            const float gap =
+                std::min(Smooth(0.0f, 0.06f, across) * Smooth(1.0f, 0.94f, across), Smooth(0.0f, 2.0f, along));
             height.at(x, y) = gap * (0.75f + 0.25f * grain.at(x, y));
             rough.at(x, y) = 0.55f + 0.35f * wear.at(x, y) - 0.15f * gap * (1.0f - wear.at(x, y));
             tone[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
@@ -123,7 +125,8 @@ Pictures Tiles(int size, std::uint32_t seed, int count, Vector3 a, Vector3 b, bo
             rough.at(x, y) = Mix(Vector3(0.9f), Vector3(0.15f + 0.3f * dirt.at(x, y)), face).x;
         }
     const auto colour = [&](int x, int y) {
-        const int tx = static_cast<int>(static_cast<float>(x) / tile), ty = static_cast<int>(static_cast<float>(y) / tile);
+        const int tx = static_cast<int>(static_cast<float>(x) / tile),
+                  ty = static_cast<int>(static_cast<float>(y) / tile);
         const Vector3 glaze = checker && (tx + ty) % 2 ? b : a;
         const Vector3 face = glaze * (0.92f + 0.12f * Hash01(seed, tx, ty)) * (1.0f - 0.3f * dirt.at(x, y));
         return Mix({0.25f, 0.24f, 0.22f}, face, height.at(x, y));
@@ -143,8 +146,9 @@ Field Grain(int size, std::uint32_t seed) {
     Field rings(size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            rings.at(x, y) = 0.5f + 0.5f * std::sin(static_cast<float>(x) / static_cast<float>(size) * 6.2831853f * 16.0f +
-                                                    a.at(x, y) * 6.0f);
+            rings.at(x, y) =
+                0.5f + 0.5f * std::sin(static_cast<float>(x) / static_cast<float>(size) * 6.2831853f * 16.0f +
+                                       a.at(x, y) * 6.0f);
     return Warp(rings, a, b, 6.0f);
 }
 
@@ -179,7 +183,8 @@ Pictures Linen(int size, std::uint32_t seed) {
     Field height(size), rough(size, 0.95f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float weave = 0.5f + 0.25f * std::sin(static_cast<float>(x) * 1.6f) * std::sin(static_cast<float>(y) * 1.6f);
+            const float weave =
+                0.5f + 0.25f * std::sin(static_cast<float>(x) * 1.6f) * std::sin(static_cast<float>(y) * 1.6f);
             height.at(x, y) = folds.at(x, y) * 0.8f + weave * 0.2f;
         }
     const auto colour = [&](int x, int y) {
@@ -202,7 +207,8 @@ Pictures PaintedWood(int size, std::uint32_t seed) {
         }
     const auto colour = [&](int x, int y) {
         const Vector3 wood = Mix({0.36f, 0.24f, 0.14f}, {0.22f, 0.14f, 0.08f}, grain.at(x, y));
-        return Mix(wood, Vector3(0.66f, 0.64f, 0.58f) * (0.9f + 0.1f * chips.at(x, y)), Smooth(0.6f, 0.8f, height.at(x, y)));
+        return Mix(wood, Vector3(0.66f, 0.64f, 0.58f) * (0.9f + 0.1f * chips.at(x, y)),
+                   Smooth(0.6f, 0.8f, height.at(x, y)));
     };
     return Compose(size, colour, height, rough, 2.5f);
 }
@@ -226,7 +232,8 @@ Pictures Rust(int size, std::uint32_t seed) {
         }
     const auto colour = [&](int x, int y) {
         const Vector3 metal{0.5f, 0.46f, 0.38f};
-        return Mix(metal, Mix({0.45f, 0.2f, 0.08f}, {0.28f, 0.12f, 0.06f}, pits.id.at(x, y)), Smooth(0.4f, 0.6f, bloom.at(x, y)));
+        return Mix(metal, Mix({0.45f, 0.2f, 0.08f}, {0.28f, 0.12f, 0.06f}, pits.id.at(x, y)),
+                   Smooth(0.4f, 0.6f, bloom.at(x, y)));
     };
     return Compose(size, colour, height, rough, 3.0f);
 }
@@ -235,8 +242,11 @@ Pictures Rust(int size, std::uint32_t seed) {
 Pictures Glass(int size, std::uint32_t seed) {
     const Field smudge = Blur(Fractal(size, 4, 4, 0.6f, seed), 2);
     Field height(size, 0.5f), rough(size);
-    for (size_t i = 0; i < rough.values.size(); ++i) rough.values[i] = 0.05f + 0.5f * Smooth(0.5f, 0.8f, smudge.values[i]);
-    const auto colour = [&](int x, int y) { return Mix(Vector3(1.0f), {0.75f, 0.72f, 0.62f}, Smooth(0.55f, 0.9f, smudge.at(x, y))); };
+    for (size_t i = 0; i < rough.values.size(); ++i)
+        rough.values[i] = 0.05f + 0.5f * Smooth(0.5f, 0.8f, smudge.values[i]);
+    const auto colour = [&](int x, int y) {
+        return Mix(Vector3(1.0f), {0.75f, 0.72f, 0.62f}, Smooth(0.55f, 0.9f, smudge.at(x, y)));
+    };
     return Compose(size, colour, height, rough, 0.0f);
 }
 
@@ -246,7 +256,8 @@ Pictures Yard(int size, std::uint32_t seed) {
     const Field blades = Fractal(size, 48, 2, 0.5f, seed + 1);
     Field rough(size, 0.95f);
     const auto colour = [&](int x, int y) {
-        return Mix({0.2f, 0.17f, 0.12f}, {0.16f, 0.22f, 0.12f}, Smooth(0.4f, 0.6f, ground.at(x, y))) * (0.8f + 0.4f * blades.at(x, y));
+        return Mix({0.2f, 0.17f, 0.12f}, {0.16f, 0.22f, 0.12f}, Smooth(0.4f, 0.6f, ground.at(x, y))) *
+               (0.8f + 0.4f * blades.at(x, y));
     };
     return Compose(size, colour, blades, rough, 2.0f);
 }

@@ -123,7 +123,8 @@ void MakeGeneralMenu(Scene& scene, GameObject& canvas, Component* menu, MenuPart
         BindButton(*PlacedButton(scene, general, place).button, menu, handler);
     // The way to the secondary menu; its MenuButton also quits on a held back key.
     ButtonParts school = PlacedButton(scene, general, "GeneralMenu/SchoolButton");
-    Component* link = AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
+    Component* link =
+        AddComponent(*school.object, "MenuButton", {{"sceneName", FieldValue(std::string("SchoolSceneMenu"))}});
     BindButton(*school.button, link, "ButtonClick");
 }
 
@@ -134,14 +135,16 @@ void MakeLanguageButtons(Scene& scene, GameObject& card, Component* menu, MenuPa
     const auto& languages = GameTexts().languages();
     for (size_t i = 0; i < languages.size(); ++i) {
         const auto& lang = languages[i];
-        const Vector2 at = row.position + Vector2{row.size.x * static_cast<float>(i), row.size.y * static_cast<float>(i)};
+        const Vector2 at =
+            row.position + Vector2{row.size.x * static_cast<float>(i), row.size.y * static_cast<float>(i)};
         ButtonParts b = MakeButton(scene, "Language" + std::to_string(lang.index), card, {}, row.anchor, at, cell.size);
         GameObject& label = scene.createObject("Label", b.object);
         AddWidget(label, kCentre, {0, 0}, cell.size - Vector2{16, 20}).raycastTarget = false;
         label.addComponent<Text>().text = lang.name;
         label.getComponent<Text>()->fontSize = cell.fontSize > 0 ? cell.fontSize : 34.0f;
         FieldArgs same;
-        for (int k = 0; k < LocalisationTable::kMaxLanguages; ++k) same.emplace_back("langText" + std::to_string(k), FieldValue(lang.name));
+        for (int k = 0; k < LocalisationTable::kMaxLanguages; ++k)
+            same.emplace_back("langText" + std::to_string(k), FieldValue(lang.name));
         AddComponent(label, "LocalScript", same);
         BindButton(*b.button, menu, "SetLanguage", lang.index);
         auto& slots = parts.languageButtons;
@@ -189,7 +192,8 @@ void MakeMenuOptionsWindow(Scene& scene, GameObject& canvas, Component* menu, Me
     parts.optionsWindow = &window;
     const UiPlace& cardPlace = At("OptionsWindow/Card");
     GameObject& card = MakePanel(scene, "Card", window, cardPlace.anchor, cardPlace.position, cardPlace.size, kCard);
-    for (const char* label : {"Card/Title", "Card/MusicLabel", "Card/MusicOffLabel", "Card/LanguageLabel", "Card/ControlsLabel"})
+    for (const char* label :
+         {"Card/Title", "Card/MusicLabel", "Card/MusicOffLabel", "Card/LanguageLabel", "Card/ControlsLabel"})
         PlacedLabel(scene, card, label);
     parts.music = &PlacedSlider(scene, card, "Card/MusicSlider", 1.0f, 1.0f);
     parts.musicOff = &PlacedToggle(scene, card, "Card/MusicOffToggle").gameObject();
@@ -239,14 +243,16 @@ void BuildLoadingScene(Scene& scene) {
         GameObject& hint = MakeLabel(scene, "Hint" + std::to_string(i), canvas, key, kCentre, {0, 20}, {1500, 260}, 46);
         hints.push_back(&hint);
     }
-    GameObject& bar = MakePanel(scene, "ProgressBar", canvas, kBottom, {0, -200}, {1200, 60}, {0.12f, 0.12f, 0.15f, 1.0f});
+    GameObject& bar =
+        MakePanel(scene, "ProgressBar", canvas, kBottom, {0, -200}, {1200, 60}, {0.12f, 0.12f, 0.15f, 1.0f});
     GameObject& fill = MakePanel(scene, "Progress", bar, kCentre, {0, 0}, {1180, 44}, {0.75f, 0.7f, 0.55f, 1.0f});
     fill.getComponent<Image>()->fillAmount = 0.0f;
     GameObject& loader = scene.createObject("LoadGame");
     AddMusic(loader, GameSounds().loadingMusic);
-    AddComponent(loader, "LoadGame", {{"progressImage", ObjectValue(&fill)},
-                                      {"hints", ObjectListValue(hints)},
-                                      {"audioSource", ObjectValue(&loader)}});
+    AddComponent(loader, "LoadGame",
+                 {{"progressImage", ObjectValue(&fill)},
+                  {"hints", ObjectListValue(hints)},
+                  {"audioSource", ObjectValue(&loader)}});
 }
 
 void BuildUnreadableLevelScene(Scene& scene, int level) {

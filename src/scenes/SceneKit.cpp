@@ -194,7 +194,8 @@ Slider& MakeSlider(Scene& scene, std::string name, GameObject& parent, Vector2 a
 }
 
 Toggle& MakeToggle(Scene& scene, std::string name, GameObject& parent, Vector2 anchor, Vector2 position) {
-    GameObject& box = MakePanel(scene, std::move(name), parent, anchor, position, {130, 130}, {0.14f, 0.14f, 0.18f, 1.0f});
+    GameObject& box =
+        MakePanel(scene, std::move(name), parent, anchor, position, {130, 130}, {0.14f, 0.14f, 0.18f, 1.0f});
     auto& toggle = box.addComponent<Toggle>();
     GameObject& check = MakePanel(scene, "Check", box, {0.5f, 0.5f}, {0, 0}, {80, 80}, {0.95f, 0.8f, 0.3f, 1.0f});
     check.getComponent<Widget>()->raycastTarget = false;
@@ -228,7 +229,8 @@ public:
             const float g = static_cast<float>(kPatternGreys[i]) / 255.0f;
             MakePanel(scene_, "Grey" + std::to_string(i), pattern, {0.0f, 0.5f},
                       {step * static_cast<float>(i) + step * 0.5f, 0}, {step - 14.0f, 80}, {g, g, g, 1.0f})
-                .getComponent<Widget>()->raycastTarget = false;
+                .getComponent<Widget>()
+                ->raycastTarget = false;
         }
         label("BrightnessHint");
         label("ControlSizeLabel");
@@ -237,7 +239,8 @@ public:
     }
 
     void stickAndSoundRow(FieldArgs& fields) {
-        fields.emplace_back("floatingStickToggle", ObjectValue(&at_.toggle(page_, prefix_ + "FloatingStickToggle").gameObject()));
+        fields.emplace_back("floatingStickToggle",
+                            ObjectValue(&at_.toggle(page_, prefix_ + "FloatingStickToggle").gameObject()));
         label("FloatingStickLabel");
         fields.emplace_back("hrtfToggle", ObjectValue(&at_.toggle(page_, prefix_ + "HrtfToggle").gameObject()));
         label("HrtfLabel");
@@ -271,7 +274,8 @@ public:
         at_.label(page_, prefix_ + name + "SensitivityLabel", "SensitivityLabel");
         const std::string field = "pad" + name.substr(3);
         fields.emplace_back(field + "DeadZoneSlider", ObjectValue(&slider(name + "DeadZoneSlider", 0.2f).gameObject()));
-        fields.emplace_back(field + "SensitivitySlider", ObjectValue(&slider(name + "SensitivitySlider", 1.0f).gameObject()));
+        fields.emplace_back(field + "SensitivitySlider",
+                            ObjectValue(&slider(name + "SensitivitySlider", 1.0f).gameObject()));
     }
 
     void label(const std::string& own) { at_.label(page_, prefix_ + own); }
@@ -306,10 +310,12 @@ void MakeMoreComfortOptions(Scene& scene, GameObject& card, const ComfortLayout&
     const Vector2 topLeft{0.0f, 0.0f};
     const Widget* cardWidget = card.getComponent<Widget>();
     const Vector2 cardSize = cardWidget ? cardWidget->size : Vector2{1200.0f, 1060.0f};
-    ButtonParts open = MakeButton(scene, "MoreOptionsButton", card, "ui.more_options", topLeft, l.moreButton, l.moreButtonSize);
+    ButtonParts open =
+        MakeButton(scene, "MoreOptionsButton", card, "ui.more_options", topLeft, l.moreButton, l.moreButtonSize);
     BindButton(*open.button, &comfort, "OpenMoreOptions");
 
-    GameObject& page = MakePanel(scene, "MoreOptions", card, topLeft, {0, 0}, cardSize, {0.08f, 0.08f, 0.1f, 1.0f}, topLeft);
+    GameObject& page =
+        MakePanel(scene, "MoreOptions", card, topLeft, {0, 0}, cardSize, {0.08f, 0.08f, 0.1f, 1.0f}, topLeft);
     MorePage rows(scene, l.layout ? *l.layout : kNoLayout, l.morePage, page);
     FieldArgs fields{{"morePage", ObjectValue(&page)}};
     rows.label("Title");
@@ -336,13 +342,14 @@ void MakeComfortOptions(Scene& scene, GameObject& card, const ComfortLayout& l) 
     AddWidget(fovValue, topLeft, l.fovValue, l.fovValueSize).raycastTarget = false;
     fovValue.addComponent<Text>().fontSize = l.valueFont;
     fovValue.getComponent<Text>()->text = "65\u00b0";  // the options show the stored value when first opened
-    Slider& fieldOfView = MakeSlider(scene, "FieldOfViewSlider", card, topLeft, l.fovSlider, l.fovSliderSize, 100.0f, 65.0f);
+    Slider& fieldOfView =
+        MakeSlider(scene, "FieldOfViewSlider", card, topLeft, l.fovSlider, l.fovSliderSize, 100.0f, 65.0f);
     fieldOfView.minValue = 60.0f;
     Component* comfort = AddComponent(card, "ComfortOptions",
-                 {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
-                  {"headBobToggle", ObjectValue(&headBob.gameObject())},
-                  {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
-                  {"fieldOfViewText", ObjectValue(&fovValue)}});
+                                      {{"invertLookToggle", ObjectValue(&invertLook.gameObject())},
+                                       {"headBobToggle", ObjectValue(&headBob.gameObject())},
+                                       {"fieldOfViewSlider", ObjectValue(&fieldOfView.gameObject())},
+                                       {"fieldOfViewText", ObjectValue(&fovValue)}});
 
     // Brightness, control size, floating stick, 3D sound and the game controller, on a page of
     // their own.

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Ui.h"
 
 namespace hh {

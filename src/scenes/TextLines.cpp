@@ -16,8 +16,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         lines.push_back(line);
         start = end + 1;
     }
-    if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r')
-        lines.back().remove_suffix(1);
+    if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r') lines.back().remove_suffix(1);
     return lines;
 }
 

@@ -37,8 +37,10 @@ bool ReadFields(std::string_view line, const std::vector<text::Token>& t, UiPlac
     if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
         return fail(1, fmt::format("unknown kind \"{}\" (panel, label, button, slider, toggle, box)", p.kind));
     const auto anchor = UiAnchorNamed(t[2].text);
-    if (!anchor) return fail(2, fmt::format("unknown anchor \"{}\" (top-left, top, top-right, left, centre, right, "
-                                            "bottom-left, bottom, bottom-right)", t[2].text));
+    if (!anchor)
+        return fail(2, fmt::format("unknown anchor \"{}\" (top-left, top, top-right, left, centre, right, "
+                                   "bottom-left, bottom, bottom-right)",
+                                   t[2].text));
     p.anchor = *anchor;
     float numbers[4];
     for (std::size_t i = 0; i < 4; ++i) {
@@ -53,7 +55,8 @@ bool ReadFields(std::string_view line, const std::vector<text::Token>& t, UiPlac
     if (p.kind == "label" && p.textKey.empty()) return fail(7, "a label needs the key of its text");
     if (t.size() > 8) {
         const auto size = text::ParseNumber<float>(t[8].text);
-        if (!size || *size < 0) return fail(8, fmt::format("expected a font size of at least 0, found \"{}\"", t[8].text));
+        if (!size || *size < 0)
+            return fail(8, fmt::format("expected a font size of at least 0, found \"{}\"", t[8].text));
         p.fontSize = *size;
     }
     return true;
@@ -68,9 +71,9 @@ const std::vector<std::string>& UiPlaceKinds() {
 
 std::optional<Vector2> UiAnchorNamed(std::string_view name) {
     static const std::map<std::string, Vector2, std::less<>> anchors{
-        {"top-left", {0, 0}},     {"top", {0.5f, 0}},         {"top-right", {1, 0}},
-        {"left", {0, 0.5f}},      {"centre", {0.5f, 0.5f}},   {"right", {1, 0.5f}},
-        {"bottom-left", {0, 1}},  {"bottom", {0.5f, 1}},      {"bottom-right", {1, 1}}};
+        {"top-left", {0, 0}},    {"top", {0.5f, 0}},       {"top-right", {1, 0}},
+        {"left", {0, 0.5f}},     {"centre", {0.5f, 0.5f}}, {"right", {1, 0.5f}},
+        {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},    {"bottom-right", {1, 1}}};
     auto it = anchors.find(name);
     if (it == anchors.end()) return std::nullopt;
     return it->second;
@@ -89,8 +92,8 @@ std::optional<UiLayout> UiLayout::Read(std::string_view textIn, const std::strin
         p.name = std::string(tokens[0].text);
         if (!ReadFields(lines[n], tokens, p, error)) return std::nullopt;
         if (const UiPlace* first = layout.find(p.name)) {
-            error = {file, p.line, 1, fmt::format("a second place named \"{}\"; the first is on line {}", p.name,
-                                                  first->line)};
+            error = {file, p.line, 1,
+                     fmt::format("a second place named \"{}\"; the first is on line {}", p.name, first->line)};
             return std::nullopt;
         }
         layout.places_.push_back(std::move(p));
@@ -126,7 +129,8 @@ const UiLayout& GameLayout(std::string_view screen) {
         text << in.rdbuf();
         LevelError error;
         if (!in) LogWarning("SCENES: cannot read the layout {}", path.string());
-        else if (!(layout = UiLayout::Read(text.str(), path.string(), error))) LogWarning("SCENES: {}", error.describe());
+        else if (!(layout = UiLayout::Read(text.str(), path.string(), error)))
+            LogWarning("SCENES: {}", error.describe());
     }
     if (!layout) {
         LevelError unused;
@@ -144,18 +148,21 @@ std::string OwnName(std::string_view place, const std::string& name) {
 }
 }  // namespace
 
-ButtonParts PlacedWidgets::button(GameObject& parent, std::string_view place, Color color, std::string_view suffix) const {
+ButtonParts PlacedWidgets::button(GameObject& parent, std::string_view place, Color color,
+                                  std::string_view suffix) const {
     const UiPlace& p = at(place);
     return MakeButton(scene_, OwnName(place, {}), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
 }
 
-GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, const std::string& name, std::string_view key) const {
+GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, const std::string& name,
+                                 std::string_view key) const {
     const UiPlace& p = at(place);
-    return MakeLabel(scene_, OwnName(place, name), parent, key.empty() ? p.textKey : key, p.anchor,
-                     p.position, p.size, p.fontSize > 0 ? p.fontSize : 36.0f);
+    return MakeLabel(scene_, OwnName(place, name), parent, key.empty() ? p.textKey : key, p.anchor, p.position, p.size,
+                     p.fontSize > 0 ? p.fontSize : 36.0f);
 }
 
-GameObject& PlacedWidgets::panel(GameObject& parent, std::string_view place, Color color, const std::string& name) const {
+GameObject& PlacedWidgets::panel(GameObject& parent, std::string_view place, Color color,
+                                 const std::string& name) const {
     const UiPlace& p = at(place);
     return MakePanel(scene_, OwnName(place, name), parent, p.anchor, p.position, p.size, color);
 }

@@ -73,7 +73,8 @@ public:
     GameObject& label(GameObject& parent, std::string_view place, const std::string& name = {},
                       std::string_view key = {}) const;
     GameObject& panel(GameObject& parent, std::string_view place, Color color, const std::string& name = {}) const;
-    Slider& slider(GameObject& parent, std::string_view place, float maxValue, float value, const std::string& name = {}) const;
+    Slider& slider(GameObject& parent, std::string_view place, float maxValue, float value,
+                   const std::string& name = {}) const;
     Toggle& toggle(GameObject& parent, std::string_view place) const;
 
     static constexpr Color kButtonColor{0.16f, 0.16f, 0.2f, 0.85f};

@@ -17,9 +17,9 @@
 
 #include "app/App.h"
 #include "platform/core/Engine.h"
-#include "platform/web/SilentResolver.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/web/SilentResolver.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -56,7 +56,7 @@ protected:
 TEST_F(AppRunTest, AHeadlessRunKeepsItsStoreAndADocumentedConfigInTheDataDirectory) {
     auto [code, out] = RunGame("--headless --frames 3 --data-dir " + dir.path().string());
     EXPECT_EQ(code, 0) << out;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir.path() / "settings.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(ReadFile(dir.path() / "hushhouse.toml").find("remote_switch_page = "), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(AppRunTest, TheDataDirectoryKeepsTheModeThePlayerGaveIt) {
         const fs::path given = c.link ? here.path() / "link" : real;
         if (c.link) fs::create_directory_symlink(real, given);
         RunGame("--headless --frames 2 --data-dir '" + given.string() + "'");
-        struct stat st{};
+        struct stat st {};
         ::stat(real.c_str(), &st);
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
         ::chmod(real.c_str(), 0700);
@@ -209,7 +209,7 @@ TEST_F(AppRunTest, AMissingDataDirectoryIsMadePrivateAndAFileIsRefused) {
     const fs::path made = dir.path() / "new" / "hushhouse";
     auto [code, out] = RunGame("--headless --frames 2 --data-dir '" + made.string() + "'");
     EXPECT_EQ(code, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

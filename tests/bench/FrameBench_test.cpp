@@ -53,7 +53,8 @@ TEST(FrameBench, InAWindowItAlsoReportsTheDrawingAndItsDrawCalls) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     // The GL driver's own allocations would fail a sanitizer build's exit: the figures are what
     // this checks.
-    const auto [status, out] = RunGame("--bench --frames 60", "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
+    const auto [status, out] =
+        RunGame("--bench --frames 60", "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0");
     ASSERT_EQ(status, 0) << out;
     ExpectHeadlessFigures(out, 60);
     EXPECT_TRUE(std::regex_search(out, std::regex("window=yes"))) << out;

@@ -90,9 +90,10 @@ class AutoplayGroup : public ::testing::TestWithParam<Group> {};
 TEST_P(AutoplayGroup, TheBotWinsEachLevelFromTheMenuAndEveryWinIsRecorded) {
     const Group g = GetParam();
     TempDir dir;
-    ASSERT_EQ(RunScript(dir.path(), "open", "scene MainMenu\nset CompletedLevels int " +
-                                                std::to_string(g.completedBefore) + "\nframes 2\n"),
-              0);
+    ASSERT_EQ(
+        RunScript(dir.path(), "open",
+                  "scene MainMenu\nset CompletedLevels int " + std::to_string(g.completedBefore) + "\nframes 2\n"),
+        0);
     const auto [code, out] = RunGame(std::string("--headless --autoplay ") + g.levels + " --seed 1 --data-dir '" +
                                      dir.path().string() + "'");
     const auto rows = ParseTable(out);
@@ -111,13 +112,12 @@ TEST_P(AutoplayGroup, TheBotWinsEachLevelFromTheMenuAndEveryWinIsRecorded) {
 }
 
 // A group from a store that already opens the days before it: the record is raised from there.
-INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9, 10}),
-                         [](const auto& info) {
-                             std::string n = info.param.levels;
-                             for (char& ch : n)
-                                 if (ch == '-') ch = '_';
-                             return "Levels_" + n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayGroup, ::testing::Values(Group{"10", 9, 10}), [](const auto& info) {
+    std::string n = info.param.levels;
+    for (char& ch : n)
+        if (ch == '-') ch = '_';
+    return "Levels_" + n;
+});
 
 // A fresh install, as a player meets it: the splash, the menu with only day 1 open, and every day
 // won in turn, each one opening the next (so each win raised the record), retries included

@@ -45,8 +45,8 @@ TEST_F(RemoteSwitchTest, TheBodyDecidesExactlyAndCaseSensitively) {
         const char* body;
         bool off;
     };
-    for (Case c : {Case{"off", true}, Case{"on", false}, Case{"OFF", false}, Case{"off\n", false},
-                   Case{" off", false}, Case{"anything else", false}}) {
+    for (Case c : {Case{"off", true}, Case{"on", false}, Case{"OFF", false}, Case{"off\n", false}, Case{" off", false},
+                   Case{"anything else", false}}) {
         for (bool before : {false, true}) {
             std::string log;
             EXPECT_EQ(check(HttpReply::Whole(200, c.body), before, &log), c.off) << '"' << c.body << '"';

@@ -26,12 +26,10 @@ constexpr float kEars = 1.6f;
 
 std::string Say(std::string_view key) { return GameTexts().text(key, 0); }
 
-const std::vector<std::string_view> kSideWords{"caption.left", "caption.right", "caption.ahead",
-                                              "caption.behind", "caption.above", "caption.below"};
+const std::vector<std::string_view> kSideWords{"caption.left",   "caption.right", "caption.ahead",
+                                               "caption.behind", "caption.above", "caption.below"};
 
-bool Contains(const std::string& text, std::string_view key) {
-    return text.find(Say(key)) != std::string::npos;
-}
+bool Contains(const std::string& text, std::string_view key) { return text.find(Say(key)) != std::string::npos; }
 
 class CaptionsTest : public EngineFixture {
 protected:
@@ -210,7 +208,8 @@ TEST_F(CaptionsTest, AtMostThreeLinesTheOldestGivingWay) {
     runSeconds(0.2);
     near.playOneShot(sounds.caught);
     runSeconds(0.2);
-    EXPECT_EQ(shown(), (std::vector<std::string>{Say("caption.door_creaks"), Say("caption.glass_breaks"), Say("caption.caught")}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{Say("caption.door_creaks"), Say("caption.glass_breaks"),
+                                                 Say("caption.caught")}));
     step(speaker({0, 0, -4}));
     const auto lines = shown();
     ASSERT_EQ(lines.size(), 3u);

@@ -11,10 +11,8 @@
 #include "support/Display.h"
 #include "support/FlowScene.h"
 
-
 namespace hh::test {
 namespace {
-
 
 // The game's first level in a real window. The GL driver keeps allocations the leak checker
 // cannot trace while a window is open, so this thread's allocations go unchecked meanwhile.

@@ -4,8 +4,8 @@
 
 #include "flow/KeyboardButtons.h"
 #include "menu/ComfortOptions.h"
-#include "platform/render/Camera.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "scenes/GameScenes.h"
 #include "support/FlowScene.h"
 
@@ -72,14 +72,14 @@ TEST_P(LevelKeyClicks, AKeyClicksItsButtonOnlyWhileItIsShownAndInteractable) {
     EXPECT_EQ(*clicks, 2) << "one click a press, however long held";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LevelKeyClicks,
-                         ::testing::Values(KeyCase{"EPicksUp", "E", [](UIController& u) { return u.pickButton.get(); }},
-                                           KeyCase{"FOpensTheDoor", "F", [](UIController& u) { return Of(u.doorButtonObject); }},
-                                           KeyCase{"FOpensThePadlock", "F", [](UIController& u) { return Of(u.lockButtonObject); }},
-                                           KeyCase{"HHides", "H", [](UIController& u) { return Of(u.hideButtonObject); }},
-                                           KeyCase{"HLeavesTheHidingPlace", "H",
-                                                   [](UIController& u) { return Of(u.unHideButtonObject); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LevelKeyClicks,
+    ::testing::Values(KeyCase{"EPicksUp", "E", [](UIController& u) { return u.pickButton.get(); }},
+                      KeyCase{"FOpensTheDoor", "F", [](UIController& u) { return Of(u.doorButtonObject); }},
+                      KeyCase{"FOpensThePadlock", "F", [](UIController& u) { return Of(u.lockButtonObject); }},
+                      KeyCase{"HHides", "H", [](UIController& u) { return Of(u.hideButtonObject); }},
+                      KeyCase{"HLeavesTheHidingPlace", "H", [](UIController& u) { return Of(u.unHideButtonObject); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelKeysTest, FWithBothTheDoorAndThePadlockOfferedOpensThePadlockOnly) {
     stopThePlayer();

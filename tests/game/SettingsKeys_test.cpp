@@ -19,8 +19,8 @@ protected:
 TEST_F(SettingsKeysTest, TheKeysAreTheGamesStoredNames) {
     using namespace SettingsKeys;
     const std::pair<std::string_view, const char*> keys[] = {
-        {FirstTimeInGame, "1stTimeInGame"}, {Sensitivity, "Sensitivity"}, {Volume, "Volume"},
-        {MusicVolume, "MusicVolume"},       {Language, "Language"},       {ContrType, "ContrType"},
+        {FirstTimeInGame, "1stTimeInGame"},   {Sensitivity, "Sensitivity"}, {Volume, "Volume"},
+        {MusicVolume, "MusicVolume"},         {Language, "Language"},       {ContrType, "ContrType"},
         {CompletedLevels, "CompletedLevels"}, {AdsRemoved, "AdsRemoved"},
     };
     for (auto& [constant, name] : keys) EXPECT_EQ(constant, name);
@@ -73,9 +73,19 @@ TEST_F(SettingsKeysTest, CompletedLevelsRisesToTheWonLevelAndNeverFalls) {
 }
 
 TEST_F(SettingsKeysTest, WinningThreeThenSixAfterFiveGivesSixAcrossRestarts) {
-    { SettingsStore store(file()); store.setInt(SettingsKeys::CompletedLevels, 5); }
-    { SettingsStore store(file()); RecordCompletedLevel(store, 3); }
-    { SettingsStore store(file()); EXPECT_EQ(store.getInt(SettingsKeys::CompletedLevels), 5); RecordCompletedLevel(store, 6); }
+    {
+        SettingsStore store(file());
+        store.setInt(SettingsKeys::CompletedLevels, 5);
+    }
+    {
+        SettingsStore store(file());
+        RecordCompletedLevel(store, 3);
+    }
+    {
+        SettingsStore store(file());
+        EXPECT_EQ(store.getInt(SettingsKeys::CompletedLevels), 5);
+        RecordCompletedLevel(store, 6);
+    }
     SettingsStore store(file());
     EXPECT_EQ(store.getInt(SettingsKeys::CompletedLevels), 6);
 }
@@ -105,10 +115,18 @@ TEST_F(SettingsKeysTest, ReadSettingHoldsAStoredValueToItsRangeAndReadsAbsentAsT
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {FieldOfView, std::nullopt, 65.0f}, {FieldOfView, 80.0f, 80.0f}, {FieldOfView, 10.0f, 60.0f},
-        {FieldOfView, 500.0f, 100.0f},      {FieldOfView, nan, 65.0f},   {HeadBob, std::nullopt, 1.0f},
-        {HeadBob, 0.0f, 0.0f},              {HeadBob, 7.0f, 1.0f},       {Brightness, 0.1f, 0.5f},
-        {PadLookDeadZone, std::nullopt, 0.2f}, {PadMoveSensitivity, 9.0f, 3.0f}, {Captions, std::nullopt, 0.0f},
+        {FieldOfView, std::nullopt, 65.0f},
+        {FieldOfView, 80.0f, 80.0f},
+        {FieldOfView, 10.0f, 60.0f},
+        {FieldOfView, 500.0f, 100.0f},
+        {FieldOfView, nan, 65.0f},
+        {HeadBob, std::nullopt, 1.0f},
+        {HeadBob, 0.0f, 0.0f},
+        {HeadBob, 7.0f, 1.0f},
+        {Brightness, 0.1f, 0.5f},
+        {PadLookDeadZone, std::nullopt, 0.2f},
+        {PadMoveSensitivity, 9.0f, 3.0f},
+        {Captions, std::nullopt, 0.0f},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -111,8 +111,7 @@ TEST_P(EnemyFigureGait, FeetLandOnTheFloorAndStayPutThroughTheCycle) {
     EXPECT_EQ(landings, 6) << "two landings a cycle";
 }
 
-INSTANTIATE_TEST_SUITE_P(WalkAndRun, EnemyFigureGait,
-                         ::testing::Values(GaitCase{"Walk", 2.0f}, GaitCase{"Run", 5.0f}),
+INSTANTIATE_TEST_SUITE_P(WalkAndRun, EnemyFigureGait, ::testing::Values(GaitCase{"Walk", 2.0f}, GaitCase{"Run", 5.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemyFigureWalk, StandingStillKeepsTheFeetAndDizzySwaysTheHeadAndWearsOff) {

@@ -16,8 +16,9 @@ TEST_F(EnemySightTest, ThePlayerIsSeenWithinTheFieldOfViewAndNotInTheBlindConeBe
         float angle;
         bool seen;
     };
-    for (Case c : {Case{0, true}, Case{90, true}, Case{160, true}, Case{-160, true}, Case{161.001f, false},  // just past 161: float positions cannot hold 161 exactly
-                   
+    for (Case c : {Case{0, true}, Case{90, true}, Case{160, true}, Case{-160, true},
+                   Case{161.001f, false},  // just past 161: float positions cannot hold 161 exactly
+
                    Case{-161.001f, false}, Case{180, false}}) {
         SCOPED_TRACE(c.angle);
         HouseOptions o;

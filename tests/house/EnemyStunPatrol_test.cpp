@@ -71,7 +71,8 @@ TEST_F(EnemyStunTest, ASlowHeldOrBodilessItemDoesNotStun) {
         float speed;
         bool gravity, withBody;
     };
-    for (Case c : {Case{"slow", 1.5f, true, true}, Case{"held", 8.0f, false, true}, Case{"bodiless", 0.0f, true, false}}) {
+    for (Case c :
+         {Case{"slow", 1.5f, true, true}, Case{"held", 8.0f, false, true}, Case{"bodiless", 0.0f, true, false}}) {
         SCOPED_TRACE(c.name);
         HouseOptions o;
         o.playerHidden = true;

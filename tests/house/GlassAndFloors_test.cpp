@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "game/SettingsKeys.h"
 #include "house/BreakGlassScript.h"
 #include "house/CurFloorScript.h"
 #include "house/MinimapCameraScript.h"
-#include "game/SettingsKeys.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/store/SettingsStore.h"
 #include "support/HouseFixture.h"
 #include "support/PhysicsScene.h"
@@ -86,7 +86,8 @@ TEST_F(GlassTest, AHeldItemPassesThePaneAndTheSameItemDroppedBreaksIt) {
     body->useGravity = true;
     body->setVelocity({0, 0, -0.5f});
     const bool broke = runUntil([&] { return broken(); }, 2.0);
-    EXPECT_TRUE(broke) << "no speed is needed; item at " << item.transform().position().y << " " << item.transform().position().z;
+    EXPECT_TRUE(broke) << "no speed is needed; item at " << item.transform().position().y << " "
+                       << item.transform().position().z;
 }
 
 class FloorTest : public HouseFixture {

@@ -22,8 +22,10 @@ protected:
                 m.musicOffToggle = &Child(s, canvas, "MusicOff").addComponent<Toggle>();
                 m.optionsWindow = &Child(s, canvas, "Options");
                 m.generalMenu = &Child(s, canvas, "General");
-                for (int i = 0; i < 15; ++i) m.levelButtons.emplace_back(&MarkedButton(s, canvas, "Level" + std::to_string(i)));
-                for (int i = 0; i < 5; ++i) m.languageButtons.emplace_back(&MarkedButton(s, canvas, "Lang" + std::to_string(i)));
+                for (int i = 0; i < 15; ++i)
+                    m.levelButtons.emplace_back(&MarkedButton(s, canvas, "Level" + std::to_string(i)));
+                for (int i = 0; i < 5; ++i)
+                    m.languageButtons.emplace_back(&MarkedButton(s, canvas, "Lang" + std::to_string(i)));
                 m.swContrButton = &MarkedButton(s, canvas, "Swipe");
                 m.joystContrButton = &MarkedButton(s, canvas, "Joystick");
             },
@@ -257,7 +259,8 @@ protected:
             o.addComponent<Text>().text = "scene text";
             LocalScript& l = o.addComponent<LocalScript>();
             std::array<std::string, LocalScript::kLanguages> texts;
-            for (int i = 0; i < LocalScript::kLanguages; ++i) texts[static_cast<size_t>(i)] = "text " + std::to_string(i);
+            for (int i = 0; i < LocalScript::kLanguages; ++i)
+                texts[static_cast<size_t>(i)] = "text " + std::to_string(i);
             l.setTexts(texts);
         });
         return *scene().findComponent<LocalScript>();
@@ -299,9 +302,9 @@ TEST(StartPastTheMenuTest, GetsTheFirstRunValuesAndTheLoadingScreenDayOne) {
         bool firstRunValues;
         int selectedAfter;
     };
-    for (const Case c : {Case{"3", false, 0, true, 0}, Case{"Loading", false, 0, true, 1},
-                         Case{"Loading", false, 7, true, 7}, Case{"15", true, 0, false, 0},
-                         Case{"MainMenu", false, 0, false, 0}}) {
+    for (const Case c :
+         {Case{"3", false, 0, true, 0}, Case{"Loading", false, 0, true, 1}, Case{"Loading", false, 7, true, 7},
+          Case{"15", true, 0, false, 0}, Case{"MainMenu", false, 0, false, 0}}) {
         SCOPED_TRACE(std::string(c.scene) + (c.storedBefore ? ", played before" : ", fresh"));
         Engine engine(EngineOptions{});  // a store of its own, in memory
         SettingsStore& store = engine.service<SettingsStore>();

@@ -42,18 +42,20 @@ TEST_P(PlayerCollects, WalkingIntoAVolumeCollectsWhatItNames) {
     EXPECT_EQ(scene().find(c.volume), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, PlayerCollects,
-    ::testing::Values(
-        CollectCase{"Key", "1", 0.3f, true, false, false, false, 0, [](UIController& u) { return u.keySign.get(); }},
-        CollectCase{"ItemForDisactivate", "2", 0.4f, false, false, false, true, 0,
-                    [](UIController& u) { return u.itemSign.get(); }},
-        CollectCase{"ItemForDisactivate", "4", 0.4f, false, false, true, true, 0,
-                    [](UIController& u) { return u.itemSign.get(); }},
-        CollectCase{"Loot", "6", 0.4f, false, true, false, false, 0, [](UIController& u) { return u.itemSign.get(); }},
-        CollectCase{"Food", "1", 0.0f, false, false, false, false, 1,
-                    [](UIController& u) { return u.eatButtonObject.get(); }}),
-    [](const auto& info) { return std::string(info.param.volume) + "OnLevel" + info.param.level; });
+INSTANTIATE_TEST_SUITE_P(Volumes, PlayerCollects,
+                         ::testing::Values(CollectCase{"Key", "1", 0.3f, true, false, false, false, 0,
+                                                       [](UIController& u) { return u.keySign.get(); }},
+                                           CollectCase{"ItemForDisactivate", "2", 0.4f, false, false, false, true, 0,
+                                                       [](UIController& u) { return u.itemSign.get(); }},
+                                           CollectCase{"ItemForDisactivate", "4", 0.4f, false, false, true, true, 0,
+                                                       [](UIController& u) { return u.itemSign.get(); }},
+                                           CollectCase{"Loot", "6", 0.4f, false, true, false, false, 0,
+                                                       [](UIController& u) { return u.itemSign.get(); }},
+                                           CollectCase{"Food", "1", 0.0f, false, false, false, false, 1,
+                                                       [](UIController& u) { return u.eatButtonObject.get(); }}),
+                         [](const auto& info) {
+                             return std::string(info.param.volume) + "OnLevel" + info.param.level;
+                         });
 
 TEST_F(PlayerActions, OnLevelFourTheDeactivationItemOpensBothPlacesAndActivatingWinsAtOnce) {
     FirstPersonController& p = loadLevel("4", [](Scene& s) {

@@ -2,8 +2,8 @@
 
 #include "house/DoorContrScript.h"
 #include "house/LockControl.h"
-#include "platform/render/Animator.h"
 #include "platform/core/Layers.h"
+#include "platform/render/Animator.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {
@@ -148,9 +148,8 @@ TEST_F(PlayerAiming, ThrowAtThePowerMeterTopGoesUpAndAwayAlongTheView) {
 }
 
 TEST_F(PlayerAiming, AnItemWithoutABodyIsCarriedAndPutDown) {
-    FirstPersonController& p = loadLevel("1", [](Scene& s) {
-        AddBox(s, "Note", InFront(1.5f), Vector3(0.2f)).setTag("Pick");
-    });
+    FirstPersonController& p =
+        loadLevel("1", [](Scene& s) { AddBox(s, "Note", InFront(1.5f), Vector3(0.2f)).setTag("Pick"); });
     runFrames(3);
     ASSERT_TRUE(pickButton().click());
     EXPECT_TRUE(p.m_IsHolding);
@@ -250,8 +249,7 @@ TEST_P(PlayerPadlock, WithTheKeyThePadlockIsOfferedAndOpenedAndOnSomeLevelsWins)
     EXPECT_TRUE(ui().doorButtonObject->activeSelf()) << "its door now is";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayerPadlock,
-                         ::testing::Values(LockCase{"5", true}, LockCase{"6", false}),
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerPadlock, ::testing::Values(LockCase{"5", true}, LockCase{"6", false}),
                          [](const auto& info) { return std::string("Level") + info.param.level; });
 
 }  // namespace
@@ -266,7 +264,7 @@ TEST_F(PlayerFixture, ThePowerMeterKeepsSweepingWhileTheButtonIsHeld) {
     ASSERT_TRUE(ui().pickButton->click());
     p.DropButtonDown();
     p.DropButtonDown();  // a second press while charging is ignored
-    runFrames(75);      // up in 33 frames, down in 33, then up again
+    runFrames(75);       // up in 33 frames, down in 33, then up again
     EXPECT_TRUE(p.m_IsChargingThrow);
     const float meter = ui().throwPowerSlider->value();
     EXPECT_GT(meter, 0.5f);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "menu/ComfortOptions.h"
 #include "game/SettingsKeys.h"
+#include "menu/ComfortOptions.h"
 #include "support/PlayerScene.h"
 
 namespace hh::test {

@@ -70,14 +70,13 @@ TEST_P(PlayerLookTurn, OneFrameOfLookTurnsTheBodyFromTheChosenControls) {
     EXPECT_NEAR(PitchOf(cameraTransform().rotation()), 0.0f, 1e-3f) << "no vertical input, no tilt";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ControlTypes, PlayerLookTurn,
-    ::testing::Values(LookCase{"SwipeOf20AtSensitivity5", 0, 20.0f, 0.0f, 5.0f},
-                      LookCase{"SwipeIgnoresTheJoystick", 0, 0.0f, 1.0f, 0.0f},
-                      LookCase{"SwipeLeft", 0, -40.0f, 0.0f, -10.0f},
-                      LookCase{"JoystickOfOneAtSensitivity5", 1, 0.0f, 1.0f, 5.0f},
-                      LookCase{"JoystickIgnoresTheSwipe", 1, 20.0f, 0.0f, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ControlTypes, PlayerLookTurn,
+                         ::testing::Values(LookCase{"SwipeOf20AtSensitivity5", 0, 20.0f, 0.0f, 5.0f},
+                                           LookCase{"SwipeIgnoresTheJoystick", 0, 0.0f, 1.0f, 0.0f},
+                                           LookCase{"SwipeLeft", 0, -40.0f, 0.0f, -10.0f},
+                                           LookCase{"JoystickOfOneAtSensitivity5", 1, 0.0f, 1.0f, 5.0f},
+                                           LookCase{"JoystickIgnoresTheSwipe", 1, 20.0f, 0.0f, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PitchCase {
     const char* name;

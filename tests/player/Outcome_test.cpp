@@ -90,19 +90,19 @@ TEST_P(PlayerWinsLevel, TheLevelsTaskWinsTheDayAndShowsTheWindowAfterItsDelay) {
     EXPECT_TRUE(ui().winWindow->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryLevel, PlayerWinsLevel,
-    ::testing::Values(WinCase{1, Task::Padlock, 0, 5}, WinCase{2, Task::Deactivate, 0, 5},
-                      WinCase{3, Task::Deactivate, 0, 5}, WinCase{4, Task::Activate, 0, 5},
-                      WinCase{5, Task::Padlock, 0, 5}, WinCase{6, Task::HomeWithLoot, 0, 5},
-                      WinCase{7, Task::Deactivate, 0, 5}, WinCase{7, Task::HomeWithLoot, 0, 5},
-                      WinCase{8, Task::HomeWithLoot, 0, 5}, WinCase{9, Task::HomeWithLoot, 0, 5},
-                      WinCase{10, Task::Activate, 10, 15}, WinCase{11, Task::Activate, 10, 15},
-                      WinCase{12, Task::Padlock, 0, 19}, WinCase{13, Task::Deactivate, 0, 5},
-                      WinCase{14, Task::HomeWithLoot, 0, 5}, WinCase{15, Task::Deactivate, 0, 5},
-                      // Any level: home after activating, deactivating and collecting the loot.
-                      WinCase{1, Task::EverythingThenHome, 0, 5}, WinCase{12, Task::EverythingThenHome, 0, 19}),
-    WinCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryLevel, PlayerWinsLevel,
+                         ::testing::Values(WinCase{1, Task::Padlock, 0, 5}, WinCase{2, Task::Deactivate, 0, 5},
+                                           WinCase{3, Task::Deactivate, 0, 5}, WinCase{4, Task::Activate, 0, 5},
+                                           WinCase{5, Task::Padlock, 0, 5}, WinCase{6, Task::HomeWithLoot, 0, 5},
+                                           WinCase{7, Task::Deactivate, 0, 5}, WinCase{7, Task::HomeWithLoot, 0, 5},
+                                           WinCase{8, Task::HomeWithLoot, 0, 5}, WinCase{9, Task::HomeWithLoot, 0, 5},
+                                           WinCase{10, Task::Activate, 10, 15}, WinCase{11, Task::Activate, 10, 15},
+                                           WinCase{12, Task::Padlock, 0, 19}, WinCase{13, Task::Deactivate, 0, 5},
+                                           WinCase{14, Task::HomeWithLoot, 0, 5}, WinCase{15, Task::Deactivate, 0, 5},
+                                           // Any level: home after activating, deactivating and collecting the loot.
+                                           WinCase{1, Task::EverythingThenHome, 0, 5},
+                                           WinCase{12, Task::EverythingThenHome, 0, 19}),
+                         WinCaseName);
 
 struct NoWinCase {
     int level;
@@ -112,7 +112,7 @@ struct NoWinCase {
 class PlayerDoesNotWin : public PlayerWinsLevel {};
 
 TEST_F(PlayerDoesNotWin, OtherLevelsTasksDoNotEndTheDay) {
-    const NoWinCase cases[] = {{6, Task::Padlock},      {12, Task::Deactivate},  {5, Task::Deactivate},
+    const NoWinCase cases[] = {{6, Task::Padlock},      {12, Task::Deactivate},   {5, Task::Deactivate},
                                {1, Task::HomeWithLoot}, {13, Task::HomeWithLoot}, {7, Task::Padlock}};
     for (const NoWinCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
@@ -140,8 +140,7 @@ TEST_F(PlayerOutcome, ReachingHomeOnLevelSixWithoutTheLootDoesNothing) {
 TEST_F(PlayerOutcome, LastLevelDeactivationEndsInTheFinalSceneAndWinsTwice) {
     GameObject* finalScene = nullptr;
     FirstPersonController& p = loadLevel(
-        "15", [&](Scene& s) { finalScene = &s.createObject("FinalScene"); },
-        [&](FirstPersonController&) {});
+        "15", [&](Scene& s) { finalScene = &s.createObject("FinalScene"); }, [&](FirstPersonController&) {});
     p.m_FinalSceneObject = finalScene;
     finalScene->setActive(false);
     runFrames(2);
@@ -170,8 +169,12 @@ TEST_F(PlayerOutcome, CompletedLevelsIsOnlyEverRaised) {
 }
 
 TEST_F(PlayerOutcome, CaughtWhileHoldingDropsTheItemFromViewAndShowsGameOverLater) {
-    FirstPersonController& p = loadLevel("1", [](Scene& s) { AddPickable(s, "Cup", {0, kEyeHeight, -1.6f}); },
-                                         [](FirstPersonController& f) { f.m_CaughtSound = TestClip("caught"); });
+    FirstPersonController& p = loadLevel(
+        "1",
+        [](Scene& s) {
+            AddPickable(s, "Cup", {0, kEyeHeight, -1.6f});
+        },
+        [](FirstPersonController& f) { f.m_CaughtSound = TestClip("caught"); });
     runFrames(3);
     ASSERT_TRUE(ui().pickButton->click());
     ASSERT_TRUE(p.m_IsHolding);

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "platform/core/FieldTable.h"
-#include "scenario/ScenarioRunner.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "scenario/ScenarioRunner.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -112,7 +112,9 @@ expect text Go == "Go on"
 expect interactable Greyed == false
 expect active Hidden == false
 expect field Canvas Panel.buttons == 2
-)"), 0) << report;
+)"),
+              0)
+        << report;
     EXPECT_EQ(panel().held, 0);
 }
 
@@ -144,7 +146,8 @@ TEST_F(ScenarioRunnerTest, HiddenGreyedAndMissingTargetsFailWithAReason) {
 }
 
 TEST_F(ScenarioRunnerTest, AListFieldEntryReadsAsTheObjectItHoldsAndAnIndexPastTheEndFails) {
-    EXPECT_EQ(run("expect field Canvas Panel.buttons[0] == \"Hidden\"\nexpect field Canvas Panel.buttons[1] == \"Go\"\n"), 0)
+    EXPECT_EQ(
+        run("expect field Canvas Panel.buttons[0] == \"Hidden\"\nexpect field Canvas Panel.buttons[1] == \"Go\"\n"), 0)
         << report;
     for (const char* index : {"2", "2147483647"}) {
         restart();
@@ -158,8 +161,9 @@ TEST_F(ScenarioRunnerTest, UntilRunsFramesUntilItHoldsAndTimeFollowsTheFixedFram
 }
 
 TEST_F(ScenarioRunnerTest, SettingsAreWrittenAndReadWhateverTheirType) {
-    EXPECT_EQ(run("set Language int 3\nset Volume float 0.5\nexpect setting Language == 3\nexpect setting Volume == 0.5\n"),
-              0)
+    EXPECT_EQ(
+        run("set Language int 3\nset Volume float 0.5\nexpect setting Language == 3\nexpect setting Volume == 0.5\n"),
+        0)
         << report;
     EXPECT_EQ(engine->service<SettingsStore>().getInt("Language"), 3);
 }

@@ -12,7 +12,8 @@ struct Px {
 Px At(const PixelImage& image, float fx, float fy) {
     const int x = static_cast<int>(fx * static_cast<float>(image.width));
     const int y = static_cast<int>(fy * static_cast<float>(image.height));
-    const std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 

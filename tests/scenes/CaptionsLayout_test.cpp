@@ -5,8 +5,8 @@
 
 #include "flow/Captions.h"
 #include "menu/CaptionsOption.h"
-#include "platform/input/Input.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
@@ -33,8 +33,8 @@ protected:
 // Every control a day may show, shown at once: the sticks, run and jump, the menu buttons, the
 // map, the action buttons, the signs and meters (the windows and the start notice aside).
 std::vector<GameObject*> DayControls(GameObject& canvas) {
-    const std::vector<std::string> windows{"OptionsWindow", "HelpWindow", "TasksWindow", "WinWindow", "GameOverWindow",
-                                           "StartNotice", "Captions"};
+    const std::vector<std::string> windows{"OptionsWindow",  "HelpWindow",  "TasksWindow", "WinWindow",
+                                           "GameOverWindow", "StartNotice", "Captions"};
     auto inWindow = [&](const GameObject& go) {
         for (const std::string& w : windows)
             if (const GameObject* window = canvas.findChild(w); window && go.transform().isChildOf(window->transform()))
@@ -53,7 +53,8 @@ std::vector<GameObject*> DayControls(GameObject& canvas) {
 }
 
 void ShowWithParents(GameObject& go, const GameObject& canvas) {
-    for (GameObject* o = &go; o && o != &canvas; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    for (GameObject* o = &go; o && o != &canvas;
+         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         o->setActive(true);
 }
 
@@ -65,7 +66,8 @@ struct Screen {
 TEST_F(CaptionsLayoutTest, TheCaptionBandOfADayLiesClearOfEveryButtonStickAndSign) {
     for (const Screen screen : {Screen{1920, 1080, {}}, Screen{2400, 1080, {}}, Screen{2340, 1080, {90, 0, 90, 40}}}) {
         for (const char* day : {"1", "10", "15"}) {
-            SCOPED_TRACE(std::string("day ") + day + " on " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
+            SCOPED_TRACE(std::string("day ") + day + " on " + std::to_string(screen.width) + "x" +
+                         std::to_string(screen.height));
             Scene& scene = load(day);
             engine->service<Input>().setScreenSize(screen.width, screen.height);
             engine->service<Input>().setSafeInsets(screen.insets);
@@ -90,9 +92,9 @@ TEST_F(CaptionsLayoutTest, TheCaptionBandOfADayLiesClearOfEveryButtonStickAndSig
             }
             for (GameObject* c : controls) {
                 const UiRect r = c->getComponent<Widget>()->rect();
-                EXPECT_FALSE(Overlap(bandRect, r)) << c->name() << " at " << r.x << "," << r.y << " " << r.width << "x"
-                                                   << r.height << "; band at " << bandRect.x << "," << bandRect.y << " "
-                                                   << bandRect.width << "x" << bandRect.height;
+                EXPECT_FALSE(Overlap(bandRect, r))
+                    << c->name() << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height << "; band at "
+                    << bandRect.x << "," << bandRect.y << " " << bandRect.width << "x" << bandRect.height;
             }
         }
     }

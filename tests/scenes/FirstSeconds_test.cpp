@@ -58,8 +58,8 @@ TEST_P(FirstSecondsTest, TheDayStartsLookingIntoTheRoom) {
     const Camera* camera = Camera::main(scene());
     ASSERT_NE(camera, nullptr);
     const Transform& eye = camera->transform();
-    const auto hit = Raycast(scene(), eye.position(), eye.forward(), kOpenView, Layers::kDefaultRaycast,
-                             QueryTriggers::Ignore);
+    const auto hit =
+        Raycast(scene(), eye.position(), eye.forward(), kOpenView, Layers::kDefaultRaycast, QueryTriggers::Ignore);
     EXPECT_FALSE(hit) << "a wall " << (hit ? hit->distance : 0.0f) << " m ahead ("
                       << (hit && hit->gameObject ? hit->gameObject->name() : "") << ")";
 }

@@ -79,7 +79,9 @@ protected:
         for (auto* l : s.findComponents<Light>(true)) l->flicker = 0.0f;
     }
 
-    const std::shared_ptr<Texture>& mapPicture() { return scene().find("MapCamera")->getComponent<Camera>()->targetTexture; }
+    const std::shared_ptr<Texture>& mapPicture() {
+        return scene().find("MapCamera")->getComponent<Camera>()->targetTexture;
+    }
 
     Window* window = nullptr;
     Renderer* renderer = nullptr;
@@ -128,7 +130,8 @@ TEST_F(HouseLookTest, FromMediumUpTheMapIsThePlanWithThePlayersArrow) {
     // The map is 18 m across its picture, centred on the player.
     const float perMetre = static_cast<float>(map.width) / 18.0f;
     const auto pixel = [&](float east, float south) {
-        const int x = map.width / 2 + static_cast<int>(east * perMetre), y = map.height / 2 + static_cast<int>(south * perMetre);
+        const int x = map.width / 2 + static_cast<int>(east * perMetre),
+                  y = map.height / 2 + static_cast<int>(south * perMetre);
         return &map.rgba[(static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)) * 4];
     };
     // Inside the arrow, 0.3 m ahead of the player; behind its notch, the plan's floor.

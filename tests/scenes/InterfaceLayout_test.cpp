@@ -155,21 +155,20 @@ protected:
 };
 
 TEST_F(InterfaceLayoutTest, TheMainMenuItsLevelChoiceAndOptionsFitInEveryLanguage) {
-    checkScreens("MainMenu",
-                 {{"general menu", [](Scene& s) { return Show(s, {"Canvas/GeneralMenu"}); }},
-                  {"level choice",
-                   [](Scene& s) {
-                       Hide(s, "Canvas/GeneralMenu");
-                       return Show(s, {"Canvas/LevelChoice"});
-                   }},
-                  {"options", [](Scene& s) { return Show(s, {"Canvas/OptionsWindow/Card"}); }},
-                  {"more options", [](Scene& s) { return Show(s, {"OptionsWindow/Card/MoreOptions"}); }},
-                  {"3D sound states", [](Scene& s) {
-                       Show(s, {"OptionsWindow/Card/MoreOptions"});
-                       for (auto& o : s.objects())
-                           if (o->name() == "HrtfStatus") o->setActive(true);
-                       return nullptr;
-                   }}});
+    checkScreens("MainMenu", {{"general menu", [](Scene& s) { return Show(s, {"Canvas/GeneralMenu"}); }},
+                              {"level choice",
+                               [](Scene& s) {
+                                   Hide(s, "Canvas/GeneralMenu");
+                                   return Show(s, {"Canvas/LevelChoice"});
+                               }},
+                              {"options", [](Scene& s) { return Show(s, {"Canvas/OptionsWindow/Card"}); }},
+                              {"more options", [](Scene& s) { return Show(s, {"OptionsWindow/Card/MoreOptions"}); }},
+                              {"3D sound states", [](Scene& s) {
+                                   Show(s, {"OptionsWindow/Card/MoreOptions"});
+                                   for (auto& o : s.objects())
+                                       if (o->name() == "HrtfStatus") o->setActive(true);
+                                   return nullptr;
+                               }}});
 }
 
 TEST_F(InterfaceLayoutTest, TheScreensAroundTheDaysFitInEveryLanguage) {
@@ -183,17 +182,27 @@ TEST_F(InterfaceLayoutTest, TheScreensAroundTheDaysFitInEveryLanguage) {
 }
 
 TEST_F(InterfaceLayoutTest, ADaysControlsAndWindowsFitInEveryLanguage) {
-    const std::vector<std::string> controls{
-        "ActionButtons/PickButton", "ActionButtons/ThrowPowerSlider", "ActionButtons/DoorButton",
-        "ActionButtons/LockButton", "ActionButtons/EatButton",        "ActionButtons/ActivateButton",
-        "ActionButtons/DisActivateButton", "Canvas/HideButton",        "Canvas/StaminaPanel",
-        "Canvas/KeySign",           "Canvas/ItemSign"};
+    const std::vector<std::string> controls{"ActionButtons/PickButton",
+                                            "ActionButtons/ThrowPowerSlider",
+                                            "ActionButtons/DoorButton",
+                                            "ActionButtons/LockButton",
+                                            "ActionButtons/EatButton",
+                                            "ActionButtons/ActivateButton",
+                                            "ActionButtons/DisActivateButton",
+                                            "Canvas/HideButton",
+                                            "Canvas/StaminaPanel",
+                                            "Canvas/KeySign",
+                                            "Canvas/ItemSign"};
     std::vector<ScreenState> states{
-        {"every control", [controls](Scene& s) {
+        {"every control",
+         [controls](Scene& s) {
              Show(s, controls);
              return Show(s, {"Canvas/FoodCounter"});
          }},
-        {"leave hiding and drop", [](Scene& s) { return Show(s, {"Canvas/UnHideButton", "ActionButtons/DropButton"}); }},
+        {"leave hiding and drop",
+         [](Scene& s) {
+             return Show(s, {"Canvas/UnHideButton", "ActionButtons/DropButton"});
+         }},
         {"start notice", [](Scene& s) { return Show(s, {"Canvas/StartNotice"}); }},
         {"more options", [](Scene& s) { return Show(s, {"OptionsWindow/Card/MoreOptions"}); }}};
     for (const char* window : {"OptionsWindow", "HelpWindow", "TasksWindow", "WinWindow", "GameOverWindow"})
@@ -219,10 +228,10 @@ TEST_F(InterfaceLayoutTest, WhileAWindowIsOpenNoPressReachesAControlBehindIt) {
         const char* window;
         const char* behind;  // a screen whose controls lie under the window
     };
-    for (const Case c : {Case{"MainMenu", "Canvas/OptionsWindow", "Canvas/GeneralMenu"},
-                         Case{"1", "Canvas/OptionsWindow", "Canvas"}, Case{"1", "Canvas/HelpWindow", "Canvas"},
-                         Case{"1", "Canvas/TasksWindow", "Canvas"}, Case{"1", "Canvas/WinWindow", "Canvas"},
-                         Case{"1", "Canvas/GameOverWindow", "Canvas"}}) {
+    for (const Case c :
+         {Case{"MainMenu", "Canvas/OptionsWindow", "Canvas/GeneralMenu"}, Case{"1", "Canvas/OptionsWindow", "Canvas"},
+          Case{"1", "Canvas/HelpWindow", "Canvas"}, Case{"1", "Canvas/TasksWindow", "Canvas"},
+          Case{"1", "Canvas/WinWindow", "Canvas"}, Case{"1", "Canvas/GameOverWindow", "Canvas"}}) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.window);
         Scene& scene = load(c.scene);
         GameObject* window = Show(scene, {c.window});

@@ -166,16 +166,20 @@ TEST(LevelFileTest, FaultyPlansAreRefusedWithLineColumnAndReason) {
         {"cell too small", PlanWith(3, "cell 1e-30"), 3, 6, "the cell size must lie from 0.5 to 10 metres"},
         {"floor height too small", PlanWith(4, "floor-height 0.01"), 4, 14, "the floor height must lie from 2 to 10"},
         {"row too wide", PlanWith(7, std::string(201, ',')), 7, 201, "a plan is at most 200 cells wide"},
-        {"too many rows", [] {
+        {"too many rows",
+         [] {
              std::string text = "plan huge\nfloor 1\n";
              for (int r = 0; r < 1000; ++r) text += std::string(1000, '.') + "\n";
              return text;
-         }(), 3, 201, "a plan is at most 200 cells wide"},
-        {"too deep", [] {
+         }(),
+         3, 201, "a plan is at most 200 cells wide"},
+        {"too deep",
+         [] {
              std::string text = "plan deep\nfloor 1\n";
              for (int r = 0; r < 300; ++r) text += "...\n";
              return text;
-         }(), 203, 1, "a plan is at most 200 rows deep"},
+         }(),
+         203, 1, "a plan is at most 200 rows deep"},
     };
     for (const PlanFault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -202,16 +206,18 @@ TEST(LevelFileTest, FaultyLevelsAreRefusedWithLineColumnAndReason) {
     ASSERT_TRUE(plan) << error.describe();
     PlanLookup lookup = [&](std::string_view name) { return name == "tiny" ? &*plan : nullptr; };
     const std::string head = "level 6\nplan tiny\ntask loot-home\n";  // lines 1-3
-    const std::string good = "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\n"
-                             "loot 2 2 5\nhome 1 2 8\n";  // lines 4-10
+    const std::string good =
+        "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\n"
+        "loot 2 2 5\nhome 1 2 8\n";  // lines 4-10
     const LevelFault faults[] = {
         {"missing player start", head + "enemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nloot 2 2 5\nhome 1 2 8\n",
          10, 1, "missing player start"},
         {"enemy sight too short", head + "enemy-sight 2\n" + good, 4, 13, "enemy-sight must lie from 4 to 60"},
         {"enemy sight not a number", head + "enemy-sight far\n" + good, 4, 13, "bad number 'far' for enemy-sight"},
         {"enemy sight without a value", head + "enemy-sight\n" + good, 4, 1, "expected 'enemy-sight <metres>'"},
-        {"loot level without loot", head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nhome 1 2 8\n",
-         3, 6, "task 'loot-home' needs the loot"},
+        {"loot level without loot",
+         head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nhome 1 2 8\n", 3, 6,
+         "task 'loot-home' needs the loot"},
         {"loot level without the way home",
          head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nbeds all\nloot 2 2 5\n", 3, 6,
          "needs the way home"},
@@ -220,20 +226,24 @@ TEST(LevelFileTest, FaultyLevelsAreRefusedWithLineColumnAndReason) {
         {"padlock level without a key", "level 5\nplan tiny\ntask padlock\n" + good + "padlock 1 4 2\n", 3, 6,
          "needs a key"},
         {"deactivation level without its place",
-         "level 2\nplan tiny\ntask deactivate\n" + good + "item-for-disactivate 1 2 4\ndeactivation-object 1 3 4\n",
-         3, 6, "needs the deactivation place"},
+         "level 2\nplan tiny\ntask deactivate\n" + good + "item-for-disactivate 1 2 4\ndeactivation-object 1 3 4\n", 3,
+         6, "needs the deactivation place"},
         {"deactivation level without its object",
-         "level 13\nplan tiny\ntask deactivate\n" + good + "item-for-disactivate 1 2 4\ndeactivate-place 2 3 3\n",
-         3, 6, "needs a 'deactivation-object'"},
+         "level 13\nplan tiny\ntask deactivate\n" + good + "item-for-disactivate 1 2 4\ndeactivate-place 2 3 3\n", 3, 6,
+         "needs a 'deactivation-object'"},
         {"held-item activation without the item",
-         "level 10\nplan tiny\ntask activate-with-held-item\n" + good + "activate-place 1 2 4\n"
-         "activation-object 1 2 5\n", 3, 6, "needs the item to carry"},
+         "level 10\nplan tiny\ntask activate-with-held-item\n" + good +
+             "activate-place 1 2 4\n"
+             "activation-object 1 2 5\n",
+         3, 6, "needs the item to carry"},
         {"found-item activation without the place",
          "level 4\nplan tiny\ntask activate-with-found-item\n" + good + "item-for-disactivate 1 2 4\n", 3, 6,
          "needs the activation place"},
         {"last level without its final object",
-         "level 15\nplan tiny\ntask deactivate-finale\n" + good + "item-for-disactivate 1 2 4\n"
-         "deactivate-place 2 3 3\ndeactivation-object 2 3 2\n", 3, 6, "needs a 'final-object'"},
+         "level 15\nplan tiny\ntask deactivate-finale\n" + good +
+             "item-for-disactivate 1 2 4\n"
+             "deactivate-place 2 3 3\ndeactivation-object 2 3 2\n",
+         3, 6, "needs a 'final-object'"},
         {"task against the winning table", "level 6\nplan tiny\ntask padlock\n" + good, 3, 6,
          "level 6 is won by 'loot-home', not 'padlock'"},
         {"padlock not on a door", head + good + "padlock 1 3 3\n", 11, 9, "padlock not on a door"},
@@ -249,32 +259,41 @@ TEST(LevelFileTest, FaultyLevelsAreRefusedWithLineColumnAndReason) {
         {"unknown attribute", head + good + "food 1 3 4 taste=sweet\n", 11, 12, "unknown attribute 'taste'"},
         {"second player start", head + good + "player 1 3 4\n", 11, 8, "a second player start; the first is at line 4"},
         {"a size of nothing", head + good + "food 1 3 4 size=1e-30,1,1\n", 11, 17, "three numbers from 0.001 to 20"},
-        {"thousands of items", head + good + [] {
-             std::string lines;
-             for (int i = 0; i < 20000; ++i) lines += "food 1 3 4\n";
-             return lines;
-         }(), 11 + kLevelLimits.items, 6, "a level has at most 128 of food"},
-        {"thousands of patrol points", head + good + [] {
-             std::string lines;
-             for (int i = 0; i < 5000; ++i) lines += "patrol 1 3 4\n";
-             return lines;
-         }(), 11 + kLevelLimits.patrolPoints - 2, 8, "a level has at most 64 of patrol point"},
-        {"thousands of lights", head + good + [] {
-             std::string lines;
-             for (int i = 0; i < 5000; ++i) lines += "light 1 3 4\n";
-             return lines;
-         }(), 11 + kLevelLimits.lights, 7, "a level has at most 64 of light"},
+        {"thousands of items",
+         head + good +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 20000; ++i) lines += "food 1 3 4\n";
+                 return lines;
+             }(),
+         11 + kLevelLimits.items, 6, "a level has at most 128 of food"},
+        {"thousands of patrol points",
+         head + good +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 5000; ++i) lines += "patrol 1 3 4\n";
+                 return lines;
+             }(),
+         11 + kLevelLimits.patrolPoints - 2, 8, "a level has at most 64 of patrol point"},
+        {"thousands of lights",
+         head + good +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 5000; ++i) lines += "light 1 3 4\n";
+                 return lines;
+             }(),
+         11 + kLevelLimits.lights, 7, "a level has at most 64 of light"},
         {"unknown plan", "level 6\nplan huge\n", 2, 6, "no plan named 'huge'"},
         {"level out of range", "level 16\n", 1, 7, "level 16 is not one of 1..15"},
-        {"unknown overlay character",
-         head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#B.D..#,\n,#.s#.?#,\n", 8, 7, "unknown overlay character '?'"},
-        {"overlay out of line with the plan",
-         head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#B.D..#,\n,#.s.#^#,\n", 8, 5, "the overlay is out of line"},
-        {"overlay padlock off the doors",
-         head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#Bx.D.^#,\n", 7, 4, "padlock not on a door"},
+        {"unknown overlay character", head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#B.D..#,\n,#.s#.?#,\n", 8, 7,
+         "unknown overlay character '?'"},
+        {"overlay out of line with the plan", head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#B.D..#,\n,#.s.#^#,\n", 8, 5,
+         "the overlay is out of line"},
+        {"overlay padlock off the doors", head + "overlay 1\n,,,,,,,,,\n,##W####,\n,#Bx.D.^#,\n", 7, 4,
+         "padlock not on a door"},
         {"short overlay", head + "overlay 1\n,,,,,,,,,\n,##W####,\n\n" + good, 4, 1, "overlay has 2 rows"},
-        {"no bed in use", head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nloot 2 2 5\nhome 1 2 8\n",
-         10, 1, "uses no bed"},
+        {"no bed in use", head + "player 1 3 3\nenemy 2 2 3\npatrol 2 3 4\npatrol 1 5 5\nloot 2 2 5\nhome 1 2 8\n", 10,
+         1, "uses no bed"},
         {"placement before the plan", "level 6\nfood 1 3 3\n", 2, 1, "before the 'plan' line"},
     };
     for (const LevelFault& f : faults) {
@@ -294,8 +313,9 @@ TEST(LevelFileTest, TheReachCheckFindsTheLootBehindAPadlockWithoutAKey) {
     ASSERT_TRUE(plan) << error.describe();
     PlanLookup lookup = [&](std::string_view name) { return name == "tiny" ? &*plan : nullptr; };
     // The west room's two doors locked; the loot inside it, the key nowhere.
-    const std::string base = "level 6\nplan tiny\ntask loot-home\nplayer 1 5 3\nenemy 2 2 3\npatrol 2 3 4\n"
-                             "patrol 1 2 5\nbeds all\nloot 1 3 4\nhome 1 2 8\npadlock 1 4 2\npadlock 1 4 6\n";
+    const std::string base =
+        "level 6\nplan tiny\ntask loot-home\nplayer 1 5 3\nenemy 2 2 3\npatrol 2 3 4\n"
+        "patrol 1 2 5\nbeds all\nloot 1 3 4\nhome 1 2 8\npadlock 1 4 2\npadlock 1 4 6\n";
     auto locked = ReadLevel(base, "x.level", lookup, error);
     ASSERT_TRUE(locked) << error.describe();
     auto fault = CheckLevelReach(*locked);

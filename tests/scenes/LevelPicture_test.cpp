@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "platform/render/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
@@ -116,7 +116,8 @@ TEST_F(LevelPictureTest, CullingChangesNeitherTheViewNorTheMapAndTheMapShowsTheE
     // The map: 18 m high (orthographic size 9) over its pixels, north at the top, centred on
     // its camera above the player. The arrow's end 0.55 m south of the enemy is clear of its
     // body (0.28 m round) and its limbs (on its east-west line).
-    const Vector3 offset = enemy->transform().position() + Vector3{0.0f, 0.0f, 0.55f} - mapCamera->transform().position();
+    const Vector3 offset =
+        enemy->transform().position() + Vector3{0.0f, 0.0f, 0.55f} - mapCamera->transform().position();
     const float perMetre = static_cast<float>(map.width) / 18.0f;
     const int x = map.width / 2 + static_cast<int>(offset.x * perMetre);
     const int y = map.height / 2 + static_cast<int>(offset.z * perMetre);

@@ -98,12 +98,18 @@ TEST(LocalisationTableTest, TheShippedTableHasFiveLanguagesOneCyrillicAndEnglish
 
     // What the menus, the level interface and the loading screen show.
     const char* needed[] = {
-        "menu.play", "menu.options", "menu.levels", "menu.music", "menu.music_off", "menu.language",
-        "menu.controls", "menu.control_swipe", "menu.control_joystick", "menu.rate_us", "menu.more_games",
-        "menu.quit", "menu.back", "ui.pick_up", "ui.throw", "ui.open_door", "ui.open_lock", "ui.eat", "ui.hide",
-        "ui.leave", "ui.activate", "ui.deactivate", "ui.tasks", "ui.help", "ui.options", "ui.sensitivity",
-        "ui.sound_volume", "ui.music_volume", "ui.continue", "ui.restart", "ui.exit", "ui.caught",
-        "ui.day_survived", "ui.start_notice",
+        "menu.play",       "menu.options",       "menu.levels",
+        "menu.music",      "menu.music_off",     "menu.language",
+        "menu.controls",   "menu.control_swipe", "menu.control_joystick",
+        "menu.rate_us",    "menu.more_games",    "menu.quit",
+        "menu.back",       "ui.pick_up",         "ui.throw",
+        "ui.open_door",    "ui.open_lock",       "ui.eat",
+        "ui.hide",         "ui.leave",           "ui.activate",
+        "ui.deactivate",   "ui.tasks",           "ui.help",
+        "ui.options",      "ui.sensitivity",     "ui.sound_volume",
+        "ui.music_volume", "ui.continue",        "ui.restart",
+        "ui.exit",         "ui.caught",          "ui.day_survived",
+        "ui.start_notice",
     };
     for (const char* key : needed) EXPECT_TRUE(table->has(key)) << key;
     for (int level = 1; level <= 15; ++level) EXPECT_TRUE(table->has("task." + std::to_string(level))) << level;

@@ -22,7 +22,8 @@ double EdgeStep(const std::vector<std::uint8_t>& rgba, int size, bool rows, int 
     for (int i = 0; i < size; ++i) {
         const auto at = [&](int line) {
             const int x = rows ? i : line, y = rows ? line : i;
-            return static_cast<int>(rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4]);
+            return static_cast<int>(
+                rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4]);
         };
         sum += std::abs(at(a) - at(b));
     }
@@ -51,7 +52,8 @@ TEST(MaterialRecipes, PicturesTileAcrossTheirEdges) {
         for (bool rows : {true, false}) {
             const double wrap = EdgeStep(p.albedo, kSize, rows, kSize - 1, 0);
             double inside = 0;
-            for (int line = 0; line + 1 < kSize; ++line) inside = std::max(inside, EdgeStep(p.albedo, kSize, rows, line, line + 1));
+            for (int line = 0; line + 1 < kSize; ++line)
+                inside = std::max(inside, EdgeStep(p.albedo, kSize, rows, line, line + 1));
             EXPECT_LE(wrap, inside + 1.0);
         }
     }

@@ -14,9 +14,10 @@ namespace hh::test {
 
 TEST(UiLayoutTest, APlaceReadsItsKindAnchorPositionSizeTextAndFontSize) {
     LevelError error;
-    auto layout = UiLayout::Read("# the card\n\nCard/Close  button top-left 1300 750 240 130 ui.close  # right\n"
-                                 "Card/Title label top 0 70.5 1000 90 menu.options 60\nGrid box centre 0 -20 300 220\n",
-                                 "t.layout", error);
+    auto layout = UiLayout::Read(
+        "# the card\n\nCard/Close  button top-left 1300 750 240 130 ui.close  # right\n"
+        "Card/Title label top 0 70.5 1000 90 menu.options 60\nGrid box centre 0 -20 300 220\n",
+        "t.layout", error);
     ASSERT_TRUE(layout) << error.describe();
     ASSERT_EQ(layout->places().size(), 3u);
     const UiPlace& close = layout->at("Card/Close");

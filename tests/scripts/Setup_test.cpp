@@ -35,19 +35,20 @@ protected:
     // An apt-get that fails its first `lockedCalls` calls with apt's lock message (or with
     // `otherError`) and then succeeds; each call is one line of calls.log.
     void fakeAptGet(int lockedCalls, const std::string& otherError = {}) {
-        const std::string failure = otherError.empty()
-            ? "echo 'E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)' >&2"
-            : "echo '" + otherError + "' >&2";
-        WriteTool(dir_ / "apt-get", "echo \"$*\" >> '" + (dir_ / "calls.log").string() + "'\n" +
-                                        "n=$(wc -l < '" + (dir_ / "calls.log").string() + "')\n" +
+        const std::string failure =
+            otherError.empty()
+                ? "echo 'E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)' >&2"
+                : "echo '" + otherError + "' >&2";
+        WriteTool(dir_ / "apt-get", "echo \"$*\" >> '" + (dir_ / "calls.log").string() + "'\n" + "n=$(wc -l < '" +
+                                        (dir_ / "calls.log").string() + "')\n" +
                                         "if (( n <= " + std::to_string(lockedCalls) + " )); then " + failure +
                                         "; exit 100; fi\nexit 0\n");
     }
 
     // Runs the script; its exit status, with stdout and stderr in `output`.
     int run() {
-        const std::string command = "PATH='" + dir_.string() + "':\"$PATH\" HH_SETUP_LOCK_WAIT=3 bash '" +
-                                    kSetup.string() + "' 2>&1";
+        const std::string command =
+            "PATH='" + dir_.string() + "':\"$PATH\" HH_SETUP_LOCK_WAIT=3 bash '" + kSetup.string() + "' 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         output.clear();
         char buffer[512];

@@ -1,18 +1,17 @@
 #include "support/EngineFixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cmath>
 #include <random>
-#include <unistd.h>
 
 namespace hh::test {
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("hushhouse-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() / ("hushhouse-test-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(counter++) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 

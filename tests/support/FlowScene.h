@@ -10,11 +10,11 @@
 #include "flow/UIController.h"
 #include "menu/ControlTypeScript.h"
 #include "menu/MainMenuScript.h"
-#include "platform/web/Advertising.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/web/Advertising.h"
 #include "player/FirstPersonController.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
@@ -123,8 +123,7 @@ protected:
     bool runUntil(Done done, double seconds) {
         const auto start = std::chrono::steady_clock::now();
         while (!done()) {
-            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
-                return false;
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) return false;
             engine->runFrame();
         }
         return true;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "house/DoorSwing.h"
 #include "house/EnemyOpenDoor.h"
+#include "house/EnemyPose.h"
 #include "house/MinimapCameraScript.h"
+#include "platform/core/Layers.h"
 #include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/Collider.h"
-#include "house/DoorSwing.h"
-#include "house/EnemyPose.h"
-#include "platform/core/Layers.h"
 #include "platform/physics/Physics.h"
 #include "support/PhysicsScene.h"
 

@@ -14,11 +14,11 @@
 #include "house/DoorContrScript.h"
 #include "house/EnemyControl.h"
 #include "house/LockControl.h"
-#include "platform/render/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Animator.h"
 #include "player/FirstPersonController.h"
 #include "support/EngineFixture.h"
 
@@ -31,8 +31,8 @@ struct HouseOptions {
     bool playerHidden = false;
     std::vector<Vector3> patrolPoints;
     bool doorWall = false;
-    bool padlock = false;       // a padlock hangs on the door
-    bool doorUnlocked = true;   // the scene's isUnlocked
+    bool padlock = false;      // a padlock hangs on the door
+    bool doorUnlocked = true;  // the scene's isUnlocked
 };
 
 // A silent mono clip of `seconds`.

@@ -123,8 +123,9 @@ void LocalHttpServer::serve(int fd) {
             }
             return;
         case HttpReply::Mode::Chunked: {
-            if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
-                             "Connection: close\r\n\r\n"))
+            if (!SendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+                         "Connection: close\r\n\r\n"))
                 return;
             const std::string chunk(1024, 'c');
             for (std::size_t sent = 0; sent < reply.chunkedBytes && !stopping_; sent += chunk.size())

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Component.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 
 namespace hh::test {
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "flow/SoundContr.h"
+#include "flow/UIController.h"
 #include "house/DoorContrScript.h"
 #include "house/LockControl.h"
-#include "platform/render/Animator.h"
-#include "platform/core/Layers.h"
-#include "flow/UIController.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/Camera.h"
-#include "platform/physics/CharacterCapsule.h"
+#include "platform/core/Layers.h"
 #include "platform/input/Input.h"
+#include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "player/FirstPersonController.h"
@@ -50,8 +50,7 @@ protected:
 
     // Loads a level scene named `level` ("1" … "15"). `setup` may change the player's scene-set
     // fields before it starts; `extra` adds objects to the scene.
-    FirstPersonController& loadLevel(const std::string& level = "1",
-                                     std::function<void(Scene&)> extra = {},
+    FirstPersonController& loadLevel(const std::string& level = "1", std::function<void(Scene&)> extra = {},
                                      std::function<void(FirstPersonController&)> setup = {}) {
         loadScene(
             [this, extra, setup](Scene& s) {

@@ -20,8 +20,8 @@ AudioClipPtr AudioClip::fromFloat(std::string name, int channels, int sampleRate
 
 AudioClipPtr AudioClip::fromPcm16(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples) {
     if (channels < 1 || channels > 2 || sampleRate <= 0) {
-        LogWarning("AUDIO: {}: a clip needs 1 or 2 channels and a positive sample rate (got {}, {} Hz)", name,
-                   channels, sampleRate);
+        LogWarning("AUDIO: {}: a clip needs 1 or 2 channels and a positive sample rate (got {}, {} Hz)", name, channels,
+                   sampleRate);
         return nullptr;
     }
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
@@ -54,9 +54,7 @@ std::uint32_t readU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t readU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 AudioClipPtr refuseWav(const std::string& name, std::string_view why) {
     LogWarning("AUDIO: {}: cannot read WAV: {}", name, why);
@@ -132,7 +130,8 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& path) {
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string name = path.stem().string();
     if (ext == ".wav") return DecodeWav(bytes, name);
     if (ext == ".ogg") return DecodeOgg(bytes, name);

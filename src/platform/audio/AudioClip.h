@@ -28,7 +28,9 @@ public:
     const std::vector<std::int16_t>& samples() const { return samples_; }
     std::size_t frameCount() const { return channels_ > 0 ? samples_.size() / static_cast<std::size_t>(channels_) : 0; }
     // Length in seconds.
-    float length() const { return sampleRate_ > 0 ? static_cast<float>(frameCount()) / static_cast<float>(sampleRate_) : 0.0f; }
+    float length() const {
+        return sampleRate_ > 0 ? static_cast<float>(frameCount()) / static_cast<float>(sampleRate_) : 0.0f;
+    }
     // Root mean square of all samples, 0..1 (for checks and tools).
     float rms() const;
 

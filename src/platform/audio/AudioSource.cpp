@@ -83,7 +83,8 @@ bool AudioSource::isPlaying() const {
 }
 
 int AudioSource::playingOneShots() const {
-    return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(), [this](const Voice& v) { return voiceSounding(v); }));
+    return static_cast<int>(
+        std::count_if(oneShots_.begin(), oneShots_.end(), [this](const Voice& v) { return voiceSounding(v); }));
 }
 
 float AudioSource::playbackTime() const {

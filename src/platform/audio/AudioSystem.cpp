@@ -159,8 +159,8 @@ struct AudioSystem::Device {
         ALuint id = 0;
         alGenBuffers(1, &id);
         const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(id, format, clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(std::int16_t)),
-                     clip.sampleRate());
+        alBufferData(id, format, clip.samples().data(),
+                     static_cast<ALsizei>(clip.samples().size() * sizeof(std::int16_t)), clip.sampleRate());
         std::shared_ptr<void> handle = std::make_shared<DeviceBuffer>(id, alive);
         clip.deviceBuffer = handle;
         buffers.push_back(handle);
@@ -235,12 +235,12 @@ AudioSystem::HrtfStatus AudioSystem::hrtfStatus() const {
     ALCint status = ALC_HRTF_DISABLED_SOFT;
     alcGetIntegerv(device_->device, ALC_HRTF_STATUS_SOFT, 1, &status);
     switch (status) {
-    case ALC_HRTF_ENABLED_SOFT: return HrtfStatus::On;
-    case ALC_HRTF_HEADPHONES_DETECTED_SOFT: return HrtfStatus::OnHeadphonesDetected;
-    case ALC_HRTF_REQUIRED_SOFT: return HrtfStatus::Forced;
-    case ALC_HRTF_DENIED_SOFT: return HrtfStatus::Denied;
-    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return HrtfStatus::UnsupportedFormat;
-    default: return HrtfStatus::Off;
+        case ALC_HRTF_ENABLED_SOFT: return HrtfStatus::On;
+        case ALC_HRTF_HEADPHONES_DETECTED_SOFT: return HrtfStatus::OnHeadphonesDetected;
+        case ALC_HRTF_REQUIRED_SOFT: return HrtfStatus::Forced;
+        case ALC_HRTF_DENIED_SOFT: return HrtfStatus::Denied;
+        case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return HrtfStatus::UnsupportedFormat;
+        default: return HrtfStatus::Off;
     }
 }
 
@@ -260,7 +260,8 @@ void AudioSystem::notify(const SoundEvent& event) {
     std::vector<int> ids;
     for (const auto& entry : soundListeners_) ids.push_back(entry.first);
     for (int id : ids) {
-        auto it = std::find_if(soundListeners_.begin(), soundListeners_.end(), [id](const auto& e) { return e.first == id; });
+        auto it =
+            std::find_if(soundListeners_.begin(), soundListeners_.end(), [id](const auto& e) { return e.first == id; });
         if (it == soundListeners_.end() || !it->second) continue;
         SoundListener listener = it->second;  // the call may erase the entry
         listener(event);
@@ -327,8 +328,9 @@ void AudioSystem::syncSource(AudioSource& source) {
         const ALuint id = v.device;
         const bool spatial = source.spatial && v.clip->channels() == 1;
         if (source.spatial && v.clip->channels() != 1)
-            LogWarningOnce("audio-stereo3d:" + v.clip->assetName(), "AUDIO: {} is stereo and plays without position on {}",
-                           v.clip->assetName(), source.gameObject().name());
+            LogWarningOnce("audio-stereo3d:" + v.clip->assetName(),
+                           "AUDIO: {} is stereo and plays without position on {}", v.clip->assetName(),
+                           source.gameObject().name());
         alSourcef(id, AL_GAIN, std::clamp(source.volume * source.fade, 0.0f, 1.0f) * v.volumeScale);
         alSourcei(id, AL_LOOPING, isMain && source.loop ? AL_TRUE : AL_FALSE);
         device_->route(id, spatial, source.muffle);

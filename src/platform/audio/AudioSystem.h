@@ -53,13 +53,13 @@ public:
 
     // 3D sound for headphones (head-related transfer functions), where the device offers it.
     enum class HrtfStatus {
-        NotAvailable,           // no device, or one without the extension
+        NotAvailable,  // no device, or one without the extension
         Off,
         On,
-        OnHeadphonesDetected,   // on by the system's own choice: it found headphones
-        Denied,                 // the system's audio settings forbid it
-        Forced,                 // the system's audio settings always use it
-        UnsupportedFormat,      // the output (e.g. surround) cannot carry it
+        OnHeadphonesDetected,  // on by the system's own choice: it found headphones
+        Denied,                // the system's audio settings forbid it
+        Forced,                // the system's audio settings always use it
+        UnsupportedFormat,     // the output (e.g. surround) cannot carry it
     };
     // Asks the device for HRTF on or off (a device reset; sounds play on). False when the
     // device cannot be asked; the status then says why. Until asked, the device follows the

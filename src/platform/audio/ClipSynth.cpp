@@ -50,7 +50,8 @@ public:
     // Samples [lo, hi) from `other`, a track of the same length.
     void copyFrom(const Track& other, std::size_t lo, std::size_t hi) {
         std::copy(other.samples_.begin() + static_cast<std::ptrdiff_t>(lo),
-                  other.samples_.begin() + static_cast<std::ptrdiff_t>(hi), samples_.begin() + static_cast<std::ptrdiff_t>(lo));
+                  other.samples_.begin() + static_cast<std::ptrdiff_t>(hi),
+                  samples_.begin() + static_cast<std::ptrdiff_t>(lo));
     }
     bool kept(std::size_t i) const {
         if (i >= size()) {
@@ -76,7 +77,8 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float f = glides ? f1 + (f0 - f1) * std::exp(-t / std::max(0.001f, length * 0.25f)) : f1;
-            if (kept(s0 + i)) add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
+            if (kept(s0 + i))
+                add(s0 + i, std::sin(kTwoPi * static_cast<float>(phase)) * amp * envelope(t, attack, decay));
             phase += static_cast<double>(f) / kRate;
             phase -= std::floor(phase);
         }
@@ -162,7 +164,8 @@ public:
         for (float& s : samples_) s *= gain;
         if (!wraps_) {
             const std::size_t fade = std::min<std::size_t>(size() / 4, static_cast<std::size_t>(0.004f * kRate));
-            for (std::size_t i = 0; i < fade; ++i) samples_[size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+            for (std::size_t i = 0; i < fade; ++i)
+                samples_[size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
         }
         return AudioClip::fromFloat(std::move(name), 1, ClipSynth::kSampleRate, samples_);
     }
@@ -176,7 +179,8 @@ private:
         for (float q : {0.5412f, 1.3066f}) {
             const float w = kTwoPi * kTopHz / kRate, alpha = std::sin(w) / (2.0f * q), c = std::cos(w);
             const float a0 = 1.0f + alpha;
-            const float b0 = (1.0f - c) / 2.0f / a0, b1 = (1.0f - c) / a0, a1 = -2.0f * c / a0, a2 = (1.0f - alpha) / a0;
+            const float b0 = (1.0f - c) / 2.0f / a0, b1 = (1.0f - c) / a0, a1 = -2.0f * c / a0,
+                        a2 = (1.0f - alpha) / a0;
             float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
             const int passes = wraps_ ? 2 : 1;
             for (int pass = 0; pass < passes; ++pass)
@@ -304,8 +308,8 @@ AudioClipPtr ClipSynth::eat() const {
     Noise rng(seed_ * 31u + 17u);
     Track t(0.6f);
     for (int i = 0; i < 5; ++i)
-        t.noise(rng, 0.02f + 0.11f * static_cast<float>(i) + rng.range(0.0f, 0.03f), 0.002f, 0.025f, rng.range(0.5f, 1.0f),
-                rng.range(2500.0f, 5000.0f), 500.0f);
+        t.noise(rng, 0.02f + 0.11f * static_cast<float>(i) + rng.range(0.0f, 0.03f), 0.002f, 0.025f,
+                rng.range(0.5f, 1.0f), rng.range(2500.0f, 5000.0f), 500.0f);
     return t.finish("eat", 0.6f);
 }
 
@@ -381,8 +385,7 @@ AudioClipPtr ClipSynth::stinger() const {
     Track t(1.6f);
     t.tone(0.0f, 180.0f, 70.0f, 0.002f, 0.12f, 0.9f);
     t.noise(rng, 0.0f, 0.001f, 0.08f, 0.6f, 3000.0f, 150.0f);
-    for (int semis : {3, 4, 10})
-        t.saw(0.0f, Note(semis), 0.03f, 0.45f, 0.2f, 1.6f, 6.5f, 0.012f);
+    for (int semis : {3, 4, 10}) t.saw(0.0f, Note(semis), 0.03f, 0.45f, 0.2f, 1.6f, 6.5f, 0.012f);
     return t.finish("stinger", 0.95f);
 }
 
@@ -461,7 +464,7 @@ AudioClipPtr ClipSynth::chaseMusic() const {
     for (int eighth = 0; eighth < 16; ++eighth) {
         const float at = static_cast<float>(eighth) * kBeat * 0.5f;
         const float root = eighth < 8 ? Note(-24) : Note(-23);  // A2, then a semitone up
-        t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);  // dies out before the next one
+        t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);    // dies out before the next one
     }
     // Sines with whole cycles in the loop, so that the held cluster joins without a seam.
     for (int semis : {12, 13})
@@ -495,7 +498,8 @@ AudioClipPtr ClipSynth::loadingMusic() const {
     constexpr float kLoop = 6.0f;
     Noise rng(seed_ * 31u + 43u);
     Track t(kLoop, true);
-    for (int semis : {-24, -17, -9, -5}) t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.15f, kLoop);
+    for (int semis : {-24, -17, -9, -5})
+        t.tone(0.0f, FitLoop(Note(semis), kLoop), FitLoop(Note(semis), kLoop), 0.0f, 1e6f, 0.15f, kLoop);
     t.pulse(0.5f, 0.7f);
     for (int s = 0; s < 6; ++s) t.noise(rng, static_cast<float>(s), 0.001f, 0.01f, 0.2f, 7000.0f, 2500.0f);
     return t.finish("loadingMusic", 0.5f, 0.08f);

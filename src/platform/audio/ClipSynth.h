@@ -16,15 +16,15 @@ struct SynthSounds {
     AudioClipPtr jump, land;
     AudioClipPtr doorOpen, doorClose, unlock;
     AudioClipPtr eat, throwItem, glassBreak;
-    AudioClipPtr caught;     // the sting when the enemy catches the player
-    AudioClipPtr enemyStep;  // one heavy step; the enemy replays it while it walks
-    AudioClipPtr music;      // background loop of a level
-    AudioClipPtr chaseMusic; // loop while the enemy pursues: fast, loud, pulsing
+    AudioClipPtr caught;      // the sting when the enemy catches the player
+    AudioClipPtr enemyStep;   // one heavy step; the enemy replays it while it walks
+    AudioClipPtr music;       // background loop of a level
+    AudioClipPtr chaseMusic;  // loop while the enemy pursues: fast, loud, pulsing
     AudioClipPtr menuMusic, loadingMusic;
-    AudioClipPtr stinger;    // the enemy has just seen the player
-    AudioClipPtr heartbeat;  // one beat; repeated faster as the enemy closes in
-    AudioClipPtr scream;     // the catch's scream over a hit
-    AudioClipPtr winCue;     // a short cue before the win window
+    AudioClipPtr stinger;                      // the enemy has just seen the player
+    AudioClipPtr heartbeat;                    // one beat; repeated faster as the enemy closes in
+    AudioClipPtr scream;                       // the catch's scream over a hit
+    AudioClipPtr winCue;                       // a short cue before the win window
     std::vector<AudioClipPtr> creaks, knocks;  // the house's own noises, placed at random
 
     std::vector<AudioClipPtr> all() const;

@@ -16,7 +16,8 @@ AudioClipPtr DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& n
     }
     int channels = 0, rate = 0;
     short* output = nullptr;
-    const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
+    const int frames =
+        stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
     // The decoder hands back memory of its own, which goes back with free.
     const std::unique_ptr<short, decltype(&std::free)> decoded(output, &std::free);
     if (frames < 0 || !output) {
@@ -27,7 +28,8 @@ AudioClipPtr DecodeOgg(std::span<const std::uint8_t> bytes, const std::string& n
         LogWarning("AUDIO: {}: cannot read OGG: {} channels (1 or 2 wanted)", name, channels);
         return nullptr;
     }
-    std::vector<std::int16_t> pcm(output, output + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    std::vector<std::int16_t> pcm(output,
+                                  output + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     return AudioClip::fromPcm16(name, channels, rate, std::move(pcm));
 }
 

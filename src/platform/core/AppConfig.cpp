@@ -1,8 +1,8 @@
 #include "platform/core/AppConfig.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <toml++/toml.h>
+#include <CLI/CLI.hpp>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,10 +19,14 @@ namespace hh {
 
 const std::vector<AppConfigKey>& AppConfigKeys() {
     static const std::vector<AppConfigKey> keys{
-        {"store.game_page", "The game's own page in the app store (the rate button).", &AppConfig::gamePage, 0, 0, true},
-        {"store.developer_page", "The maker's developer page in the app store (more games).", &AppConfig::developerPage, 0, 0, true},
+        {"store.game_page", "The game's own page in the app store (the rate button).", &AppConfig::gamePage, 0, 0,
+         true},
+        {"store.developer_page", "The maker's developer page in the app store (more games).", &AppConfig::developerPage,
+         0, 0, true},
         {"ads.game_id", "The advertising service's identifier of the game.", &AppConfig::adsGameId},
-        {"ads.remote_switch_page", "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off; \"\" checks none.",
+        {"ads.remote_switch_page",
+         "Plain-text page fetched at start and at each level: the body \"off\" turns simple advertisements off; \"\" "
+         "checks none.",
          &AppConfig::remoteSwitchPage, 0, 0, true, true},
         {"window.width", "Window width in pixels.", &AppConfig::windowWidth, 320, 16384},
         {"window.height", "Window height in pixels.", &AppConfig::windowHeight, 240, 16384},
@@ -81,10 +85,12 @@ std::string Check(const AppConfigKey& key, const toml::node& node, AppConfig& ou
                 auto v = node.value_exact<std::string>();
                 if (!v) return "expected a quoted text";
                 if (v->size() > kConfigValueLimit)
-                    return fmt::format("a text of {} bytes is longer than the {} allowed", v->size(), kConfigValueLimit);
+                    return fmt::format("a text of {} bytes is longer than the {} allowed", v->size(),
+                                       kConfigValueLimit);
                 if (key.link && !(key.emptyAllowed && v->empty()))
                     if (auto problem = WebAddressProblem(*v); !problem.empty())
-                        return "expected an http:// or https:// address, got \"" + EscapeForLog(*v, 120) + "\": " + problem;
+                        return "expected an http:// or https:// address, got \"" + EscapeForLog(*v, 120) +
+                               "\": " + problem;
                 out.*member = *v;
             } else if constexpr (std::is_same_v<T, bool>) {
                 auto v = node.value_exact<bool>();
@@ -93,8 +99,7 @@ std::string Check(const AppConfigKey& key, const toml::node& node, AppConfig& ou
             } else {
                 auto v = node.value_exact<std::int64_t>();
                 if (!v) return "expected a whole number";
-                if (*v < key.min || *v > key.max)
-                    return fmt::format("{} is outside {} to {}", *v, key.min, key.max);
+                if (*v < key.min || *v > key.max) return fmt::format("{} is outside {} to {}", *v, key.min, key.max);
                 out.*member = static_cast<int>(*v);
             }
             return {};
@@ -231,8 +236,9 @@ void AppConfigOptions::addTo(CLI::App& cli) {
             [&](auto member) {
                 auto& value = given_.*member;
                 using T = std::decay_t<decltype(value)>;
-                CLI::Option* option = cli.add_option(AppConfigOptionName(key.name), value,
-                                                     std::string(key.description) + " (config " + std::string(key.name) + ")");
+                CLI::Option* option =
+                    cli.add_option(AppConfigOptionName(key.name), value,
+                                   std::string(key.description) + " (config " + std::string(key.name) + ")");
                 if constexpr (std::is_same_v<T, int>) option->check(CLI::Range(key.min, key.max));
                 if constexpr (std::is_same_v<T, std::string>)
                     if (key.link)
@@ -240,7 +246,8 @@ void AppConfigOptions::addTo(CLI::App& cli) {
                             [allowEmpty = key.emptyAllowed](std::string& s) {
                                 if (allowEmpty && s.empty()) return std::string{};
                                 const std::string problem = WebAddressProblem(s);
-                                return problem.empty() ? problem : "expected an http:// or https:// address: " + problem;
+                                return problem.empty() ? problem
+                                                       : "expected an http:// or https:// address: " + problem;
                             },
                             "URL"));
                 if constexpr (std::is_same_v<T, bool>) option->type_name("true|false");

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 namespace hh {
 
@@ -28,11 +28,11 @@ struct AppConfig {
     // The remote switch: a plain-text page whose body "off" turns simple advertisements off;
     // empty: no page is checked.
     std::string remoteSwitchPage = "https://hushhouse.example/ads-switch.txt";
-    int windowWidth = 1280;   // pixels
-    int windowHeight = 720;   // pixels
+    int windowWidth = 1280;  // pixels
+    int windowHeight = 720;  // pixels
     bool fullscreen = false;
     bool vsync = true;
-    int frameCap = 0;         // frames a second; 0: no cap
+    int frameCap = 0;  // frames a second; 0: no cap
 };
 
 // One key of the file: its dotted name, what it means, and where it goes.
@@ -40,8 +40,8 @@ struct AppConfigKey {
     std::string_view name;  // "store.game_page"
     std::string_view description;
     std::variant<std::string AppConfig::*, int AppConfig::*, bool AppConfig::*> member;
-    int min = 0, max = 0;   // integers only
-    bool link = false;      // strings that must be http or https addresses
+    int min = 0, max = 0;       // integers only
+    bool link = false;          // strings that must be http or https addresses
     bool emptyAllowed = false;  // links: "" means none
 };
 const std::vector<AppConfigKey>& AppConfigKeys();

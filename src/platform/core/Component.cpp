@@ -45,7 +45,8 @@ void Component::invoke(std::string_view handler, float delay) {
                        type().name, handler);
         return;
     }
-    engine().scheduler().invoke(*this, std::string(handler), [this, h] { h->call(*this, 0); }, delay, -1.0);
+    engine().scheduler().invoke(
+        *this, std::string(handler), [this, h] { h->call(*this, 0); }, delay, -1.0);
 }
 
 void Component::invokeRepeating(std::string_view handler, float delay, float interval) {
@@ -55,7 +56,8 @@ void Component::invokeRepeating(std::string_view handler, float delay, float int
                        type().name, handler);
         return;
     }
-    engine().scheduler().invoke(*this, std::string(handler), [this, h] { h->call(*this, 0); }, delay, interval);
+    engine().scheduler().invoke(
+        *this, std::string(handler), [this, h] { h->call(*this, 0); }, delay, interval);
 }
 
 void Component::invoke(std::function<void()> fn, float delay) {
@@ -64,9 +66,7 @@ void Component::invoke(std::function<void()> fn, float delay) {
 
 void Component::cancelInvoke(std::string_view handler) { engine().scheduler().cancelInvoke(*this, handler); }
 
-bool Component::isInvoking(std::string_view handler) const {
-    return engine().scheduler().isInvoking(*this, handler);
-}
+bool Component::isInvoking(std::string_view handler) const { return engine().scheduler().isInvoking(*this, handler); }
 
 bool Component::callHandler(std::string_view name, int argument) {
     const HandlerInfo* h = type().handler(name);

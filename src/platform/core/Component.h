@@ -23,12 +23,12 @@ struct CapsuleHit;
 using RoutineHandle = std::uint64_t;
 
 // Declares the type-description hook; pair it with HH_REGISTER_COMPONENT in the .cpp file.
-#define HH_COMPONENT(Type)                                                                      \
-public:                                                                                         \
-    static constexpr const char* kTypeName = #Type;                                             \
-    static const ::hh::ComponentType& staticType();                                             \
-    const ::hh::ComponentType& type() const override { return staticType(); }                   \
-                                                                                                \
+#define HH_COMPONENT(Type)                                                    \
+public:                                                                       \
+    static constexpr const char* kTypeName = #Type;                           \
+    static const ::hh::ComponentType& staticType();                           \
+    const ::hh::ComponentType& type() const override { return staticType(); } \
+                                                                              \
 private:
 
 class Component : public Object {

@@ -61,14 +61,14 @@ struct FrameTimings {
         double physicsStepMs = 0.0;
         double afterRoutinesMs = 0.0;
     };
-    double beginFrameMs = 0.0;     // services: input, sound
-    double fixedUpdateMs = 0.0;    // components' fixedUpdate and the routines waiting for the step
+    double beginFrameMs = 0.0;   // services: input, sound
+    double fixedUpdateMs = 0.0;  // components' fixedUpdate and the routines waiting for the step
     double updateMs = 0.0;
-    double routinesMs = 0.0;       // routines and delayed calls resumed after update
+    double routinesMs = 0.0;  // routines and delayed calls resumed after update
     double lateUpdateMs = 0.0;
-    double sceneChangesMs = 0.0;   // due destructions and a pending scene load
-    double endFrameMs = 0.0;       // services: drawing, sound
-    double totalMs = 0.0;          // the whole frame
+    double sceneChangesMs = 0.0;  // due destructions and a pending scene load
+    double endFrameMs = 0.0;      // services: drawing, sound
+    double totalMs = 0.0;         // the whole frame
     int physicsSteps = 0;
     std::vector<SystemCost> systems;  // one entry a system class, in the order first met
 

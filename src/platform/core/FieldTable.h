@@ -94,15 +94,13 @@ public:
 
     // A field stored in a member (of the component or of one of its bases).
     template <class M, class B>
-        requires std::is_base_of_v<B, C>
-    TypeBuilder& field(std::string name, M B::*member) {
+    requires std::is_base_of_v<B, C> TypeBuilder& field(std::string name, M B::*member) {
         return field(std::move(name), [member](C& c) -> M& { return c.*member; });
     }
 
     // A field reached through an accessor (for a member of a nested record).
     template <class Access>
-        requires std::invocable<Access, C&>
-    TypeBuilder& field(std::string name, Access access) {
+    requires std::invocable<Access, C&> TypeBuilder& field(std::string name, Access access) {
         using M = std::remove_reference_t<std::invoke_result_t<Access, C&>>;
         namespace d = fields_detail;
         FieldInfo f;
@@ -250,11 +248,11 @@ ComponentType MakeComponentType(std::string name, Describe describe) {
 }  // namespace hh
 
 // Defines Type::staticType() and registers the type by name. Use inside namespace hh.
-#define HH_REGISTER_COMPONENT(Type, ...)                                                     \
-    const ::hh::ComponentType& Type::staticType() {                                          \
-        static const ::hh::ComponentType type = ::hh::MakeComponentType<Type>(#Type, __VA_ARGS__); \
-        return type;                                                                         \
-    }                                                                                        \
-    namespace {                                                                              \
+#define HH_REGISTER_COMPONENT(Type, ...)                                                                 \
+    const ::hh::ComponentType& Type::staticType() {                                                      \
+        static const ::hh::ComponentType type = ::hh::MakeComponentType<Type>(#Type, __VA_ARGS__);       \
+        return type;                                                                                     \
+    }                                                                                                    \
+    namespace {                                                                                          \
     [[maybe_unused]] const bool hh_registered_##Type = ::hh::ComponentRegistry::add(Type::staticType()); \
     }

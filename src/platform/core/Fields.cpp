@@ -42,7 +42,8 @@ std::string FormatFieldValue(const FieldValue& v) {
             else if constexpr (std::is_same_v<T, Vector3>) return fmt::format("({:g}, {:g}, {:g})", x.x, x.y, x.z);
             else if constexpr (std::is_same_v<T, Quaternion>)
                 return fmt::format("({:g}, {:g}, {:g}, {:g})", x.x, x.y, x.z, x.w);
-            else if constexpr (std::is_same_v<T, Color>) return fmt::format("rgba({:g}, {:g}, {:g}, {:g})", x.r, x.g, x.b, x.a);
+            else if constexpr (std::is_same_v<T, Color>)
+                return fmt::format("rgba({:g}, {:g}, {:g}, {:g})", x.r, x.g, x.b, x.a);
             else if constexpr (std::is_same_v<T, ObjectRef>) return objectName(x);
             else if constexpr (std::is_same_v<T, ObjectList>) {
                 std::string s = "[";

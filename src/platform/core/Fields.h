@@ -27,10 +27,23 @@ using AssetPtr = std::shared_ptr<Asset>;
 using AssetList = std::vector<AssetPtr>;
 
 // The order of the alternatives is the order of FieldKind.
-using FieldValue = std::variant<bool, int, float, std::string, Vector2, Vector3, Quaternion, Color,
-                                ObjectRef, ObjectList, AssetPtr, AssetList>;
+using FieldValue = std::variant<bool, int, float, std::string, Vector2, Vector3, Quaternion, Color, ObjectRef,
+                                ObjectList, AssetPtr, AssetList>;
 
-enum class FieldKind { Bool, Int, Float, String, Vector2, Vector3, Quaternion, Color, Object, ObjectList, Asset, AssetList };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
+    Object,
+    ObjectList,
+    Asset,
+    AssetList
+};
 
 const char* FieldKindName(FieldKind kind);
 inline FieldKind KindOf(const FieldValue& v) { return static_cast<FieldKind>(v.index()); }

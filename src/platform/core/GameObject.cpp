@@ -6,9 +6,7 @@
 
 namespace hh {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), transform_(*this) {
-    setName(std::move(name));
-}
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), transform_(*this) { setName(std::move(name)); }
 
 GameObject::~GameObject() = default;
 

@@ -117,8 +117,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto* c : getComponents<T>()) out.push_back(c);
-        for (Transform* child : transform_.children())
-            child->gameObject().collectInChildren<T>(out, includeInactive);
+        for (Transform* child : transform_.children()) child->gameObject().collectInChildren<T>(out, includeInactive);
     }
     void attach(std::unique_ptr<Component> component);
     // Brings the components' lifecycle in line with the object's current activity; the subtree

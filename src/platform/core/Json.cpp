@@ -46,24 +46,26 @@ public:
     static bool Copy(const nlohmann::json& from, Json& to, std::string& error) {
         using nlohmann::json;
         switch (from.type()) {
-        case json::value_t::null: to.kind_ = Json::Kind::Null; return true;
-        case json::value_t::boolean: to.kind_ = Json::Kind::Bool, to.bool_ = from.get<bool>(); return true;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return CopyNumber(from.get<double>(), to, error);
-        case json::value_t::string: to.kind_ = Json::Kind::String, to.string_ = from.get<std::string>(); return true;
-        case json::value_t::array:
-            to.kind_ = Json::Kind::Array;
-            to.items_.resize(from.size());
-            for (std::size_t i = 0; i < from.size(); ++i)
-                if (!Copy(from[i], to.items_[i], error)) return false;
-            return true;
-        case json::value_t::object:
-            to.kind_ = Json::Kind::Object;
-            for (const auto& [key, value] : from.items())
-                if (!Copy(value, to.members_[key], error)) return false;
-            return true;
-        default: error = "a value of a kind JSON text cannot hold"; return false;
+            case json::value_t::null: to.kind_ = Json::Kind::Null; return true;
+            case json::value_t::boolean: to.kind_ = Json::Kind::Bool, to.bool_ = from.get<bool>(); return true;
+            case json::value_t::number_integer:
+            case json::value_t::number_unsigned:
+            case json::value_t::number_float: return CopyNumber(from.get<double>(), to, error);
+            case json::value_t::string:
+                to.kind_ = Json::Kind::String, to.string_ = from.get<std::string>();
+                return true;
+            case json::value_t::array:
+                to.kind_ = Json::Kind::Array;
+                to.items_.resize(from.size());
+                for (std::size_t i = 0; i < from.size(); ++i)
+                    if (!Copy(from[i], to.items_[i], error)) return false;
+                return true;
+            case json::value_t::object:
+                to.kind_ = Json::Kind::Object;
+                for (const auto& [key, value] : from.items())
+                    if (!Copy(value, to.members_[key], error)) return false;
+                return true;
+            default: error = "a value of a kind JSON text cannot hold"; return false;
         }
     }
 

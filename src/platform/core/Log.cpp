@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <set>
+#include <utility>
 
 namespace hh {
 namespace {
@@ -63,7 +63,7 @@ private:
     bool reopen(std::string& error) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        struct stat st{};
+        struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             error = fd_ < 0 ? std::strerror(errno) : "not a regular file";
             if (fd_ >= 0) ::close(fd_);
@@ -94,8 +94,7 @@ private:
 spdlog::logger& logger() {
     auto& s = state();
     if (!s.logger) {
-        s.logger = std::make_shared<spdlog::logger>("hushhouse",
-                                                    std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        s.logger = std::make_shared<spdlog::logger>("hushhouse", std::make_shared<spdlog::sinks::stderr_sink_mt>());
         s.logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
         s.logger->set_level(spdlog::level::info);
     }

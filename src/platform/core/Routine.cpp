@@ -115,8 +115,7 @@ void RoutineScheduler::stopAll(const Component& owner) {
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle handle) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& e) { return e->id == handle && !e->dead; });
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->id == handle && !e->dead; });
 }
 
 void RoutineScheduler::invoke(Component& owner, std::string name, std::function<void()> fn, double delay,

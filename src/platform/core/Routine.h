@@ -8,7 +8,6 @@
 //
 // A sequence is started by its component (Component::startRoutine), which owns it: it runs at
 // once up to its first wait and ends when it returns, is stopped, or its owner goes.
-#include "platform/core/Compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/core/Compat.h"
 
 namespace hh {
 
@@ -129,7 +129,5 @@ private:
     std::int64_t physicsStep_ = 0;
     int depth_ = 0;  // passes in progress; entries are removed only when none is
 };
-
-
 
 }  // namespace hh

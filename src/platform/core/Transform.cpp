@@ -73,9 +73,7 @@ Vector3 Transform::position() const {
     return Vector3(parent_->localToWorld() * Vector4(localPosition_, 1.0f));
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
@@ -91,8 +89,6 @@ void Transform::setRotation(Quaternion worldRotation) {
 
 Vector3 Transform::transformPoint(Vector3 local) const { return Vector3(localToWorld() * Vector4(local, 1.0f)); }
 
-Vector3 Transform::inverseTransformPoint(Vector3 world) const {
-    return Vector3(worldToLocal() * Vector4(world, 1.0f));
-}
+Vector3 Transform::inverseTransformPoint(Vector3 world) const { return Vector3(worldToLocal() * Vector4(world, 1.0f)); }
 
 }  // namespace hh

@@ -270,27 +270,25 @@ int Input::fingerPointerId(std::int64_t fingerId, bool create) {
 
 void Input::handleSdlEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN:
-        if (!e.key.repeat) pressKey(SDL_GetKeyName(e.key.keysym.sym));
-        break;
-    case SDL_KEYUP:
-        releaseKey(SDL_GetKeyName(e.key.keysym.sym));
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseEverything();
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION: handleMouseEvent(e); break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: handleFingerEvent(e); break;
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED:
-    case SDL_CONTROLLERAXISMOTION:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: handleControllerEvent(e); break;
-    default: break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) pressKey(SDL_GetKeyName(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP: releaseKey(SDL_GetKeyName(e.key.keysym.sym)); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseEverything();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: handleMouseEvent(e); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: handleFingerEvent(e); break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: handleControllerEvent(e); break;
+        default: break;
     }
 }
 
@@ -345,43 +343,43 @@ void Input::handleFingerEvent(const SDL_Event& e) {
 
 void Input::handleControllerEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            controllers_.push_back(c);
-            LogInfo("INPUT: game controller \"{}\" connected", SDL_GameControllerName(c));
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                controllers_.push_back(c);
+                LogInfo("INPUT: game controller \"{}\" connected", SDL_GameControllerName(c));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(controllers_, [&](void* c) {
+                auto* gc = static_cast<SDL_GameController*>(c);
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(gc);
+                return true;
+            });
+            leftX_ = leftY_ = rightX_ = rightY_ = 0.0f;
+            holdVirtual("Jump", "pad", false);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = std::max(-1.0f, e.caxis.value / 32767.0f);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: leftX_ = v; break;
+                case SDL_CONTROLLER_AXIS_LEFTY: leftY_ = v; break;
+                case SDL_CONTROLLER_AXIS_RIGHTX: rightX_ = v; break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: rightY_ = v; break;
+                default: break;
+            }
+            break;
         }
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        std::erase_if(controllers_, [&](void* c) {
-            auto* gc = static_cast<SDL_GameController*>(c);
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc)) != e.cdevice.which) return false;
-            SDL_GameControllerClose(gc);
-            return true;
-        });
-        leftX_ = leftY_ = rightX_ = rightY_ = 0.0f;
-        holdVirtual("Jump", "pad", false);
-        break;
-    case SDL_CONTROLLERAXISMOTION: {
-        const float v = std::max(-1.0f, e.caxis.value / 32767.0f);
-        switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: leftX_ = v; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: leftY_ = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: rightX_ = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: rightY_ = v; break;
-        default: break;
+        default: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) holdVirtual("Jump", "pad", down);
+            // The controller's back button is the back key, as on a phone.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                if (down) pressKey("Escape");
+                else releaseKey("Escape");
+            }
+            break;
         }
-        break;
-    }
-    default: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) holdVirtual("Jump", "pad", down);
-        // The controller's back button is the back key, as on a phone.
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-            if (down) pressKey("Escape");
-            else releaseKey("Escape");
-        }
-        break;
-    }
     }
 }
 

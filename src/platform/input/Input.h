@@ -140,7 +140,7 @@ public:
     // but the request is still kept (lastRumble) for whoever wants to know it was made.
     struct RumbleRequest {
         float low = 0.0f, high = 0.0f, seconds = 0.0f;
-        int requests = 0;  // how many were made since the start
+        int requests = 0;     // how many were made since the start
         int padsRumbled = 0;  // controllers that took the last one
     };
     void rumble(float low, float high, float seconds);

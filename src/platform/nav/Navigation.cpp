@@ -13,10 +13,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/physics/CharacterCapsule.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/FieldTable.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 
 namespace hh {
@@ -146,10 +146,11 @@ bool WithinVoxelBudget(rcConfig& cfg, std::string& error) {
     const double columns = (std::ceil(across) + 1.0) * (std::ceil(deep) + 1.0);
     if (!std::isfinite(columns) || !std::isfinite(high) || columns > static_cast<double>(NavMesh::kVoxelBudget) ||
         high > static_cast<double>(NavMesh::kMaxVoxelHeight)) {
-        error = fmt::format("the world is {:.0f} x {:.0f} x {:.0f} m, more than the {} voxel columns and {} voxels "
-                            "of height a navigation mesh may take",
-                            cfg.bmax[0] - cfg.bmin[0], cfg.bmax[1] - cfg.bmin[1], cfg.bmax[2] - cfg.bmin[2],
-                            NavMesh::kVoxelBudget, NavMesh::kMaxVoxelHeight);
+        error = fmt::format(
+            "the world is {:.0f} x {:.0f} x {:.0f} m, more than the {} voxel columns and {} voxels "
+            "of height a navigation mesh may take",
+            cfg.bmax[0] - cfg.bmin[0], cfg.bmax[1] - cfg.bmin[1], cfg.bmax[2] - cfg.bmin[2], NavMesh::kVoxelBudget,
+            NavMesh::kMaxVoxelHeight);
         return false;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);

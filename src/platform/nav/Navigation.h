@@ -69,12 +69,12 @@ class NavAgent : public Component {
     HH_COMPONENT(NavAgent)
 public:
     // Scene-set.
-    float speed = 3.5f;            // m/s
-    float acceleration = 8.0f;     // m/s^2
-    float angularSpeed = 120.0f;   // degrees per second of turning towards the way it walks
-    float stoppingDistance = 0.0f; // stops this far from the destination along the path (m)
-    float baseOffset = 0.0f;       // height of the object's pivot above the mesh (m)
-    bool isStopped = false;        // holds the agent where it is, destination kept
+    float speed = 3.5f;             // m/s
+    float acceleration = 8.0f;      // m/s^2
+    float angularSpeed = 120.0f;    // degrees per second of turning towards the way it walks
+    float stoppingDistance = 0.0f;  // stops this far from the destination along the path (m)
+    float baseOffset = 0.0f;        // height of the object's pivot above the mesh (m)
+    bool isStopped = false;         // holds the agent where it is, destination kept
 
     // Walks to the point of the mesh nearest `target`; false when no mesh is near it.
     bool setDestination(Vector3 target);

@@ -81,7 +81,8 @@ struct Penetrations : btCollisionWorld::ContactResultCallback {
 
 struct DownRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
-    DownRay(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
+    DownRay(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+        : ClosestRayResultCallback(a, b), self(s) {}
     bool needsCollision(btBroadphaseProxy* p) const override {
         return Blocks(static_cast<const btCollisionObject*>(p->m_clientObject), self);
     }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Layers.h"
+#include "platform/physics/Collider.h"
 
 namespace hh {
 

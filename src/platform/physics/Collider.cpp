@@ -4,9 +4,9 @@
 #include <array>
 
 #include "platform/core/FieldTable.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/core/Scene.h"
 
 namespace hh {
 
@@ -34,7 +34,8 @@ void AppendBox(std::vector<Vector3>& out, const Matrix4& m, Vector3 c, Vector3 h
         p[static_cast<size_t>(i)] = Vector3(m * Vector4(local, 1.0f));
     }
     // Counter-clockwise seen from outside.
-    static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto& f : faces) {
         for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) out.push_back(p[static_cast<size_t>(k)]);
     }
@@ -46,25 +47,26 @@ void Collider::appendWorldTriangles(std::vector<Vector3>& out) const {
     const ColliderShape s = shape();
     const Matrix4 m = transform().localToWorld();
     switch (s.kind) {
-    case ColliderShape::Kind::Box: AppendBox(out, m, s.center, glm::abs(s.size) * 0.5f); break;
-    case ColliderShape::Kind::Sphere: AppendBox(out, m, s.center, Vector3(s.radius)); break;
-    case ColliderShape::Kind::Capsule: {
-        const float half = std::max(s.height * 0.5f, s.radius);
-        AppendBox(out, m, s.center, s.vertical ? Vector3(s.radius, half, s.radius) : Vector3(s.radius, s.radius, half));
-        break;
-    }
-    case ColliderShape::Kind::Mesh:
-        if (!s.mesh) break;
-        for (size_t i = 0; i + 2 < s.mesh->indices.size(); i += 3)
-            for (size_t k = 0; k < 3; ++k) {
-                const int index = s.mesh->indices[i + k];
-                if (index < 0 || index >= static_cast<int>(s.mesh->vertices.size())) {
-                    out.resize(out.size() - k);
-                    break;
+        case ColliderShape::Kind::Box: AppendBox(out, m, s.center, glm::abs(s.size) * 0.5f); break;
+        case ColliderShape::Kind::Sphere: AppendBox(out, m, s.center, Vector3(s.radius)); break;
+        case ColliderShape::Kind::Capsule: {
+            const float half = std::max(s.height * 0.5f, s.radius);
+            AppendBox(out, m, s.center,
+                      s.vertical ? Vector3(s.radius, half, s.radius) : Vector3(s.radius, s.radius, half));
+            break;
+        }
+        case ColliderShape::Kind::Mesh:
+            if (!s.mesh) break;
+            for (size_t i = 0; i + 2 < s.mesh->indices.size(); i += 3)
+                for (size_t k = 0; k < 3; ++k) {
+                    const int index = s.mesh->indices[i + k];
+                    if (index < 0 || index >= static_cast<int>(s.mesh->vertices.size())) {
+                        out.resize(out.size() - k);
+                        break;
+                    }
+                    out.push_back(Vector3(m * Vector4(s.mesh->vertices[static_cast<size_t>(index)], 1.0f)));
                 }
-                out.push_back(Vector3(m * Vector4(s.mesh->vertices[static_cast<size_t>(index)], 1.0f)));
-            }
-        break;
+            break;
     }
 }
 

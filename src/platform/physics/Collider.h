@@ -32,10 +32,10 @@ struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
     Vector3 center{0.0f};
-    Vector3 size{1.0f};      // box: full edge lengths
-    float radius = 0.5f;     // sphere, capsule
-    float height = 2.0f;     // capsule: full height, ends included
-    bool vertical = true;    // capsule: along y, else along the object's z
+    Vector3 size{1.0f};    // box: full edge lengths
+    float radius = 0.5f;   // sphere, capsule
+    float height = 2.0f;   // capsule: full height, ends included
+    bool vertical = true;  // capsule: along y, else along the object's z
     std::shared_ptr<const TriangleMesh> mesh;
     bool operator==(const ColliderShape&) const = default;
 };

@@ -5,10 +5,10 @@
 #include <set>
 #include <utility>
 
-#include "platform/physics/CharacterCapsule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace hh {
@@ -38,41 +38,41 @@ void BuildShape(ColliderHandle& h, Vector3 scale) {
     h.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.center * scale));
     h.meshData.reset();
     switch (s.kind) {
-    case ColliderShape::Kind::Box:
-        h.shape = std::make_unique<btBoxShape>(ToBt(glm::max(glm::abs(s.size) * a * 0.5f, Vector3(0.005f))));
-        break;
-    case ColliderShape::Kind::Sphere:
-        h.shape = std::make_unique<btSphereShape>(std::max(0.005f, s.radius * std::max({a.x, a.y, a.z})));
-        break;
-    case ColliderShape::Kind::Capsule: {
-        if (s.vertical) {
-            const float r = std::max(0.005f, s.radius * std::max(a.x, a.z));
-            h.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height * a.y - 2.0f * r));
-        } else {
-            const float r = std::max(0.005f, s.radius * std::max(a.x, a.y));
-            h.shape = std::make_unique<btCapsuleShapeZ>(r, std::max(0.0f, s.height * a.z - 2.0f * r));
-        }
-        break;
-    }
-    case ColliderShape::Kind::Mesh: {
-        if (!s.mesh || s.mesh->indices.size() < 3 || s.mesh->vertices.empty()) {
-            h.shape = std::make_unique<btEmptyShape>();
+        case ColliderShape::Kind::Box:
+            h.shape = std::make_unique<btBoxShape>(ToBt(glm::max(glm::abs(s.size) * a * 0.5f, Vector3(0.005f))));
+            break;
+        case ColliderShape::Kind::Sphere:
+            h.shape = std::make_unique<btSphereShape>(std::max(0.005f, s.radius * std::max({a.x, a.y, a.z})));
+            break;
+        case ColliderShape::Kind::Capsule: {
+            if (s.vertical) {
+                const float r = std::max(0.005f, s.radius * std::max(a.x, a.z));
+                h.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height * a.y - 2.0f * r));
+            } else {
+                const float r = std::max(0.005f, s.radius * std::max(a.x, a.y));
+                h.shape = std::make_unique<btCapsuleShapeZ>(r, std::max(0.0f, s.height * a.z - 2.0f * r));
+            }
             break;
         }
-        h.meshVertices.clear();
-        for (Vector3 v : s.mesh->vertices) {
-            const Vector3 w = v * scale;
-            h.meshVertices.insert(h.meshVertices.end(), {w.x, w.y, w.z});
+        case ColliderShape::Kind::Mesh: {
+            if (!s.mesh || s.mesh->indices.size() < 3 || s.mesh->vertices.empty()) {
+                h.shape = std::make_unique<btEmptyShape>();
+                break;
+            }
+            h.meshVertices.clear();
+            for (Vector3 v : s.mesh->vertices) {
+                const Vector3 w = v * scale;
+                h.meshVertices.insert(h.meshVertices.end(), {w.x, w.y, w.z});
+            }
+            h.meshIndices.assign(s.mesh->indices.begin(), s.mesh->indices.end() - s.mesh->indices.size() % 3);
+            const int vertexCount = static_cast<int>(s.mesh->vertices.size());
+            for (int& i : h.meshIndices) i = std::clamp(i, 0, vertexCount - 1);
+            h.meshData = std::make_unique<btTriangleIndexVertexArray>(
+                static_cast<int>(h.meshIndices.size() / 3), h.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+                vertexCount, h.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+            h.shape = std::make_unique<btBvhTriangleMeshShape>(h.meshData.get(), true);
+            break;
         }
-        h.meshIndices.assign(s.mesh->indices.begin(), s.mesh->indices.end() - s.mesh->indices.size() % 3);
-        const int vertexCount = static_cast<int>(s.mesh->vertices.size());
-        for (int& i : h.meshIndices) i = std::clamp(i, 0, vertexCount - 1);
-        h.meshData = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(h.meshIndices.size() / 3), h.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
-            vertexCount, h.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
-        h.shape = std::make_unique<btBvhTriangleMeshShape>(h.meshData.get(), true);
-        break;
-    }
     }
 }
 
@@ -257,9 +257,9 @@ namespace {
 int MaskFor(int group) {
     using namespace groups;
     switch (group) {
-    case kDynamic: return kStatic | kDynamic | kKinematic | kCapsule;
-    case kTrigger: return 0;
-    default: return kDynamic;
+        case kDynamic: return kStatic | kDynamic | kKinematic | kCapsule;
+        case kTrigger: return 0;
+        default: return kDynamic;
     }
 }
 
@@ -397,7 +397,8 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
         b.drag = rb.drag;
         b.angularDrag = rb.angularDrag;
-        b.rigid->setDamping(DampingFor(rb.drag, Time::kFixedDeltaTime), DampingFor(rb.angularDrag, Time::kFixedDeltaTime));
+        b.rigid->setDamping(DampingFor(rb.drag, Time::kFixedDeltaTime),
+                            DampingFor(rb.angularDrag, Time::kFixedDeltaTime));
     }
     if (rb.friction != b.friction || rb.rollingFriction != b.rollingFriction) {
         b.friction = rb.friction;
@@ -411,7 +412,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
 // body that asks for it is swept as a small sphere at its centre from where it was; at the first
 // solid surface it met on the way it stops, keeping a little bounce and its motion along it.
 void StopAtFirstSolid(btDiscreteDynamicsWorld& world, BodyHandle& b) {
-    constexpr float kBounce = 0.2f;  // of the speed into the surface
+    constexpr float kBounce = 0.2f;    // of the speed into the surface
     constexpr float kBackOff = 0.01f;  // metres left between the sphere and the surface
     btTransform to = b.rigid->getWorldTransform();
     const btVector3 from = b.previous.getOrigin();

@@ -93,8 +93,8 @@ private:
 std::optional<RaycastHit> Raycast(Scene& scene, Vector3 origin, Vector3 direction, float maxDistance,
                                   LayerMask mask = Layers::kDefaultRaycast,
                                   QueryTriggers triggers = QueryTriggers::UseGlobal);
-std::optional<RaycastHit> SphereCast(Scene& scene, Vector3 origin, float radius, Vector3 direction,
-                                     float maxDistance, LayerMask mask = Layers::kDefaultRaycast,
+std::optional<RaycastHit> SphereCast(Scene& scene, Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                     LayerMask mask = Layers::kDefaultRaycast,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
 
 }  // namespace hh

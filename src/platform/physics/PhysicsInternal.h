@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 

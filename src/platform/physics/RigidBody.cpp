@@ -1,8 +1,8 @@
 #include "platform/physics/RigidBody.h"
 
 #include "platform/core/FieldTable.h"
-#include "platform/physics/PhysicsInternal.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsInternal.h"
 
 namespace hh {
 

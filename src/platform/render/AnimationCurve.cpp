@@ -12,8 +12,8 @@ AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) {
 }
 
 void AnimationCurve::addKey(Keyframe key) {
-    auto it = std::lower_bound(given_.begin(), given_.end(), key.time,
-                               [](const Keyframe& k, float t) { return k.time < t; });
+    auto it =
+        std::lower_bound(given_.begin(), given_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (it != given_.end() && it->time == key.time) *it = key;
     else given_.insert(it, key);
     smoothTangents();
@@ -43,7 +43,8 @@ float AnimationCurve::evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     if (std::isnan(time) || time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
     const float dt = b.time - a.time;

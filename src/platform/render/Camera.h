@@ -30,9 +30,9 @@ class Camera : public Component {
     HH_COMPONENT(Camera)
 public:
     // Scene-set.
-    float fieldOfView = 60.0f;      // vertical (degrees)
-    float nearClip = 0.1f;          // (scene units)
-    float farClip = 200.0f;         // (scene units)
+    float fieldOfView = 60.0f;  // vertical (degrees)
+    float nearClip = 0.1f;      // (scene units)
+    float farClip = 200.0f;     // (scene units)
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height (scene units)
     float depth = 0.0f;             // draw order: higher draws over lower

@@ -14,8 +14,8 @@ public:
     LightType kind = LightType::Point;  // field "type"
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     float intensity = 1.0f;
-    float range = 10.0f;     // no light beyond it (scene units)
-    float spotAngle = 45.0f; // full cone (degrees)
+    float range = 10.0f;      // no light beyond it (scene units)
+    float spotAngle = 45.0f;  // full cone (degrees)
     // 0 steady .. 1 a failing bulb: how deep the light dips from noise (medium quality up).
     float flicker = 0.0f;
 };

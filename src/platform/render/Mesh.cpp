@@ -47,7 +47,8 @@ void AddLathe(MeshData& m, int rings, int segments, Ring ring) {
             const Vector3 dir(std::sin(a), 0.0f, std::cos(a));
             Vector3 n = dir * nOut + Vector3(0, nUp, 0);
             if (glm::length(n) > 0) n = glm::normalize(n);
-            m.vertices.push_back({dir * radius + Vector3(0, y, 0), n,
+            m.vertices.push_back({dir * radius + Vector3(0, y, 0),
+                                  n,
                                   {static_cast<float>(s) / segments, static_cast<float>(i) / rings}});
         }
     }
@@ -66,13 +67,16 @@ void AddDisc(MeshData& m, float radius, float y, bool up, int segments) {
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         const float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
-        m.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n,
+        m.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius},
+                              n,
                               {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
     }
     for (int s = 0; s < segments; ++s) {
         const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(s);
-        if (up) for (std::uint32_t k : {centre, a, a + 1}) m.indices.push_back(k);
-        else for (std::uint32_t k : {centre, a + 1, a}) m.indices.push_back(k);
+        if (up)
+            for (std::uint32_t k : {centre, a, a + 1}) m.indices.push_back(k);
+        else
+            for (std::uint32_t k : {centre, a + 1, a}) m.indices.push_back(k);
     }
 }
 

@@ -20,7 +20,7 @@ class MeshRenderer : public Component {
 public:
     // Scene-set.
     MeshShape shape = MeshShape::Box;
-    Vector3 size{1.0f};  // scene units, before the transform's scale (see MeshShape)
+    Vector3 size{1.0f};          // scene units, before the transform's scale (see MeshShape)
     std::shared_ptr<Mesh> mesh;  // drawn when shape is Model
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     std::shared_ptr<Texture> texture;  // multiplied by the colour; none is plain colour

@@ -11,7 +11,8 @@ namespace hh {
 
 std::vector<std::uint8_t> MakeGradeTable(int size) {
     size = std::max(size, 2);
-    std::vector<std::uint8_t> table(static_cast<size_t>(size) * static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    std::vector<std::uint8_t> table(static_cast<size_t>(size) * static_cast<size_t>(size) * static_cast<size_t>(size) *
+                                    4);
     const Vector3 shadowTint(0.86f, 0.97f, 1.12f), highlightTint(1.06f, 1.0f, 0.9f);
     size_t i = 0;
     for (int b = 0; b < size; ++b)
@@ -85,7 +86,8 @@ GLuint PostPass::sceneTarget(glm::ivec2 size) {
 bool PostPass::makeGrade() {
     if (gradeProgram_) return true;
     if (gradeBroken_) return false;
-    gradeProgram_ = LinkProgram(shaders::kGammaVertex, {shaders::kPostFragment, shaders::kGradeFunctions, shaders::kPostFragmentBody});
+    gradeProgram_ = LinkProgram(shaders::kGammaVertex,
+                                {shaders::kPostFragment, shaders::kGradeFunctions, shaders::kPostFragmentBody});
     if (!gradeProgram_) {
         gradeBroken_ = true;  // logged by LinkProgram
         return false;

@@ -87,9 +87,7 @@ GLuint Compile(GLenum stage, std::initializer_list<const char*> body) {
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertexBody, const char* fragmentBody) {
-    return LinkProgram(vertexBody, {fragmentBody});
-}
+GLuint LinkProgram(const char* vertexBody, const char* fragmentBody) { return LinkProgram(vertexBody, {fragmentBody}); }
 
 GLuint LinkProgram(const char* vertexBody, std::initializer_list<const char*> fragmentParts) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, {vertexBody});

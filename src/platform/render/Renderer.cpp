@@ -8,17 +8,17 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/core/Log.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/render/LitShaders.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/PostPass.h"
 #include "platform/render/RenderCache.h"
 #include "platform/render/RenderGpu.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderShaders.h"
 #include "platform/render/ShadowMap.h"
 #include "platform/render/Texture.h"
@@ -50,12 +50,19 @@ namespace {
 
 // The flashlight is held in the right hand, below the eye, and follows the view a little late.
 constexpr float kTorchRight = 0.3f, kTorchBelow = 0.15f;  // from the eye (scene units)
-constexpr float kTorchFollowRate = 14.0f;           // 1/s: how fast the beam catches the view
-constexpr float kShadowNear = 0.6f;  // past the held item, which would black out the beam
+constexpr float kTorchFollowRate = 14.0f;                 // 1/s: how fast the beam catches the view
+constexpr float kShadowNear = 0.6f;                       // past the held item, which would black out the beam
 constexpr int kMoteCount = 450;
 
 // Texture units of the lit program.
-enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitOcclusion = 3, kUnitShadow = 4, kUnitGrade = 5 };
+enum Unit : GLint {
+    kUnitBase = 0,
+    kUnitAlbedo = 1,
+    kUnitSurface = 2,
+    kUnitOcclusion = 3,
+    kUnitShadow = 4,
+    kUnitGrade = 5
+};
 
 void Bind(GLint unit, GLuint texture) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
@@ -95,7 +102,8 @@ struct Renderer::Impl {
         if (!plainProgram) return false;
         plain.locate(plainProgram);
         // The richer looks fall back to the plain one when the driver refuses them (logged).
-        litProgram = LinkProgram(shaders::kLitVertex, {shaders::kLitFragment, shaders::kGradeFunctions, shaders::kLitFragmentBody});
+        litProgram = LinkProgram(shaders::kLitVertex,
+                                 {shaders::kLitFragment, shaders::kGradeFunctions, shaders::kLitFragmentBody});
         if (litProgram) lit.locate(litProgram);
         depthProgram = LinkProgram(shaders::kLitVertex, shaders::kDepthFragment);
         if (depthProgram) depth.locate(depthProgram);
@@ -336,7 +344,8 @@ void Renderer::drawShadows(Frame& frame) {
         ++stats_.shadowDraws;
     }
     for (MeshRenderer* r : frame.renderers) {
-        if (d.cache.inBatch(*r) || r->mapOnly || r->emissive || r->color.a < 0.5f || (r->material && !r->material->castsShadow))
+        if (d.cache.inBatch(*r) || r->mapOnly || r->emissive || r->color.a < 0.5f ||
+            (r->material && !r->material->castsShadow))
             continue;
         const GpuMesh* mesh = d.cache.shapeMesh(*r);
         if (!mesh || mesh->indexCount == 0) continue;
@@ -438,7 +447,8 @@ void Renderer::drawCameras(Frame& frame) {
         // A view that a later one paints over wholly (the hiding view over the player's) would
         // only be overwritten.
         const auto later = frame.cameras.begin() + static_cast<std::ptrdiff_t>(index) + 1;
-        if (culling_ && std::any_of(later, frame.cameras.end(), [&](const Camera* over) { return Covers(*over, *camera); })) {
+        if (culling_ &&
+            std::any_of(later, frame.cameras.end(), [&](const Camera* over) { return Covers(*over, *camera); })) {
             ++stats_.coveredCameras;
             continue;
         }
@@ -477,8 +487,7 @@ bool BindCameraTarget(RenderCache& cache, const Camera& camera, GLuint screenTar
 
 // The point lights that reach nearest to the eye, at most `limit`; a flickering lamp dips from
 // noise when `flicker` is on.
-int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, bool flicker,
-                   double time) {
+int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, bool flicker, double time) {
     std::vector<const Light*> points;
     for (auto* l : lights)
         if (l->kind == LightType::Point && l->intensity > 0.0f && l->range > 0.0f) points.push_back(l);
@@ -555,7 +564,8 @@ void SetMaterial(const SceneUniforms& u, RenderCache& cache, const Material* m, 
 
 // The lit shader is dear on a phone (and in software): depth first, with a shader that writes
 // nothing else, so that the lit pass shades each pixel once, whatever the overdraw.
-void Renderer::drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum, const Matrix4& viewProjection) {
+void Renderer::drawDepthFirst(Frame& frame, const Camera& camera, const Frustum& frustum,
+                              const Matrix4& viewProjection) {
     Impl& d = *impl_;
     glUseProgram(d.depthProgram);
     glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -690,7 +700,8 @@ void Renderer::drawOverlays(Frame& frame) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (Scene* s : {frame.scene, frame.persistent})
-        for (size_t i = 0; i < s->systems().size(); ++i) s->systems()[i]->drawOverlay(frame.drawable.x, frame.drawable.y);
+        for (size_t i = 0; i < s->systems().size(); ++i)
+            s->systems()[i]->drawOverlay(frame.drawable.x, frame.drawable.y);
     if (gamma_ != 1.0f && frame.drawable.x > 0 && frame.drawable.y > 0) impl_->post.applyGamma(frame.drawable, gamma_);
 }
 
@@ -700,9 +711,7 @@ unsigned Renderer::textureName(const std::shared_ptr<Texture>& texture) {
     return entry ? entry->texture : 0;
 }
 
-void Renderer::setGamma(float gamma) {
-    gamma_ = std::isfinite(gamma) ? std::clamp(gamma, kMinGamma, kMaxGamma) : 1.0f;
-}
+void Renderer::setGamma(float gamma) { gamma_ = std::isfinite(gamma) ? std::clamp(gamma, kMinGamma, kMaxGamma) : 1.0f; }
 
 void Renderer::finish() const {
     if (ready()) glFinish();
@@ -722,7 +731,8 @@ PixelImage Renderer::readBackBuffer() const {
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     const size_t row = static_cast<size_t>(size.x) * 4;
     for (int y = 0; y < size.y; ++y)
-        std::copy_n(bottomUp.data() + static_cast<size_t>(size.y - 1 - y) * row, row, image.rgba.data() + static_cast<size_t>(y) * row);
+        std::copy_n(bottomUp.data() + static_cast<size_t>(size.y - 1 - y) * row, row,
+                    image.rgba.data() + static_cast<size_t>(y) * row);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the screen is opaque
     return image;
 }

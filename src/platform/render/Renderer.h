@@ -39,11 +39,11 @@ struct RenderStats {
     int staticBatches = 0;  // merged static geometry buffers drawn, over all cameras
     int dynamicDraws = 0;   // renderers drawn one by one, over all cameras
     int cameras = 0;
-    int culled = 0;          // buffers and renderers left out as wholly outside a camera's view
-    int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
-    int pointLights = 0;    // used by the last camera (at most kMaxPointLights)
-    int shadowDraws = 0;    // draws into the flashlight's shadow map
-    int depthDraws = 0;     // the richer look's depth-first pass, so each pixel is lit once
+    int culled = 0;                // buffers and renderers left out as wholly outside a camera's view
+    int coveredCameras = 0;        // cameras left out because a later one paints over all they draw
+    int pointLights = 0;           // used by the last camera (at most kMaxPointLights)
+    int shadowDraws = 0;           // draws into the flashlight's shadow map
+    int depthDraws = 0;            // the richer look's depth-first pass, so each pixel is lit once
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
     // frame (negative until one is in, or when GPU timing is off or not offered).

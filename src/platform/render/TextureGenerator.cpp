@@ -124,7 +124,8 @@ Field Warp(const Field& f, const Field& dx, const Field& dy, float amount) {
 Field Stretch(const Field& f, float sx, float sy) {
     Field out(f.size);
     for (int y = 0; y < f.size; ++y)
-        for (int x = 0; x < f.size; ++x) out.at(x, y) = f.sample(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
+        for (int x = 0; x < f.size; ++x)
+            out.at(x, y) = f.sample(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 
 namespace hh {
 
@@ -157,8 +157,8 @@ void Window::paceFrame() {
 #ifndef __EMSCRIPTEN__  // the browser paces the frames; a sleep there would spin its only thread
     using clock = std::chrono::steady_clock;
     if (frameCap_ > 0) {
-        const auto due = lastFrame_ + std::chrono::duration_cast<clock::duration>(
-                                          std::chrono::duration<double>(1.0 / frameCap_));
+        const auto due =
+            lastFrame_ + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / frameCap_));
         std::this_thread::sleep_until(due);
     } else if (!focused_) {
         // Nothing to show in the background: do not spin the CPU.

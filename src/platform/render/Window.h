@@ -20,7 +20,7 @@ namespace hh {
 
 struct WindowOptions {
     std::string title = "Hush House";
-    int width = 1280;   // (screen points)
+    int width = 1280;  // (screen points)
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;

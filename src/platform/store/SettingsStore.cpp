@@ -37,7 +37,8 @@ constexpr const char* kUpsert =
     "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kSelectAll = "SELECT key, kind, value FROM settings";
-constexpr const char* kTables = "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+constexpr const char* kTables =
+    "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
 constexpr const char* kColumns = "SELECT name FROM pragma_table_info('settings')";
 
 // A lock held by another copy of the game: the writer waits this long before giving up
@@ -126,7 +127,9 @@ namespace {
 // In the browser the data directory is a file system kept in IndexedDB (mounted by the page),
 // which holds only what is copied back to it: every commit is.
 void SyncBrowserFiles() {
-    EM_ASM({ if (Module.hhSyncFiles) Module.hhSyncFiles(); });
+    EM_ASM({
+        if (Module.hhSyncFiles) Module.hhSyncFiles();
+    });
 }
 
 }  // namespace
@@ -362,8 +365,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     auto it = values_.find(key);
     if (it == values_.end()) it = values_.emplace(std::string(key), Value{Kind::Float}).first;
     // Same bits: nothing to save (a slider held still writes its value every frame).
-    else if (it->second.kind == Kind::Float &&
-             BitCast<std::uint32_t>(it->second.f) == BitCast<std::uint32_t>(value))
+    else if (it->second.kind == Kind::Float && BitCast<std::uint32_t>(it->second.f) == BitCast<std::uint32_t>(value))
         return;
     it->second.kind = Kind::Float;
     it->second.f = value;
@@ -385,8 +387,7 @@ std::uint64_t SettingsStore::commitCount() const { return writer_ ? writer_->com
 void SettingsStore::persistIfDue() {
     if (unsaved_.empty()) return;
     // A win or a choice is saved at once; a slider's run of values waits until it settles.
-    if (unsavedInt_ || std::chrono::duration<double>(Clock::now() - oldestUnsaved_).count() >= persistDelay_)
-        handOff();
+    if (unsavedInt_ || std::chrono::duration<double>(Clock::now() - oldestUnsaved_).count() >= persistDelay_) handOff();
 }
 
 void SettingsStore::handOff() {
@@ -419,7 +420,8 @@ void SettingsStore::open() {
     Verdict verdict = openFile(error, code);
     if (verdict == Verdict::Ours && !loadValues(error, code))
         verdict = IsCorruption(code) ? Verdict::Damaged : Verdict::Failed;
-    if (verdict != Verdict::Ours && verdict != Verdict::Failed && replaceAside(verdict)) verdict = openFile(error, code);
+    if (verdict != Verdict::Ours && verdict != Verdict::Failed && replaceAside(verdict))
+        verdict = openFile(error, code);
     if (verdict == Verdict::Ours) {
         writer_ = std::make_unique<Writer>(std::exchange(db_, nullptr), file_);
         handOff();  // the salvaged values, into the fresh file at once
@@ -428,15 +430,15 @@ void SettingsStore::open() {
     close();
     values_.clear();
     unsaved_.clear();
-    LogWarning("SETTINGS: cannot open the store {} ({}); settings are kept in memory for this run",
-               file_.string(), error);
+    LogWarning("SETTINGS: cannot open the store {} ({}); settings are kept in memory for this run", file_.string(),
+               error);
     loadReadOnly();
 }
 
 // What is at the store's path before SQLite sees it: nothing (made now, private), a regular
 // file (ours to open), or anything else, moved aside untouched. False when nothing can be made.
 bool SettingsStore::prepareFile() {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(file_.c_str(), &st) != 0) return CreatePrivateFile(file_);
     if (!S_ISREG(st.st_mode)) {
         return moveAside(S_ISLNK(st.st_mode) ? "a link" : "not a regular file");  // which makes a fresh file
@@ -471,8 +473,7 @@ SettingsStore::Verdict SettingsStore::openFile(std::string& error, int& code) {
     if (!QueryText(db_, "PRAGMA journal_mode=WAL", mode, code)) return fail("journal mode");
     if (mode != "wal")
         LogWarningOnce("SETTINGS-wal:" + file_.string(),
-                       "SETTINGS: {} is in journal mode \"{}\", not WAL; saving is still atomic",
-                       file_.string(), mode);
+                       "SETTINGS: {} is in journal mode \"{}\", not WAL; saving is still atomic", file_.string(), mode);
     std::string unused;
     if (!QueryText(db_, "PRAGMA synchronous=FULL", unused, code)) return fail("synchronous");
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("schema");
@@ -485,7 +486,8 @@ SettingsStore::Verdict SettingsStore::checkFile(std::string& error, int& code) {
     std::string check;
     // The full check, not the quick one: a store is a few rows, and a quick check passes a file
     // whose rows are out of key order, where a write then reads back a different row.
-    if (!QueryText(db_, "PRAGMA integrity_check", check, code)) return IsCorruption(code) ? Verdict::Damaged : Verdict::Failed;
+    if (!QueryText(db_, "PRAGMA integrity_check", check, code))
+        return IsCorruption(code) ? Verdict::Damaged : Verdict::Failed;
     std::vector<std::string> tables, columns;
     if (!QueryColumn(db_, kTables, tables, code) || !QueryColumn(db_, kColumns, columns, code))
         return IsCorruption(code) ? Verdict::Damaged : Verdict::Failed;
@@ -554,7 +556,9 @@ bool SettingsStore::replaceAside(Verdict verdict) {
         loadValues(error, code);
     }
     close();
-    const char* why = verdict == Verdict::Damaged ? "corrupt" : verdict == Verdict::Foreign ? "not a settings store of this game" : "unreadable";
+    const char* why = verdict == Verdict::Damaged   ? "corrupt"
+                      : verdict == Verdict::Foreign ? "not a settings store of this game"
+                                                    : "unreadable";
     if (!moveAside(why)) {
         values_.clear();
         return false;
@@ -569,7 +573,7 @@ bool SettingsStore::replaceAside(Verdict verdict) {
 // access SQLite cannot make the index of a WAL store, so the last try reads the file as it
 // stands, as a store closed cleanly leaves it. Never through a link, never a FIFO.
 void SettingsStore::loadReadOnly() {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
         sqlite3* ro = nullptr;
@@ -615,8 +619,8 @@ bool SettingsStore::moveAside(const char* why) {
     shm += "-shm";
     if (fs::symlink_status(wal, ec).type() != fs::file_type::not_found) fs::rename(wal, walAside, ec);
     fs::remove(shm, ec);
-    LogWarning("SETTINGS: the store {} is {}; moved it to {} and starting on first-run settings",
-               file_.string(), why, aside.string());
+    LogWarning("SETTINGS: the store {} is {}; moved it to {} and starting on first-run settings", file_.string(), why,
+               aside.string());
     CreatePrivateFile(file_);
     return true;
 }

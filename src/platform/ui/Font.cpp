@@ -162,9 +162,10 @@ Font* Fonts::font(const std::string& requested) {
         font->face_->face = face;
         font->owner_ = this;
     } else if (requested.empty()) {
-        LogWarning("FONT: the game's font ({}) is not beside its data nor where the build found it; texts will "
-                   "not show. Reinstall the game, or install fonts-dejavu-core and rebuild",
-                   path.empty() ? "fonts/DejaVuSans.ttf" : path);
+        LogWarning(
+            "FONT: the game's font ({}) is not beside its data nor where the build found it; texts will "
+            "not show. Reinstall the game, or install fonts-dejavu-core and rebuild",
+            path.empty() ? "fonts/DejaVuSans.ttf" : path);
     } else {
         LogWarning("FONT: cannot read the font file {}; fix the text's fontPath", path);
     }
@@ -223,8 +224,7 @@ const Glyph& Fonts::glyph(Font& font, char32_t c, int pixelSize) {
 }
 
 void Fonts::preload(Font& font, int pixelSize) {
-    constexpr std::pair<char32_t, char32_t> kRanges[] = {
-        {0x20, 0x7E}, {0xA0, 0x17F}, {0x370, 0x3FF}, {0x400, 0x45F}};
+    constexpr std::pair<char32_t, char32_t> kRanges[] = {{0x20, 0x7E}, {0xA0, 0x17F}, {0x370, 0x3FF}, {0x400, 0x45F}};
     for (auto [from, to] : kRanges)
         for (char32_t c = from; c <= to; ++c) glyph(font, c, pixelSize);
 }

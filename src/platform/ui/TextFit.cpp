@@ -16,8 +16,8 @@ Probe Measure(Font& font, const Text& text, const UiRect& box, int px, bool wrap
     Probe p;
     p.lines = font.breakLines(text.text, px, wrap ? box.width : 0.0f);
     const float height = font.lineHeight(px) * static_cast<float>(p.lines.size());
-    p.fits = height <= box.height + 0.5f &&
-             std::all_of(p.lines.begin(), p.lines.end(), [&](const TextLine& l) { return l.width <= box.width + 0.5f; });
+    p.fits = height <= box.height + 0.5f && std::all_of(p.lines.begin(), p.lines.end(),
+                                                        [&](const TextLine& l) { return l.width <= box.width + 0.5f; });
     return p;
 }
 
@@ -79,7 +79,14 @@ TextFit TextFitCache::fit(Font& font, const Text& text, const UiRect& box, float
                       e.fontSize == text.fontSize && e.minFontSize == text.minFontSize && e.wrap == text.wrap &&
                       e.width == box.width && e.height == box.height && e.scale == scale;
     if (!same)
-        e = {text.text, text.fontPath, text.fontSize, text.minFontSize, box.width, box.height, scale, text.wrap,
+        e = {text.text,
+             text.fontPath,
+             text.fontSize,
+             text.minFontSize,
+             box.width,
+             box.height,
+             scale,
+             text.wrap,
              ChooseSize(font, text, box, scale)};
     return Place(font, text, box, e.pixelSize);
 }

@@ -6,9 +6,9 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/FieldTable.h"
-#include "platform/ui/Font.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hh {
@@ -58,7 +58,8 @@ HH_REGISTER_COMPONENT(Widget, [](auto& t) {
 
 UiEvent::Id UiEvent::add(std::function<void()> action, const Object* owner) {
     Id id = nextId_++;
-    actions_.push_back({id, std::move(action), owner != nullptr, owner ? owner->lifeToken() : std::weak_ptr<const void>{}});
+    actions_.push_back(
+        {id, std::move(action), owner != nullptr, owner ? owner->lifeToken() : std::weak_ptr<const void>{}});
     return id;
 }
 
@@ -170,12 +171,18 @@ bool Button::click() {
 HH_REGISTER_COMPONENT(Button, [](auto& t) {
     t.field("interactable", &Button::interactable);
     t.field("inputButton", &Button::inputButton);
-    t.field("onClickTargets", [](Button& b) -> auto& { return b.onClick.targets; });
-    t.field("onClickCalls", [](Button& b) -> auto& { return b.onClick.calls; });
-    t.field("onPressTargets", [](Button& b) -> auto& { return b.onPress.targets; });
-    t.field("onPressCalls", [](Button& b) -> auto& { return b.onPress.calls; });
-    t.field("onReleaseTargets", [](Button& b) -> auto& { return b.onRelease.targets; });
-    t.field("onReleaseCalls", [](Button& b) -> auto& { return b.onRelease.calls; });
+    t.field(
+        "onClickTargets", [](Button & b) -> auto& { return b.onClick.targets; });
+    t.field(
+        "onClickCalls", [](Button & b) -> auto& { return b.onClick.calls; });
+    t.field(
+        "onPressTargets", [](Button & b) -> auto& { return b.onPress.targets; });
+    t.field(
+        "onPressCalls", [](Button & b) -> auto& { return b.onPress.calls; });
+    t.field(
+        "onReleaseTargets", [](Button & b) -> auto& { return b.onRelease.targets; });
+    t.field(
+        "onReleaseCalls", [](Button & b) -> auto& { return b.onRelease.calls; });
 })
 
 // --- Slider ---
@@ -218,8 +225,10 @@ HH_REGISTER_COMPONENT(Slider, [](auto& t) {
     t.field("fillRect", &Slider::fillRect);
     t.field("handleRect", &Slider::handleRect);
     t.field("fillColor", &Slider::fillColor);
-    t.field("onValueChangedTargets", [](Slider& s) -> auto& { return s.onValueChangedCalls.targets; });
-    t.field("onValueChangedCalls", [](Slider& s) -> auto& { return s.onValueChangedCalls.calls; });
+    t.field(
+        "onValueChangedTargets", [](Slider & s) -> auto& { return s.onValueChangedCalls.targets; });
+    t.field(
+        "onValueChangedCalls", [](Slider & s) -> auto& { return s.onValueChangedCalls.calls; });
 })
 
 // --- Toggle ---
@@ -237,8 +246,10 @@ HH_REGISTER_COMPONENT(Toggle, [](auto& t) {
     t.field("isOn", &Toggle::on);
     t.field("interactable", &Toggle::interactable);
     t.field("graphic", &Toggle::graphic);
-    t.field("onValueChangedTargets", [](Toggle& s) -> auto& { return s.onValueChangedCalls.targets; });
-    t.field("onValueChangedCalls", [](Toggle& s) -> auto& { return s.onValueChangedCalls.calls; });
+    t.field(
+        "onValueChangedTargets", [](Toggle & s) -> auto& { return s.onValueChangedCalls.targets; });
+    t.field(
+        "onValueChangedCalls", [](Toggle & s) -> auto& { return s.onValueChangedCalls.calls; });
 })
 
 // --- Sticks and swipe ---
@@ -247,14 +258,22 @@ namespace {
 
 template <class T>
 void describeStick(T& t) {
-    t.field("horizontalAxis", [](Stick& s) -> auto& { return s.horizontalAxis; });
-    t.field("verticalAxis", [](Stick& s) -> auto& { return s.verticalAxis; });
-    t.field("range", [](Stick& s) -> auto& { return s.range; });
-    t.field("deadZone", [](Stick& s) -> auto& { return s.deadZone; });
-    t.field("knob", [](Stick& s) -> auto& { return s.knob; });
-    t.field("floating", [](Stick& s) -> auto& { return s.floating; });
-    t.field("floatingAreaMin", [](Stick& s) -> auto& { return s.floatingAreaMin; });
-    t.field("floatingAreaMax", [](Stick& s) -> auto& { return s.floatingAreaMax; });
+    t.field(
+        "horizontalAxis", [](Stick & s) -> auto& { return s.horizontalAxis; });
+    t.field(
+        "verticalAxis", [](Stick & s) -> auto& { return s.verticalAxis; });
+    t.field(
+        "range", [](Stick & s) -> auto& { return s.range; });
+    t.field(
+        "deadZone", [](Stick & s) -> auto& { return s.deadZone; });
+    t.field(
+        "knob", [](Stick & s) -> auto& { return s.knob; });
+    t.field(
+        "floating", [](Stick & s) -> auto& { return s.floating; });
+    t.field(
+        "floatingAreaMin", [](Stick & s) -> auto& { return s.floatingAreaMin; });
+    t.field(
+        "floatingAreaMax", [](Stick & s) -> auto& { return s.floatingAreaMax; });
 }
 
 }  // namespace

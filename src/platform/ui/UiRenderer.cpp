@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include "platform/render/Gl.h"
 
-#include "platform/ui/Font.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hh {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/ui/Font.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/TextFit.h"
 #include "platform/ui/UiRenderer.h"
 
@@ -32,7 +32,8 @@ UiRect placeIn(const UiRect& parent, const Widget& w) {
     };
     UiRect r;
     axis(parent.x, parent.width, w.anchorMin.x, w.anchorMax.x, w.pivot.x, w.anchoredPosition.x, w.size.x, r.x, r.width);
-    axis(parent.y, parent.height, w.anchorMin.y, w.anchorMax.y, w.pivot.y, w.anchoredPosition.y, w.size.y, r.y, r.height);
+    axis(parent.y, parent.height, w.anchorMin.y, w.anchorMax.y, w.pivot.y, w.anchoredPosition.y, w.size.y, r.y,
+         r.height);
     return r;
 }
 
@@ -47,9 +48,7 @@ UiRect shiftedInside(UiRect r, const UiRect& area) {
 
 }  // namespace
 
-UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) {
-    input_.addRouter(*this);
-}
+UiSystem::UiSystem(Scene& scene) : scene_(scene), input_(scene.engine().service<Input>()) { input_.addRouter(*this); }
 
 UiSystem::~UiSystem() {
     input_.removeRouter(*this);
@@ -151,25 +150,25 @@ Widget* UiSystem::hitTest(Vector2 point) const {
 bool UiSystem::routePointer(const PointerEvent& e) {
     auto it = captures_.find(e.id);
     switch (e.kind) {
-    case PointerEvent::Kind::Down:
-        if (!sceneStarted_) return true;  // swallowed: what lies under it has not started yet
-        if (it != captures_.end()) {
-            // A press without its release (a lost event): end the old one first.
-            cancel(it->second, e.id);
-            captures_.erase(it);
-        }
-        if (!hitTest(e.position)) return pressFloatingStick(e.id, e.position);
-        press(e.id, e.position);
-        return true;
-    case PointerEvent::Kind::Move:
-        if (it == captures_.end()) return false;
-        move(it->second, e.id, e.position);
-        return true;
-    case PointerEvent::Kind::Up:
-        if (it == captures_.end()) return false;
-        release(it->second, e.id, e.position);
-        captures_.erase(e.id);
-        return true;
+        case PointerEvent::Kind::Down:
+            if (!sceneStarted_) return true;  // swallowed: what lies under it has not started yet
+            if (it != captures_.end()) {
+                // A press without its release (a lost event): end the old one first.
+                cancel(it->second, e.id);
+                captures_.erase(it);
+            }
+            if (!hitTest(e.position)) return pressFloatingStick(e.id, e.position);
+            press(e.id, e.position);
+            return true;
+        case PointerEvent::Kind::Move:
+            if (it == captures_.end()) return false;
+            move(it->second, e.id, e.position);
+            return true;
+        case PointerEvent::Kind::Up:
+            if (it == captures_.end()) return false;
+            release(it->second, e.id, e.position);
+            captures_.erase(e.id);
+            return true;
     }
     return false;
 }
@@ -194,36 +193,33 @@ void UiSystem::press(int id, Vector2 point) {
     auto [slot, inserted] = captures_.insert_or_assign(id, std::move(c));
     Capture& cap = slot->second;
     switch (cap.kind) {
-    case OwnerKind::Button: {
-        auto& b = static_cast<Button&>(*cap.owner);
-        if (!b.usable()) {
-            cap.kind = OwnerKind::None;  // swallowed: a greyed button does nothing
+        case OwnerKind::Button: {
+            auto& b = static_cast<Button&>(*cap.owner);
+            if (!b.usable()) {
+                cap.kind = OwnerKind::None;  // swallowed: a greyed button does nothing
+                break;
+            }
+            b.pressedBy_ = id;
+            if (!b.inputButton.empty()) {
+                cap.heldButton = b.inputButton;
+                input_.holdButton(cap.heldButton, &cap, true);
+            }
+            b.onPress.invoke();
             break;
         }
-        b.pressedBy_ = id;
-        if (!b.inputButton.empty()) {
-            cap.heldButton = b.inputButton;
-            input_.holdButton(cap.heldButton, &cap, true);
+        case OwnerKind::Slider: {
+            auto& s = static_cast<Slider&>(*cap.owner);
+            if (s.interactable) setSliderFromPoint(s, cap.rect, point);
+            break;
         }
-        b.onPress.invoke();
-        break;
-    }
-    case OwnerKind::Slider: {
-        auto& s = static_cast<Slider&>(*cap.owner);
-        if (s.interactable) setSliderFromPoint(s, cap.rect, point);
-        break;
-    }
-    case OwnerKind::Stick: {
-        auto& s = static_cast<Stick&>(*cap.owner);
-        s.heldBy_ = id;
-        setStickFromPoint(s, cap.rect, point);
-        break;
-    }
-    case OwnerKind::Swipe:
-        static_cast<SwipeArea&>(*cap.owner).pointers_.emplace_back(id, point);
-        break;
-    default:
-        break;
+        case OwnerKind::Stick: {
+            auto& s = static_cast<Stick&>(*cap.owner);
+            s.heldBy_ = id;
+            setStickFromPoint(s, cap.rect, point);
+            break;
+        }
+        case OwnerKind::Swipe: static_cast<SwipeArea&>(*cap.owner).pointers_.emplace_back(id, point); break;
+        default: break;
     }
 }
 
@@ -261,26 +257,24 @@ void UiSystem::move(Capture& c, int id, Vector2 point) {
     Component* owner = c.owner.get();
     if (!owner) return;
     switch (c.kind) {
-    case OwnerKind::Slider:
-        if (static_cast<Slider*>(owner)->interactable) setSliderFromPoint(*static_cast<Slider*>(owner), c.rect, point);
-        break;
-    case OwnerKind::Stick:
-        setStickFromPoint(*static_cast<Stick*>(owner), c.rect, point);
-        break;
-    case OwnerKind::Swipe: {
-        auto* area = static_cast<SwipeArea*>(owner);
-        for (auto& [pid, last] : area->pointers_)
-            if (pid == id) {
-                Vector2 d = point - last;
-                swipeFeed_.emplace_back(area->horizontalAxis, Vector2(d.x, 0));
-                swipeFeed_.emplace_back(area->verticalAxis, Vector2(-d.y, 0));
-                area->frameDelta_ += Vector2(d.x, -d.y);
-                last = point;
-            }
-        break;
-    }
-    default:
-        break;
+        case OwnerKind::Slider:
+            if (static_cast<Slider*>(owner)->interactable)
+                setSliderFromPoint(*static_cast<Slider*>(owner), c.rect, point);
+            break;
+        case OwnerKind::Stick: setStickFromPoint(*static_cast<Stick*>(owner), c.rect, point); break;
+        case OwnerKind::Swipe: {
+            auto* area = static_cast<SwipeArea*>(owner);
+            for (auto& [pid, last] : area->pointers_)
+                if (pid == id) {
+                    Vector2 d = point - last;
+                    swipeFeed_.emplace_back(area->horizontalAxis, Vector2(d.x, 0));
+                    swipeFeed_.emplace_back(area->verticalAxis, Vector2(-d.y, 0));
+                    area->frameDelta_ += Vector2(d.x, -d.y);
+                    last = point;
+                }
+            break;
+        }
+        default: break;
     }
 }
 
@@ -310,36 +304,35 @@ void UiSystem::cancel(Capture& c, int id) {
     Component* owner = c.owner.get();
     if (owner) {
         switch (c.kind) {
-        case OwnerKind::Button: {
-            auto& b = *static_cast<Button*>(owner);
-            if (b.pressedBy_ == id) {
-                b.pressedBy_ = -1;
-                b.onRelease.invoke();
-            }
-            break;
-        }
-        case OwnerKind::Stick: {
-            auto& s = *static_cast<Stick*>(owner);
-            if (s.heldBy_ == id) {
-                s.heldBy_ = -1;
-                s.deflection_ = {0, 0};
-                if (s.floated_) {
-                    if (Widget* w = s.gameObject().getComponent<Widget>()) {
-                        const Vector2 back = s.floatRest_ - w->anchoredPosition;
-                        w->anchoredPosition = s.floatRest_;
-                        w->rect_.x += back.x;
-                        w->rect_.y += back.y;
-                    }
-                    s.floated_ = false;
+            case OwnerKind::Button: {
+                auto& b = *static_cast<Button*>(owner);
+                if (b.pressedBy_ == id) {
+                    b.pressedBy_ = -1;
+                    b.onRelease.invoke();
                 }
+                break;
             }
-            break;
-        }
-        case OwnerKind::Swipe:
-            std::erase_if(static_cast<SwipeArea*>(owner)->pointers_, [id](const auto& p) { return p.first == id; });
-            break;
-        default:
-            break;
+            case OwnerKind::Stick: {
+                auto& s = *static_cast<Stick*>(owner);
+                if (s.heldBy_ == id) {
+                    s.heldBy_ = -1;
+                    s.deflection_ = {0, 0};
+                    if (s.floated_) {
+                        if (Widget* w = s.gameObject().getComponent<Widget>()) {
+                            const Vector2 back = s.floatRest_ - w->anchoredPosition;
+                            w->anchoredPosition = s.floatRest_;
+                            w->rect_.x += back.x;
+                            w->rect_.y += back.y;
+                        }
+                        s.floated_ = false;
+                    }
+                }
+                break;
+            }
+            case OwnerKind::Swipe:
+                std::erase_if(static_cast<SwipeArea*>(owner)->pointers_, [id](const auto& p) { return p.first == id; });
+                break;
+            default: break;
         }
     }
     c.kind = OwnerKind::None;
@@ -409,7 +402,9 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
     if (!font) return;
     const TextFit fit = textFits_.fit(*font, text, r, scale);
     float baseline = std::round(fit.block.y + fit.ascender);
-    const float horizontal = text.alignment == TextAlign::Left ? 0.0f : text.alignment == TextAlign::Right ? 1.0f : 0.5f;
+    const float horizontal = text.alignment == TextAlign::Left    ? 0.0f
+                             : text.alignment == TextAlign::Right ? 1.0f
+                                                                  : 0.5f;
     const float inv = 1.0f / static_cast<float>(Fonts::kAtlasSize);
     for (const TextLine& line : fit.lines) {
         float pen = std::round(r.x + (r.width - line.width) * horizontal);
@@ -417,7 +412,8 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
         for (std::size_t i = line.begin; i < line.end;) {
             const Glyph& g = fonts.glyph(*font, NextCodePoint(s, i), fit.pixelSize);
             if (g.width > 0) {
-                UiRect q{pen + g.bearingX, baseline + g.bearingY, static_cast<float>(g.width), static_cast<float>(g.height)};
+                UiRect q{pen + g.bearingX, baseline + g.bearingY, static_cast<float>(g.width),
+                         static_cast<float>(g.height)};
                 addQuad(q, text.color, nullptr, g.atlasX * inv, g.atlasY * inv, (g.atlasX + g.width) * inv,
                         (g.atlasY + g.height) * inv);
             }

@@ -20,7 +20,6 @@
 
 namespace hh {
 
-
 struct UiVertex {
     float x, y;        // screen pixels, top-left origin
     float u, v;        // texture coordinates
@@ -76,7 +75,7 @@ private:
     struct Capture {
         OwnerKind kind = OwnerKind::None;
         Ref<Component> owner;
-        UiRect rect;  // owner's rectangle at the press
+        UiRect rect;             // owner's rectangle at the press
         std::string heldButton;  // virtual button held for a Button
     };
 
@@ -89,8 +88,8 @@ private:
     void cancel(Capture& c, int id);
     void setSliderFromPoint(Slider& slider, const UiRect& rect, Vector2 point);
     void setStickFromPoint(Stick& stick, const UiRect& rect, Vector2 point);
-    void addQuad(const UiRect& screenRect, Color color, const std::shared_ptr<Texture>& texture,
-                 float u0, float v0, float u1, float v1);
+    void addQuad(const UiRect& screenRect, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
+                 float u1, float v1);
     void addText(const Text& text, const UiRect& screenRect, float scale);
 
     Scene& scene_;

@@ -18,8 +18,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Routine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 
 namespace hh {
 

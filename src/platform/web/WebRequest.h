@@ -26,8 +26,8 @@ struct emscripten_fetch_t;
 namespace hh {
 
 struct WebRequestOptions {
-    double connectTimeout = 5.0;   // seconds
-    double totalTimeout = 10.0;    // seconds, from start to the last byte
+    double connectTimeout = 5.0;  // seconds
+    double totalTimeout = 10.0;   // seconds, from start to the last byte
     long maxRedirects = 3;
     std::size_t bodyLimit = 64 * 1024;  // bytes; a longer body is refused whole
 };

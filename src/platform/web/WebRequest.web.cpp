@@ -22,7 +22,7 @@ bool IsHttpAddress(const std::string& url) {
 
 // Node (the scenario runs of the browser build) has no XMLHttpRequest, which fetch stands on.
 bool BrowserCanFetch() {
-    return EM_ASM_INT({ return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return typeof XMLHttpRequest != = 'undefined' ? 1 : 0; }) != 0;
 }
 
 }  // namespace

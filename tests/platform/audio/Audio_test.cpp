@@ -113,7 +113,7 @@ TEST_F(AudioTest, ListenersHearCaptionedClipsStartAndEndWithoutADevice) {
     auto music = Tone(2.0f, "music");
     source->loop = true;
     source->setClip(music);
-    source->play();        // no caption: not told
+    source->play();          // no caption: not told
     source->setClip(chase);  // the music gives way; it had no end caption
     source->play();
     source->setClip(chase);  // the held clip: nothing changes
@@ -175,7 +175,8 @@ TEST(GameSoundsTest, TheSoundsAPlayerMustHearCarryCaptionsAndNoOtherDoes) {
     std::set<std::string> captioned;
     for (const AudioClipPtr& clip : s.all())
         if (!clip->caption().empty()) captioned.insert(clip->assetName());
-    EXPECT_EQ(captioned, (std::set<std::string>{"enemyStep", "chaseMusic", "doorOpen", "doorClose", "glassBreak", "caught"}));
+    EXPECT_EQ(captioned,
+              (std::set<std::string>{"enemyStep", "chaseMusic", "doorOpen", "doorClose", "glassBreak", "caught"}));
     EXPECT_FALSE(s.chaseMusic->endCaption().empty()) << "the chase's end is captioned too";
     EXPECT_TRUE(s.enemyStep->endCaption().empty());
 }
@@ -266,12 +267,14 @@ TEST_F(AudioTest, SwitchingTheObjectOffStopsItsSound) {
 TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenTheSourceComesOn) {
     auto clip = Tone(1.0f);
     AudioSource* music = nullptr;
-    loadScene([&](Scene& s) {
-        music = &s.createObject("music").addComponent<AudioSource>();
-        music->setClip(clip);
-        music->playOnAwake = true;
-        music->loop = true;
-    }, "Music");
+    loadScene(
+        [&](Scene& s) {
+            music = &s.createObject("music").addComponent<AudioSource>();
+            music->setClip(clip);
+            music->playOnAwake = true;
+            music->loop = true;
+        },
+        "Music");
     EXPECT_TRUE(music->isPlaying());
 }
 
@@ -338,7 +341,8 @@ TEST(WavDecode, ReadsA16BitMonoFileFromDisk) {
     const std::vector<std::int16_t> samples{0, 1000, -1000, 32767, -32768, 5, 6, 7};
     const auto bytes = MakeWav(1, 8000, 16, samples);
     const auto path = dir.path() / "step.wav";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     auto clip = LoadAudioClip(path);
     ASSERT_NE(clip, nullptr);
@@ -392,7 +396,8 @@ TEST(OggDecode, RefusesGarbageWithoutCrashing) {
     std::vector<std::uint8_t> noise(4096);
     std::uint32_t x = 12345;
     for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
-    std::vector<std::uint8_t> fakePage{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 30};
+    std::vector<std::uint8_t> fakePage{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       1,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 1, 30};
     fakePage.resize(fakePage.size() + 30, 0x01);
     for (const auto& bytes : {std::vector<std::uint8_t>{}, noise, fakePage}) {
         SetLogCapture(true);
@@ -431,7 +436,8 @@ float OnsetRate(const AudioClip& clip) {
 TEST(ClipSynthTest, EverySoundIsAudibleMonoAndShortEnoughToLoop) {
     const SynthSounds sounds = ClipSynth(1).makeAll();
     const auto all = sounds.all();
-    EXPECT_EQ(all.size(), static_cast<std::size_t>(ClipSynth::kFootstepVariants + 2 * ClipSynth::kAmbientVariants) + 18u);
+    EXPECT_EQ(all.size(),
+              static_cast<std::size_t>(ClipSynth::kFootstepVariants + 2 * ClipSynth::kAmbientVariants) + 18u);
     for (const auto& clip : all) {
         ASSERT_NE(clip, nullptr);
         SCOPED_TRACE(clip->assetName());

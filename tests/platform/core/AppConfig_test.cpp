@@ -104,14 +104,18 @@ TEST_F(AppConfigTest, AWrongValueIsReportedWithFileAndLineAndItsKeyKeepsTheDefau
         {"[window]\n\nwidth = \"wide\"\nheight = 600\n", 3, "window.width: expected a whole number"},
         {"[window]\nwidth = 10\nheight = 600\n", 2, "window.width: 10 is outside 320 to 16384"},
         {"[window]\nheight = 600\nfullscreen = 1\n", 3, "window.fullscreen: expected true or false"},
-        {"[store]\ngame_page = \"javascript:alert(1)\"\n[window]\nheight = 600\n", 2, "store.game_page: expected an http"},
+        {"[store]\ngame_page = \"javascript:alert(1)\"\n[window]\nheight = 600\n", 2,
+         "store.game_page: expected an http"},
         {"[window]\nheight = 600\nwidht = 800\n", 3, "unknown key \"window.widht\""},
         {"[window]\nheight = 600\n[sound]\nvolume = 1\n", 3, "unknown section or key \"sound\""},
         {"[store]\ngame_page = \"https://example.test/a b\"\n[window]\nheight = 600\n", 2,
          "it has a blank at character 23"},
         {"[store]\ngame_page = \"gopher://example.test/\"\n[window]\nheight = 600\n", 2,
          "its scheme is \"gopher\"; only http and https are opened"},
-        {"[ads]\ngame_id = \"" "0123456789" "\"\n[window]\nheight = 600\n[ads.more]\n", 5, "unknown key \"ads.more\""},
+        {"[ads]\ngame_id = \""
+         "0123456789"
+         "\"\n[window]\nheight = 600\n[ads.more]\n",
+         5, "unknown key \"ads.more\""},
     };
     for (const auto& c : cases) {
         const fs::path file = write(c.text);
@@ -128,8 +132,10 @@ TEST_F(AppConfigTest, AWrongValueIsReportedWithFileAndLineAndItsKeyKeepsTheDefau
 }
 
 TEST_F(AppConfigTest, LoggedValuesCanNeitherForgeALineNorFloodTheLog) {
-    const fs::path file = write("[store]\ngame_page = \"ftp://x\\n[12:00:00.000] [error] forged\\u001b[2J\"\n"
-                                "[ads]\ngame_id = \"" + std::string(100000, 'g') + "\"\n");
+    const fs::path file = write(
+        "[store]\ngame_page = \"ftp://x\\n[12:00:00.000] [error] forged\\u001b[2J\"\n"
+        "[ads]\ngame_id = \"" +
+        std::string(100000, 'g') + "\"\n");
     SetLogCapture(true);
     AppConfig config;
     const auto issues = LoadAppConfig(file, config);
@@ -152,7 +158,8 @@ TEST_F(AppConfigTest, ThousandsOfUnknownKeysGiveAFewLinesOfLog) {
     EXPECT_EQ(LoadAppConfig(file, config).size(), 5000u) << "every problem is still returned";
     const std::string log = TakeLogCapture();
     SetLogCapture(false);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(kConfigProblemLimit) + 1) << log.substr(0, 400);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(kConfigProblemLimit) + 1)
+        << log.substr(0, 400);
     EXPECT_NE(log.find("4980 more problems not shown"), std::string::npos);
 }
 
@@ -215,8 +222,9 @@ TEST_F(AppConfigTest, ACommandLineValueWinsOverTheFile) {
     CLI::App cli;
     AppConfigOptions options;
     options.addTo(cli);
-    const char* argv[] = {"hushhouse", "--window-width", "1024", "--window-fullscreen", "true",
-                          "--ads-remote-switch-page", "http://127.0.0.1:1/s"};
+    const char* argv[] = {"hushhouse",           "--window-width", "1024",
+                          "--window-fullscreen", "true",           "--ads-remote-switch-page",
+                          "http://127.0.0.1:1/s"};
     cli.parse(static_cast<int>(std::size(argv)), const_cast<char**>(argv));
     options.applyTo(config);
     EXPECT_EQ(config.windowWidth, 1024);

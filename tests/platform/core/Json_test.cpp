@@ -23,18 +23,10 @@ TEST(Json, ValuesArraysAndObjectsAreReadAndAbsentMembersReadAsNull) {
 TEST(Json, BrokenDocumentsAreRefusedWithLineAndColumn) {
     const std::string deep = std::string(300, '[') + std::string(300, ']');
     const std::pair<const char*, const char*> cases[] = {
-        {"", "line 1 column 1"},
-        {"[1,\n 2,]", "line 2 column 4"},
-        {"{\"a\" 1}", "line 1 column 6"},
-        {"\"open", "line 1 column"},
-        {"[1] 2", "line 1 column 5"},
-        {"tru", "line 1 column"},
-        {"[01]", "line 1 column 3"},
-        {"\"\\ud800\"", "surrogate"},
-        {"\"\\udc00x\"", "surrogate"},
-        {"[1e400]", "too large"},
-        {"[-1e400]", "too large"},
-        {deep.c_str(), "nested too deeply"},
+        {"", "line 1 column 1"},     {"[1,\n 2,]", "line 2 column 4"}, {"{\"a\" 1}", "line 1 column 6"},
+        {"\"open", "line 1 column"}, {"[1] 2", "line 1 column 5"},     {"tru", "line 1 column"},
+        {"[01]", "line 1 column 3"}, {"\"\\ud800\"", "surrogate"},     {"\"\\udc00x\"", "surrogate"},
+        {"[1e400]", "too large"},    {"[-1e400]", "too large"},        {deep.c_str(), "nested too deeply"},
     };
     for (const auto& [text, reason] : cases) {
         std::string error;

@@ -59,8 +59,7 @@ TEST_F(LifecycleTest, AwakeSeesBuilderFieldsAndStartComesBeforeTheFirstStep) {
     build();
     EXPECT_EQ(journal, (std::vector<std::string>{"awake:built", "enable"}));
     runFrames(2);  // 2/60 s: one physics step is due in the second frame
-    std::vector<std::string> expected{"awake:built", "enable", "start", "update", "late",
-                                      "fixed",       "update", "late"};
+    std::vector<std::string> expected{"awake:built", "enable", "start", "update", "late", "fixed", "update", "late"};
     EXPECT_EQ(journal, expected);
 }
 

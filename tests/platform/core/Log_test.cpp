@@ -36,12 +36,18 @@ protected:
 };
 
 TEST_F(LogFileTest, TheLogIsPrivateAndAppendedToSoThatAnEarlierRunsLinesSurvive) {
-    { OpenLog open(dir.path()); LogWarning("first run: the store was moved aside"); }
-    { OpenLog open(dir.path()); LogInfo("second run"); }
+    {
+        OpenLog open(dir.path());
+        LogWarning("first run: the store was moved aside");
+    }
+    {
+        OpenLog open(dir.path());
+        LogInfo("second run");
+    }
     const std::string text = ReadAll(log());
     EXPECT_NE(text.find("first run: the store was moved aside"), std::string::npos) << text;
     EXPECT_NE(text.find("second run"), std::string::npos) << text;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(log().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -67,9 +73,12 @@ TEST_F(LogFileTest, APlantedLinkIsNeverFollowed) {
     { std::ofstream(victim) << "precious"; }
     ::chmod(victim.c_str(), 0644);
     fs::create_symlink(victim, log());
-    { OpenLog open(dir.path()); LogWarning("a line that must not land in the victim"); }
+    {
+        OpenLog open(dir.path());
+        LogWarning("a line that must not land in the victim");
+    }
     EXPECT_EQ(ReadAll(victim), "precious");
-    struct stat st{};
+    struct stat st {};
     ::stat(victim.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
@@ -100,7 +109,9 @@ TEST(EscapeForLogTest, OutsideTextCanNeitherForgeALineNorReachTheTerminalRaw) {
         {"off", "off"},
         {"two\nlines\r\ttab", "two\\nlines\\r\\ttab"},
         {"bell\x07 esc\x1b[31m del\x7f", "bell\\x07 esc\\x1b[31m del\\x7f"},
-        {"C1 \xc2\x9b" "31m", "C1 \\u{009b}31m"},
+        {"C1 \xc2\x9b"
+         "31m",
+         "C1 \\u{009b}31m"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
         {"bad \xff \xc3 cut", "bad \\xff \\xc3 cut"},
         {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80"},

@@ -53,10 +53,16 @@ TEST_F(SceneGraphTest, AWorldChangeStampMovesWithTheObjectItsAncestorsAndItsPare
     });
     Transform& t = lamp->transform();
     const std::function<void()> changes[] = {
-        [&] { t.setLocalPosition({1, 0, 0}); },
+        [&] {
+            t.setLocalPosition({1, 0, 0});
+        },
         [&] { t.setRotation(YawRotation(30)); },
-        [&] { room->transform().setLocalScale({2, 2, 2}); },
-        [&] { house->transform().translate({0, 1, 0}); },
+        [&] {
+            room->transform().setLocalScale({2, 2, 2});
+        },
+        [&] {
+            house->transform().translate({0, 1, 0});
+        },
         [&] { t.setParent(&street->transform()); },
     };
     for (const auto& change : changes) {
@@ -78,7 +84,7 @@ TEST_F(SceneGraphTest, WorldPlacementFollowsTheParentChain) {
     auto& body = s.createObject("body");
     auto& head = s.createObject("head", &body);
     body.transform().setPosition({1, 0, 0});
-    body.transform().setRotation(YawRotation(90.0f));  // now facing +x
+    body.transform().setRotation(YawRotation(90.0f));     // now facing +x
     head.transform().setLocalPosition({0, 1.6f, -1.0f});  // one metre in front, at eye height
     EXPECT_NEAR(glm::distance(head.transform().position(), Vector3(2, 1.6f, 0)), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(head.transform().forward(), Vector3(1, 0, 0)), 0.0f, 1e-5f);

@@ -16,8 +16,8 @@ TEST_F(InputTest, MoveAxesComeFromWasdAndTheArrowsIncludingDiagonals) {
         float horizontal, vertical;
     };
     const Case cases[] = {
-        {{"W"}, 0, 1},        {{"S"}, 0, -1},          {{"A"}, -1, 0},    {{"D"}, 1, 0},
-        {{"W", "D"}, 1, 1},   {{"Up", "Left"}, -1, 1}, {{"A", "D"}, 0, 0}, {{"Down", "Right"}, 1, -1},
+        {{"W"}, 0, 1},           {{"S"}, 0, -1},          {{"A"}, -1, 0},     {{"D"}, 1, 0},
+        {{"W", "D"}, 1, 1},      {{"Up", "Left"}, -1, 1}, {{"A", "D"}, 0, 0}, {{"Down", "Right"}, 1, -1},
         {{"w", "s", "d"}, 1, 0},  // names are not case-sensitive; opposite keys cancel
     };
     makeCanvas();
@@ -137,7 +137,7 @@ TEST_F(InputTest, SticksDeflectWithThePointerAndCentreOnRelease) {
     };
     const Case cases[] = {
         {{50, 0}, 0.5f, 0.0f},
-        {{0, -100}, 0.0f, 1.0f},                              // up is forward
+        {{0, -100}, 0.0f, 1.0f},                          // up is forward
         {{300, 300}, std::sqrt(0.5f), -std::sqrt(0.5f)},  // beyond the range: unit length
     };
     for (const Case& c : cases) {
@@ -262,7 +262,7 @@ TEST_F(InputTest, TheMouseIsPointerZeroAndWhileCapturedItsMovementIsASwipe) {
     input().setMouseCaptured(true);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = 20;  // 30 reference pixels right
+    motion.motion.xrel = 20;   // 30 reference pixels right
     motion.motion.yrel = -10;  // 15 up
     input().handleSdlEvent(motion);
     frame();

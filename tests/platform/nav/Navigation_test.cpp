@@ -146,7 +146,8 @@ TEST_F(NavigationTest, AWorldPastTheVoxelBudgetIsRefusedWithAClearError) {
         loadScene([&](Scene& s) { AddBox(s, "Floor", {0, -c.size.y / 2, 0}, c.size); });
         EXPECT_EQ(mesh().rebuild(), c.builds) << c.name;
         if (c.builds) continue;
-        EXPECT_NE(mesh().buildError().find("voxel columns"), std::string::npos) << c.name << ": " << mesh().buildError();
+        EXPECT_NE(mesh().buildError().find("voxel columns"), std::string::npos)
+            << c.name << ": " << mesh().buildError();
         EXPECT_FALSE(mesh().nearestPoint({0, 0, 0}));
     }
 }

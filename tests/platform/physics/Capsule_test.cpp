@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/physics/CharacterCapsule.h"
 #include "platform/core/FieldTable.h"
+#include "platform/physics/CharacterCapsule.h"
 #include "platform/physics/Physics.h"
 #include "support/EngineFixture.h"
 #include "support/PhysicsScene.h"
@@ -128,7 +128,8 @@ TEST_F(CapsuleTest, WalksUpAGentleSlopeButNotASteepOne) {
             const float a = glm::radians(c.degrees);
             GameObject& ramp = AddBox(s, "Ramp", {0, 0, 0}, {8, 0.2f, 4});
             ramp.transform().setRotation(AngleAxis(c.degrees, {0, 0, 1}));
-            ramp.transform().setPosition({2.0f + 4.0f * std::cos(a) + 0.1f * std::sin(a), 4.0f * std::sin(a) - 0.1f * std::cos(a), 0});
+            ramp.transform().setPosition(
+                {2.0f + 4.0f * std::cos(a) + 0.1f * std::sin(a), 4.0f * std::sin(a) - 0.1f * std::cos(a), 0});
         });
         walk({1, 0, 0}, 1.5f);
         if (c.climbs) EXPECT_GT(feet(), 1.0f) << c.degrees;
@@ -248,7 +249,7 @@ TEST_F(CapsuleTest, WalksThroughADoorwayItFitsUnderOnlyWithoutLiftingItsStep) {
     };
     struct Case {
         const char* how;
-        Vector3 start;      // feet
+        Vector3 start;  // feet
         Vector3 direction;
         float seconds;
     };

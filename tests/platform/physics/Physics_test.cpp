@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/FieldTable.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "support/EngineFixture.h"
@@ -33,10 +33,10 @@ protected:
 TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
     const int doorLayer = Layers::nameToLayer("DoorMainLayer");
     loadScene([&](Scene& s) {
-        AddBox(s, "Volume", {0, 0, -3}, {1, 1, 1}, true);                         // faces at z -2.5
-        AddBox(s, "Door", {0, 0, -4}, {1, 1, 0.2f}, false, doorLayer);           // face at z -3.9
+        AddBox(s, "Volume", {0, 0, -3}, {1, 1, 1}, true);                              // faces at z -2.5
+        AddBox(s, "Door", {0, 0, -4}, {1, 1, 0.2f}, false, doorLayer);                 // face at z -3.9
         AddBox(s, "Hidden", {0, 0, -5}, {1, 1, 0.2f}, false, Layers::kIgnoreRaycast);  // -4.9
-        AddBox(s, "Wall", {0, 0, -6}, {1, 1, 0.2f});                             // -5.9
+        AddBox(s, "Wall", {0, 0, -6}, {1, 1, 0.2f});                                   // -5.9
     });
     struct Case {
         LayerMask mask;
@@ -76,7 +76,7 @@ TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABod
         // Turned 45 degrees: its bounds begin at z -1.59, but along x = 0 its face is at z -2.79.
         AddBox(s, "Diamond", {1.2f, 0, -3}, {2, 2, 2}).transform().setRotation(YawRotation(45));
         AddBox(s, "Post", {0, 0, -2.2f}, {0.4f, 0.4f, 0.2f});  // face at z -2.1
-        GameObject& cart = s.createObject("Cart");                // one body of two boxes
+        GameObject& cart = s.createObject("Cart");             // one body of two boxes
         cart.transform().setPosition({5, 0, -4});
         upper = &cart.addComponent<BoxCollider>();
         upper->center = {0, 1, 0};
@@ -442,13 +442,13 @@ TEST_F(SleepTest, AnItemAtRestAndAStillDoorFallAsleepAndTheDoorWakesTheItemWhenI
 
 TEST_F(SleepTest, AnItemAskedToSleepIsSetDownOnItsSupportAndStaysThere) {
     struct Case {
-        float height;      // crate centre; its bottom is 0.2 below
+        float height;  // crate centre; its bottom is 0.2 below
         bool sleeps;
-        float expectedY;   // after a second
+        float expectedY;  // after a second
     } cases[] = {
-        {0.2f, true, 0.2f},    // standing on the floor
-        {0.23f, true, 0.2f},   // 3 cm above it: set down
-        {1.0f, false, 0.2f},   // in the air: falls and lands
+        {0.2f, true, 0.2f},   // standing on the floor
+        {0.23f, true, 0.2f},  // 3 cm above it: set down
+        {1.0f, false, 0.2f},  // in the air: falls and lands
     };
     for (const Case& c : cases) {
         buildRoom(c.height, true);

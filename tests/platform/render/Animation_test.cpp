@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/render/AnimationCurve.h"
-#include "platform/render/Animator.h"
 #include "house/DoorSwing.h"
 #include "platform/core/FieldTable.h"
-#include "player/HeadBob.h"
 #include "platform/core/Log.h"
+#include "platform/render/AnimationCurve.h"
+#include "platform/render/Animator.h"
+#include "player/HeadBob.h"
 #include "support/EngineFixture.h"
 
 namespace hh::test {
@@ -158,9 +158,7 @@ TEST_F(AnimatorTest, DriversDeclareTheirParameters) {
 }
 
 TEST_F(AnimatorTest, TheDoorSwingsOpenAndShutInAboutEightTenthsOfASecond) {
-    const struct {
-        float angle, sign;
-    } cases[] = {{90.0f, 1.0f}, {90.0f, -1.0f}, {110.0f, 1.0f}};
+    const struct { float angle, sign; } cases[] = {{90.0f, 1.0f}, {90.0f, -1.0f}, {110.0f, 1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle * c.sign);
         buildDoor(c.angle, c.sign);

@@ -36,9 +36,7 @@ protected:
     }
 };
 
-TEST_F(CameraTest, HeadlessScreenIsFullHd) {
-    EXPECT_EQ(Camera::screenSize(), Vector2(1920.0f, 1080.0f));
-}
+TEST_F(CameraTest, HeadlessScreenIsFullHd) { EXPECT_EQ(Camera::screenSize(), Vector2(1920.0f, 1080.0f)); }
 
 TEST_F(CameraTest, ScreenCentreHalvesTheScreenInWholePixels) {
     EXPECT_EQ(Camera::screenCentre(), Vector2(960, 540));

@@ -43,15 +43,14 @@ TEST_P(ShapeTest, ShapeFillsItsSizeAndFacesOutwards) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BuiltInShapes, ShapeTest,
-    testing::Values(ShapeCase{MeshShape::Box, {2, 3, 4}, {2, 3, 4}, true},
-                    ShapeCase{MeshShape::Sphere, {1, 1, 1}, {1, 1, 1}, true},
-                    ShapeCase{MeshShape::Sphere, {2, 1, 3}, {2, 1, 3}, true},
-                    ShapeCase{MeshShape::Capsule, {0.6f, 1.8f, 0}, {0.6f, 1.8f, 0.6f}, true},
-                    ShapeCase{MeshShape::Cylinder, {0.5f, 3, 0}, {0.5f, 3, 0.5f}, true},
-                    ShapeCase{MeshShape::Plane, {6, 0, 42}, {6, 0, 42}, false},
-                    ShapeCase{MeshShape::Quad, {2, 1, 0}, {2, 1, 0}, false}));
+INSTANTIATE_TEST_SUITE_P(BuiltInShapes, ShapeTest,
+                         testing::Values(ShapeCase{MeshShape::Box, {2, 3, 4}, {2, 3, 4}, true},
+                                         ShapeCase{MeshShape::Sphere, {1, 1, 1}, {1, 1, 1}, true},
+                                         ShapeCase{MeshShape::Sphere, {2, 1, 3}, {2, 1, 3}, true},
+                                         ShapeCase{MeshShape::Capsule, {0.6f, 1.8f, 0}, {0.6f, 1.8f, 0.6f}, true},
+                                         ShapeCase{MeshShape::Cylinder, {0.5f, 3, 0}, {0.5f, 3, 0.5f}, true},
+                                         ShapeCase{MeshShape::Plane, {6, 0, 42}, {6, 0, 42}, false},
+                                         ShapeCase{MeshShape::Quad, {2, 1, 0}, {2, 1, 0}, false}));
 
 TEST(MeshTest, BoxFacesCarryUvsInSceneUnits) {
     const MeshData m = BuildShape(MeshShape::Box, {4, 1, 1});

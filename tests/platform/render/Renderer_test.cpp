@@ -12,18 +12,16 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
-#include "scenario/TestRoom.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/Ui.h"
 #include "platform/render/TextureLoad.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/ui/Ui.h"
+#include "scenario/TestRoom.h"
 #include "support/Display.h"
 #include "support/EngineFixture.h"
 
-
 namespace hh::test {
 namespace {
-
 
 struct Rgb {
     float r, g, b;
@@ -37,7 +35,8 @@ Rgb Patch(const PixelImage& image, int x, int y, int half) {
     for (int py = y - half; py <= y + half; ++py)
         for (int px = x - half; px <= x + half; ++px) {
             if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-            const auto* p = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(image.width) + static_cast<size_t>(px)) * 4];
+            const auto* p =
+                &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(image.width) + static_cast<size_t>(px)) * 4];
             r += p[0];
             g += p[1];
             b += p[2];
@@ -132,7 +131,8 @@ TEST_F(RendererTest, TestRoomShowsALitCentreAndAFoggedFarEnd) {
     EXPECT_GT(centre.r, centre.g * 2.0f);
     // The far wall, 40 units off, lies 12 degrees above the centre of a 60-degree view:
     // tan 12° / tan 30° of the half height above the middle.
-    const int farY = kHeight / 2 - static_cast<int>(std::tan(glm::radians(12.0f)) / std::tan(glm::radians(30.0f)) * kHeight / 2);
+    const int farY =
+        kHeight / 2 - static_cast<int>(std::tan(glm::radians(12.0f)) / std::tan(glm::radians(30.0f)) * kHeight / 2);
     const Rgb farEnd = Patch(image, kWidth / 2, farY, 4);
     EXPECT_LT(farEnd.luminance(), 12.0f) << "the far end shows the fog colour (5, 5, 8)";
     EXPECT_GT(centre.luminance(), farEnd.luminance() + 40.0f);
@@ -222,8 +222,8 @@ TEST_F(RendererTest, ViewPaintedOverWhollyIsLeftOut) {
         float leftRed;  // red of the picture's left edge, 0..255
     };
     const Case cases[] = {
-        {{0, 0}, {1, 1}, 1, 1, 0.0f},           // over all of it: the main view is left out
-        {{0.5f, 0}, {0.5f, 1}, 2, 0, 255.0f},   // over its right half: both are drawn
+        {{0, 0}, {1, 1}, 1, 1, 0.0f},          // over all of it: the main view is left out
+        {{0.5f, 0}, {0.5f, 1}, 2, 0, 255.0f},  // over its right half: both are drawn
     };
     for (const Case& c : cases) {
         over->viewportPosition = c.position;
@@ -424,7 +424,8 @@ TEST_F(RendererTest, LosingFocusStopsRealTimeUntilFocusReturns) {
         window->dispatch(event);
         EXPECT_FALSE(window->focused());
         EXPECT_EQ(window->takeRealDelta(), 0.0f);
-        event.window.event = lost == SDL_WINDOWEVENT_FOCUS_LOST ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_RESTORED;
+        event.window.event =
+            lost == SDL_WINDOWEVENT_FOCUS_LOST ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_RESTORED;
         window->dispatch(event);
         EXPECT_TRUE(window->focused());
         EXPECT_GT(window->takeRealDelta(), 0.0f);
@@ -484,9 +485,10 @@ TEST(AppScreenshot, ScreenshotOptionWritesTheLastFrameOfTheTestRoom) {
     // The GL driver's own allocations would fail a sanitizer build's exit: the picture is
     // what this checks.
     const std::string command = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 '") +
-                                HH_HUSHHOUSE_EXE + "' --scene TestRoom --frames 5 --window-width 320 --window-height 240" +
-                                " --window-vsync false --screenshot '" + shot.string() + "' --data-dir '" + dir.path().string() +
-                                "' >/dev/null 2>&1";
+                                HH_HUSHHOUSE_EXE +
+                                "' --scene TestRoom --frames 5 --window-width 320 --window-height 240" +
+                                " --window-vsync false --screenshot '" + shot.string() + "' --data-dir '" +
+                                dir.path().string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto picture = LoadTexture(shot);
     ASSERT_NE(picture, nullptr);

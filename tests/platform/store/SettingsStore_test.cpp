@@ -56,7 +56,8 @@ struct ChildChecks {
 
 // Waits (up to two seconds) until the store's writer has saved everything handed to it.
 bool WaitForWriter(const SettingsStore& store) {
-    for (int i = 0; i < 2000 && store.unsavedCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && store.unsavedCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return store.unsavedCount() == 0;
 }
 
@@ -151,7 +152,7 @@ TEST_F(SettingsStoreTest, TheFileIsPrivateAndKeptInWriteAheadLogMode) {
     wal += "-wal";
     ASSERT_TRUE(fs::exists(wal)) << "a commit in WAL mode leaves the log beside the store";
     for (const fs::path& p : {file(), wal}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
     }
@@ -208,7 +209,8 @@ void RunSql(const fs::path& file, const std::string& sql) {
 TEST_F(SettingsStoreTest, AFileThatIsNotOursIsMovedAsideUntouched) {
     const std::string schemas[] = {
         "CREATE TABLE settings(name TEXT, data BLOB); INSERT INTO settings VALUES('theme', 'dark');",
-        "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER, value, extra); INSERT INTO settings VALUES('a', 0, 1, 2);",
+        "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER, value, extra); INSERT INTO settings VALUES('a', 0, "
+        "1, 2);",
         "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('someone');",
     };
     for (const std::string& schema : schemas) {
@@ -269,7 +271,10 @@ TEST_F(SettingsStoreTest, ADamagedStoreGivesEveryReadableValueToTheFreshOne) {
 }
 
 TEST_F(SettingsStoreTest, AValueOfTheWrongTypeCountsAsAbsentAndIsLoggedOnce) {
-    { SettingsStore store(file()); store.setInt("Ok", 3); }
+    {
+        SettingsStore store(file());
+        store.setInt("Ok", 3);
+    }
     RunSql(file(),
            "INSERT INTO settings VALUES('Word', 0, 'abc'), ('Past32Bits', 0, 4294967303), ('Half', 0, 2.5),"
            " ('FloatWord', 1, 'x'), ('Blob', 1, x'00ff'), ('Huge', 1, 1e300), ('Fine', 1, 2)");
@@ -322,7 +327,7 @@ TEST_F(SettingsStoreTest, AnythingButARegularFileIsMovedAsideWithoutBeingOpened)
         EXPECT_EQ(SettingsStore(store).getInt("CompletedLevels"), 2) << c.name;
     }
     EXPECT_EQ(ReadFile(target), "someone else's file") << "nothing written through the link";
-    struct stat st{};
+    struct stat st {};
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "the link's target keeps its mode";
     EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
@@ -332,7 +337,10 @@ TEST_F(SettingsStoreTest, AReadOnlyDirectoryIsLoggedOnceAndPlayGoesOn) {
     // A store with values, in a directory its user may read but not write.
     const fs::path ro = dir.path() / "ro";
     fs::create_directory(ro);
-    { SettingsStore store(ro / "settings.db"); store.setFloat("Sensitivity", 7.5f); }
+    {
+        SettingsStore store(ro / "settings.db");
+        store.setFloat("Sensitivity", 7.5f);
+    }
     const fs::path empty = dir.path() / "ro-empty";
     fs::create_directory(empty);
     for (const fs::path& p : {dir.path(), ro, ro / "settings.db", empty})

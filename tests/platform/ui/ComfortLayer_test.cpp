@@ -116,20 +116,20 @@ TEST_P(PadStickHandling, DeadZoneAndSensitivityShapeEachStickOnItsOwn) {
     input.setPadSticks({c.deflection, 0.0f}, {c.deflection, 0.0f});
     EXPECT_NEAR(input.axis("Horizontal"), c.expected, 1e-5f);
     // The other stick keeps the default handling: a 0.2 dead zone, rescaled, no gain.
-    const float plain = std::fabs(c.deflection) <= 0.2f ? 0.0f : (c.deflection - 0.2f * (c.deflection > 0 ? 1 : -1)) / 0.8f;
+    const float plain =
+        std::fabs(c.deflection) <= 0.2f ? 0.0f : (c.deflection - 0.2f * (c.deflection > 0 ? 1 : -1)) / 0.8f;
     EXPECT_NEAR(input.axis("Horizontal1"), plain, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pad, PadStickHandling,
-    ::testing::Values(PadCase{"DefaultsReadAsBefore", {}, 0.6f, 0.5f},
-                      PadCase{"InsideALargeDeadZoneReadsNothing", {0.5f, 1.0f}, 0.45f, 0.0f},
-                      PadCase{"RisesFromZeroAtTheDeadZonesEdge", {0.5f, 1.0f}, 0.75f, 0.5f},
-                      PadCase{"NoDeadZonePassesSmallMovesThrough", {0.0f, 1.0f}, 0.05f, 0.05f},
-                      PadCase{"DoubleSensitivityReachesFullHalfWay", {0.0f, 2.0f}, 0.5f, 1.0f},
-                      PadCase{"DoubleSensitivityStaysWithinFull", {0.0f, 2.0f}, 0.9f, 1.0f},
-                      PadCase{"HalfSensitivityHalvesAFullLeft", {0.2f, 0.5f}, -1.0f, -0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pad, PadStickHandling,
+                         ::testing::Values(PadCase{"DefaultsReadAsBefore", {}, 0.6f, 0.5f},
+                                           PadCase{"InsideALargeDeadZoneReadsNothing", {0.5f, 1.0f}, 0.45f, 0.0f},
+                                           PadCase{"RisesFromZeroAtTheDeadZonesEdge", {0.5f, 1.0f}, 0.75f, 0.5f},
+                                           PadCase{"NoDeadZonePassesSmallMovesThrough", {0.0f, 1.0f}, 0.05f, 0.05f},
+                                           PadCase{"DoubleSensitivityReachesFullHalfWay", {0.0f, 2.0f}, 0.5f, 1.0f},
+                                           PadCase{"DoubleSensitivityStaysWithinFull", {0.0f, 2.0f}, 0.9f, 1.0f},
+                                           PadCase{"HalfSensitivityHalvesAFullLeft", {0.2f, 0.5f}, -1.0f, -0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PadRumble, WithNoPadARumbleIsRecordedAndShakesNothing) {
     EngineOptions options;

@@ -23,8 +23,8 @@ protected:
     // Width of `words` on one line at `px`.
     float width(const std::string& words, int px) { return font().measure(words, px); }
     static bool Inside(const UiRect& block, const UiRect& box) {
-        return block.x >= box.x - 0.5f && block.y >= box.y - 0.5f && block.x + block.width <= box.x + box.width + 0.5f &&
-               block.y + block.height <= box.y + box.height + 0.5f;
+        return block.x >= box.x - 0.5f && block.y >= box.y - 0.5f &&
+               block.x + block.width <= box.x + box.width + 0.5f && block.y + block.height <= box.y + box.height + 0.5f;
     }
     int count_ = 0;
 };
@@ -36,8 +36,8 @@ TEST_F(TextFitTest, ALabelShrinksOnOneLineToItsFloorThenWrapsThenGoesSmallerOnly
         float boxWidthAtFull;  // the box's width as a fraction of the text's one-line width at full size
         float boxHeight;       // reference pixels
         bool wrap;
-        int lines;             // expected
-        const char* size;      // "full", "shrunk" (floor .. full), "under floor"
+        int lines;         // expected
+        const char* size;  // "full", "shrunk" (floor .. full), "under floor"
     };
     const Case cases[] = {
         {"fits as it is", "Options", 1.2f, 80, true, 1, "full"},
@@ -53,8 +53,8 @@ TEST_F(TextFitTest, ALabelShrinksOnOneLineToItsFloorThenWrapsThenGoesSmallerOnly
         Text& text = label(c.words, 40, c.wrap);
         const UiRect box{100, 200, width(c.words, 40) * c.boxWidthAtFull, c.boxHeight};
         const TextFit fit = FitText(font(), text, box, 1.0f);
-        EXPECT_TRUE(Inside(fit.block, box)) << fit.block.x << "," << fit.block.y << " " << fit.block.width << "x"
-                                            << fit.block.height;
+        EXPECT_TRUE(Inside(fit.block, box))
+            << fit.block.x << "," << fit.block.y << " " << fit.block.width << "x" << fit.block.height;
         EXPECT_EQ(fit.lines.size(), static_cast<size_t>(c.lines));
         const std::string size = c.size;
         if (size == "full") {

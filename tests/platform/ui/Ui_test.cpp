@@ -36,13 +36,14 @@ TEST_F(UiTest, CanvasScalesFromTheReferenceAndCornerWidgetsStayInTheirCornersWit
     const ScreenCase cases[] = {
         {1920, 1080, 1.0f, 1.0f},
         {1280, 720, 1.0f, 720.0f / 1080.0f},
-        {2400, 1080, 1.0f, 1.0f},                              // 20:9, wider than the design
-        {1024, 768, 1.0f, 768.0f / 1080.0f},                   // 4:3, narrower
+        {2400, 1080, 1.0f, 1.0f},                                            // 20:9, wider than the design
+        {1024, 768, 1.0f, 768.0f / 1080.0f},                                 // 4:3, narrower
         {1024, 768, 0.5f, std::sqrt(1024.0f / 1920.0f * 768.0f / 1080.0f)},  // blended
     };
     for (const ScreenCase& c : cases) {
         for (float inset : {0.0f, 90.0f}) {
-            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " match " << c.match << " inset " << inset);
+            SCOPED_TRACE(testing::Message()
+                         << c.width << "x" << c.height << " match " << c.match << " inset " << inset);
             Canvas& canvas = makeCanvas();
             canvas.matchWidthOrHeight = c.match;
             input().setScreenSize(c.width, c.height);
@@ -151,7 +152,7 @@ TEST_F(UiTest, ThreePointersWorkTogetherOnTheStickTheSwipeAreaAndAButton) {
     input().pointerDown(2, {1400, 500});
     frame();
     input().pointerMove(1, stickCentre + Vector2(100, 0));  // full right
-    input().pointerMove(2, {1420, 500});                      // 20 px right
+    input().pointerMove(2, {1420, 500});                    // 20 px right
     input().pointerDown(3, jumpCentre);
     frame();
     EXPECT_FLOAT_EQ(input().axis("Horizontal"), 1.0f);

@@ -71,7 +71,8 @@ TEST_F(ExternalLinkTest, TheOpenerGetsTheAddressAsOneArgumentWithNoShellBetween)
     }
     ::chmod(opener.c_str(), 0700);
     SetExternalLinkOpener(opener);
-    const std::string url = "HTTPS://example.test/?q=1;touch${IFS}" + (dir.path() / "pwned").string() + "&r=$(id)`id`|x";
+    const std::string url =
+        "HTTPS://example.test/?q=1;touch${IFS}" + (dir.path() / "pwned").string() + "&r=$(id)`id`|x";
     EXPECT_TRUE(OpenExternalLink(url));
     for (int i = 0; i < 400 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");

@@ -16,9 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Short timeouts so that a server that never answers costs a test about a second.
 WebRequestOptions Quick() {
@@ -111,8 +109,9 @@ TEST_F(WebRequestTest, ARefusedConnectionGivesAnEmptyBodyAtOnce) {
 TEST_F(WebRequestTest, OnlyHttpAndHttpsAreFetched) {
     server.route("/page", HttpReply::Whole(200, "on"));
     const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
-    for (const std::string& url : std::vector<std::string>{"file:///etc/hostname", "ftp://" + hostPort + "/page", "gopher://" + hostPort + "/page",
-                                  "dict://" + hostPort + "/page", "telnet://" + hostPort, "not an address"}) {
+    for (const std::string& url : std::vector<std::string>{
+             "file:///etc/hostname", "ftp://" + hostPort + "/page", "gopher://" + hostPort + "/page",
+             "dict://" + hostPort + "/page", "telnet://" + hostPort, "not an address"}) {
         WebRequest request(url, Quick());
         request.wait();
         EXPECT_EQ(request.body(), "") << url;
