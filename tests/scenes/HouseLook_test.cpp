@@ -14,7 +14,7 @@
 #include "platform/store/SettingsStore.h"
 #include "scenes/GameScenes.h"
 #include "support/Display.h"
-#include "support/EngineFixture.h"
+#include "support/WindowFixture.h"
 
 namespace hh::test {
 namespace {
@@ -32,27 +32,13 @@ int DifferentPixels(const PixelImage& a, const PixelImage& b, int tolerance) {
     return n;
 }
 
-class HouseLookTest : public EngineFixture {
+class HouseLookTest : public WindowFixture {
 protected:
-    HouseLookTest() {
-        if (__lsan_disable) __lsan_disable();
-        RegisterGameScenes();
-    }
-    ~HouseLookTest() override {
-        engine.reset();
-        if (__lsan_enable) __lsan_enable();
-    }
+    HouseLookTest() { RegisterGameScenes(); }
 
     void SetUp() override {
-        if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        window = &engine->installService(std::make_unique<Window>(*engine, options));
-        if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
-        renderer = &engine->service<Renderer>();
-        ASSERT_TRUE(renderer->ready());
+        openWindow(kWidth, kHeight);
+        if (IsSkipped() || HasFatalFailure()) return;
         engine->service<SettingsStore>().setInt(SettingsKeys::Quality, 0);
         engine->loadSceneNow("1");
         runFrames(3);
@@ -82,9 +68,6 @@ protected:
     const std::shared_ptr<Texture>& mapPicture() {
         return scene().find("MapCamera")->getComponent<Camera>()->targetTexture;
     }
-
-    Window* window = nullptr;
-    Renderer* renderer = nullptr;
 };
 
 TEST_F(HouseLookTest, LowDrawsTheHouseAsItWasDrawnBeforeItsDressing) {

@@ -18,7 +18,7 @@
 #include "platform/render/Window.h"
 #include "scenes/GameScenes.h"
 #include "support/Display.h"
-#include "support/EngineFixture.h"
+#include "support/WindowFixture.h"
 
 namespace hh::test {
 namespace {
@@ -41,29 +41,13 @@ const std::uint8_t* Pixel(const PixelImage& image, int x, int y) {
     return &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
 }
 
-class LevelPictureTest : public EngineFixture {
+class LevelPictureTest : public WindowFixture {
 protected:
-    // The GL driver's own allocations cannot be traced by the leak checker (see the renderer's
-    // tests).
-    LevelPictureTest() {
-        if (__lsan_disable) __lsan_disable();
-        RegisterGameScenes();
-    }
-    ~LevelPictureTest() override {
-        engine.reset();
-        if (__lsan_enable) __lsan_enable();
-    }
+    LevelPictureTest() { RegisterGameScenes(); }
 
     void SetUp() override {
-        if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        window = &engine->installService(std::make_unique<Window>(*engine, options));
-        if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
-        renderer = &engine->service<Renderer>();
-        ASSERT_TRUE(renderer->ready());
+        openWindow(kWidth, kHeight);
+        if (IsSkipped() || HasFatalFailure()) return;
         // The plain look, which these pictures were worked out for (and no trial of the others).
         engine->service<SettingsStore>().setInt(SettingsKeys::Quality, 0);
         engine->loadSceneNow("1");
@@ -75,9 +59,6 @@ protected:
         renderer->render();
         return renderer->readBackBuffer();
     }
-
-    Window* window = nullptr;
-    Renderer* renderer = nullptr;
 };
 
 TEST_F(LevelPictureTest, CullingChangesNeitherTheViewNorTheMapAndTheMapShowsTheEnemy) {

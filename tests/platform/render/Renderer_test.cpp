@@ -18,7 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "scenario/TestRoom.h"
 #include "support/Display.h"
-#include "support/EngineFixture.h"
+#include "support/WindowFixture.h"
 
 namespace hh::test {
 namespace {
@@ -80,32 +80,11 @@ Camera& AddCamera(Scene& s, const char* name, const char* tag, Color background)
 
 }  // namespace
 
-class RendererTest : public EngineFixture {
+class RendererTest : public WindowFixture {
 protected:
     static constexpr int kWidth = 640, kHeight = 360;
 
-    // The GL driver keeps allocations for the life of the process (compiled shaders, its
-    // threads' state) that the leak checker cannot trace: this thread's allocations go
-    // unchecked while a window is open. The headless tests check the rest of the layer.
-    RendererTest() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~RendererTest() override {
-        engine.reset();
-        if (__lsan_enable) __lsan_enable();
-    }
-
-    void SetUp() override {
-        if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        window = &engine->installService(std::make_unique<Window>(*engine, options));
-        if (!window->isOpen()) GTEST_SKIP() << "no OpenGL 3.3 window: " << window->error();
-        renderer = &engine->service<Renderer>();
-        ASSERT_TRUE(renderer->ready());
-    }
+    void SetUp() override { openWindow(kWidth, kHeight); }
 
     // One frame, kept.
     const PixelImage& drawFrame() {
@@ -113,9 +92,6 @@ protected:
         runFrames(1);
         return renderer->capturedFrame();
     }
-
-    Window* window = nullptr;
-    Renderer* renderer = nullptr;
 };
 
 TEST_F(RendererTest, TestRoomShowsALitCentreAndAFoggedFarEnd) {
