@@ -45,7 +45,9 @@ void Engine::runMainLoop(std::function<bool()> frame, std::function<void()> atEn
     emscripten_set_main_loop_arg(RunLoopFrame, loop, 0, true);
 }
 #else
-void Engine::runMainLoop(std::function<bool()> frame, std::function<void()> atEnd) {
+// Taken by value for the browser's loop, which keeps them past this call.
+void Engine::runMainLoop(std::function<bool()> frame,    // NOLINT(performance-unnecessary-value-param)
+                         std::function<void()> atEnd) {  // NOLINT(performance-unnecessary-value-param)
     while (frame()) {}
     atEnd();
 }
