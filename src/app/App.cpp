@@ -93,7 +93,10 @@ namespace {
 bool HasDisplay() {
 #ifdef __EMSCRIPTEN__
     // The page has its canvas; Node (the scenario runs of the browser build) has none.
-    return EM_ASM_INT({ return typeof window != = 'undefined' ? 1 : 0; }) != 0;
+    // The braces hold JavaScript, which the formatter would break.
+    // clang-format off
+    return EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; }) != 0;
+    // clang-format on
 #else
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");

@@ -279,7 +279,9 @@ std::shared_ptr<Mesh> MakeBoneMesh(Bone bone) {
 std::shared_ptr<Texture> SkinTexture() {
     constexpr int kSize = 128, kGrid = 16;
     auto hash = [](int x, int y) {
-        unsigned h = static_cast<unsigned>((x & (kGrid - 1)) * 374761393 + (y & (kGrid - 1)) * 668265263);
+        // Unsigned, so that the mixing wraps by definition.
+        unsigned h =
+            static_cast<unsigned>(x & (kGrid - 1)) * 374761393u + static_cast<unsigned>(y & (kGrid - 1)) * 668265263u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
     };

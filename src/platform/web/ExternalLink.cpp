@@ -46,12 +46,13 @@ bool OpenExternalLink(const std::string& url) {
         LogWarning("APP: refusing to open \"{}\": {}", EscapeForLog(url), problem);
         return false;
     }
-    const int opened = EM_ASM_INT(
-        {
-            if (typeof window == = 'undefined') return 0;
-            return window.open(UTF8ToString($0), '_blank', 'noopener') != = undefined ? 1 : 0;
-        },
-        url.c_str());
+    // The braces hold JavaScript, which the formatter would break.
+    // clang-format off
+    const int opened = EM_ASM_INT({
+        if (typeof window === 'undefined') return 0;
+        return window.open(UTF8ToString($0), '_blank', 'noopener') !== undefined ? 1 : 0;
+    }, url.c_str());
+    // clang-format on
     if (!opened) {
         LogWarning("APP: the browser did not open {}", url);
         return false;

@@ -22,7 +22,10 @@ bool IsHttpAddress(const std::string& url) {
 
 // Node (the scenario runs of the browser build) has no XMLHttpRequest, which fetch stands on.
 bool BrowserCanFetch() {
-    return EM_ASM_INT({ return typeof XMLHttpRequest != = 'undefined' ? 1 : 0; }) != 0;
+    // The braces hold JavaScript, which the formatter would break.
+    // clang-format off
+    return EM_ASM_INT({ return typeof XMLHttpRequest !== 'undefined' ? 1 : 0; }) != 0;
+    // clang-format on
 }
 
 }  // namespace
