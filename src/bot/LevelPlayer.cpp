@@ -716,28 +716,33 @@ void LevelPlayer::openDoorAhead() {
     if (closedDoorAhead() && clickShown(ui_->doorButtonObject)) doorClickedAt_ = now_;
 }
 
+// A way from `here` to `target` over the navigation mesh, or round a padlocked door over the
+// bot's own map.
+void LevelPlayer::planPath(Vector3 here, Vector3 target) {
+    path_ = scene_.system<NavMesh>().findPath(here, target);
+    // The mesh knows no locks: round a padlocked door over the bot's own map.
+    for (size_t i = 1; i < path_.size(); ++i)
+        if (graph_.crossesClosed(path_[i - 1], path_[i])) {
+            auto way = graph_.route(here, target, true);
+            if (Tracing())
+                LogInfo("AUTOPLAY: {:.1f} s: the mesh's way crosses a padlocked door; {} places round it", now_,
+                        way.size());
+            if (!way.empty()) path_ = std::move(way);
+            break;
+        }
+    corner_ = 1;
+    pathTarget_ = target;
+    pathAt_ = now_;
+}
+
 bool LevelPlayer::walkTo(Vector3 target, float arriveWithin) {
     const Vector3 here = feet();
     if (Horizontal(here, target) < arriveWithin && std::abs(here.y - target.y) < 1.6f) {
         path_.clear();
         return true;
     }
-    if (path_.empty() || now_ - pathAt_ > kRepathEvery || glm::distance(pathTarget_, target) > 0.3f) {
-        path_ = scene_.system<NavMesh>().findPath(here, target);
-        // The mesh knows no locks: round a padlocked door over the bot's own map.
-        for (size_t i = 1; i < path_.size(); ++i)
-            if (graph_.crossesClosed(path_[i - 1], path_[i])) {
-                auto way = graph_.route(here, target, true);
-                if (Tracing())
-                    LogInfo("AUTOPLAY: {:.1f} s: the mesh's way crosses a padlocked door; {} places round it", now_,
-                            way.size());
-                if (!way.empty()) path_ = std::move(way);
-                break;
-            }
-        corner_ = 1;
-        pathTarget_ = target;
-        pathAt_ = now_;
-    }
+    if (path_.empty() || now_ - pathAt_ > kRepathEvery || glm::distance(pathTarget_, target) > 0.3f)
+        planPath(here, target);
     while (corner_ < path_.size() && Horizontal(here, path_[corner_]) < kCornerReached) ++corner_;
     const Vector3 next = corner_ < path_.size() ? path_[corner_] : target;
     const Vector3 d = next - here;

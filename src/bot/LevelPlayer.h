@@ -76,6 +76,7 @@ private:
 
     // Moving and looking.
     bool walkTo(Vector3 target, float arriveWithin);
+    void planPath(Vector3 here, Vector3 target);
     void lookAt(Vector3 point);
     void turnTo(float yaw, float pitchDown);
     void holdRun(bool run);
