@@ -25,18 +25,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
-int DifferentPixels(const PixelImage& a, const PixelImage& b, int tolerance) {
-    int n = 0;
-    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance) {
-                ++n;
-                break;
-            }
-    return n;
-}
-
 const std::uint8_t* Pixel(const PixelImage& image, int x, int y) {
     return &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
 }

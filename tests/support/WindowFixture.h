@@ -5,6 +5,7 @@
 // allocations go unchecked while the window is open. The headless tests check the rest.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/render/Renderer.h"
@@ -13,6 +14,18 @@
 #include "support/EngineFixture.h"
 
 namespace hh::test {
+
+// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
+inline int DifferentPixels(const PixelImage& a, const PixelImage& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
 
 class WindowFixture : public EngineFixture {
 protected:
