@@ -348,11 +348,13 @@ AudioClipPtr ClipSynth::caught() const {
 
 AudioClipPtr ClipSynth::enemyStep() const {
     // Heavier and lower than the player's, with a pause: the enemy replays it while walking.
+    // The thump is felt on headphones; the board's knock and its grit are what a phone's speaker
+    // plays, so they carry most of the power.
     Noise rng(seed_ * 31u + 37u);
     Track t(0.5f);
-    t.tone(0.0f, 95.0f, 45.0f, 0.003f, 0.07f, 1.0f);
-    t.tone(0.0f, 240.0f, 160.0f, 0.002f, 0.04f, 0.45f);  // the board's knock, for small speakers
-    t.noise(rng, 0.0f, 0.003f, 0.05f, 0.8f, 1200.0f, 60.0f);
+    t.tone(0.0f, 95.0f, 45.0f, 0.003f, 0.07f, 0.25f);
+    t.tone(0.0f, 320.0f, 210.0f, 0.002f, 0.05f, 0.7f);
+    t.noise(rng, 0.0f, 0.003f, 0.05f, 0.9f, 1400.0f, 180.0f);
     t.noise(rng, 0.06f, 0.004f, 0.03f, 0.3f, 2500.0f, 300.0f);
     return t.finish("enemyStep", 0.8f);
 }
@@ -383,20 +385,21 @@ AudioClipPtr ClipSynth::stinger() const {
     // The enemy has seen the player: a hit and a shrieking cluster that swells in at once.
     Noise rng(seed_ * 31u + 53u);
     Track t(1.6f);
-    t.tone(0.0f, 180.0f, 70.0f, 0.002f, 0.12f, 0.9f);
+    t.tone(0.0f, 180.0f, 70.0f, 0.002f, 0.12f, 0.45f);
     t.noise(rng, 0.0f, 0.001f, 0.08f, 0.6f, 3000.0f, 150.0f);
-    for (int semis : {3, 4, 10}) t.saw(0.0f, Note(semis), 0.03f, 0.45f, 0.2f, 1.6f, 6.5f, 0.012f);
+    for (int semis : {3, 4, 10}) t.saw(0.0f, Note(semis), 0.03f, 0.45f, 0.25f, 1.6f, 6.5f, 0.012f);
     return t.finish("stinger", 0.95f);
 }
 
 AudioClipPtr ClipSynth::heartbeat() const {
-    // One beat, lub then dub: a low thump with enough of a knock in it for a small speaker.
+    // One beat, lub then dub: a dull knock over a low thump; the knock is what a small speaker
+    // plays.
     Noise rng(seed_ * 31u + 59u);
     Track t(0.45f);
     for (auto [at, amp] : {std::pair{0.0f, 1.0f}, {0.16f, 0.7f}}) {
-        t.tone(at, 95.0f, 55.0f, 0.004f, 0.05f, amp);
-        t.tone(at, 190.0f, 140.0f, 0.003f, 0.03f, 0.5f * amp);
-        t.noise(rng, at, 0.002f, 0.025f, 0.5f * amp, 700.0f, 150.0f);
+        t.tone(at, 95.0f, 55.0f, 0.004f, 0.05f, 0.4f * amp);
+        t.tone(at, 300.0f, 220.0f, 0.003f, 0.035f, 0.7f * amp);
+        t.noise(rng, at, 0.002f, 0.025f, 0.6f * amp, 1200.0f, 250.0f);
     }
     return t.finish("heartbeat", 0.8f);
 }
@@ -452,19 +455,23 @@ AudioClipPtr ClipSynth::winCue() const {
 
 AudioClipPtr ClipSynth::chaseMusic() const {
     // Pursuit: 160 beats a minute, a kick on every beat, a driving bass on every eighth, a
-    // trembling high cluster over it. Loud on purpose. 8 beats = 3 s.
+    // trembling high cluster over it. Loud on purpose. 8 beats = 3 s. A phone's speaker plays
+    // little below 200 Hz: the kick has a beater's knock and the bass an octave above it, and
+    // those carry more of the power than the low ends.
     constexpr float kBeat = 60.0f / 160.0f, kLoop = 8 * kBeat;
     Noise rng(seed_ * 31u + 41u);
     Track t(kLoop, true);
     for (int beat = 0; beat < 8; ++beat) {
         const float at = static_cast<float>(beat) * kBeat;
-        t.tone(at, 160.0f, 45.0f, 0.002f, 0.07f, 1.0f, 0.3f);
+        t.tone(at, 160.0f, 45.0f, 0.002f, 0.07f, 0.55f, 0.3f);
+        t.tone(at, 440.0f, 240.0f, 0.001f, 0.02f, 0.5f, 0.15f);                   // the beater
         t.noise(rng, at + kBeat * 0.5f, 0.001f, 0.02f, 0.35f, 9000.0f, 5000.0f);  // off-beat hat
     }
     for (int eighth = 0; eighth < 16; ++eighth) {
         const float at = static_cast<float>(eighth) * kBeat * 0.5f;
         const float root = eighth < 8 ? Note(-24) : Note(-23);  // A2, then a semitone up
-        t.saw(at, root, 0.004f, 0.045f, 0.8f, kBeat * 0.5f);    // dies out before the next one
+        t.saw(at, root, 0.004f, 0.045f, 0.35f, kBeat * 0.5f);   // dies out before the next one
+        t.saw(at, root * 2.0f, 0.004f, 0.045f, 0.5f, kBeat * 0.5f);
     }
     // Sines with whole cycles in the loop, so that the held cluster joins without a seam.
     for (int semis : {12, 13})

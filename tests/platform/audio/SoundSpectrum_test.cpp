@@ -70,11 +70,16 @@ TEST(SoundSpectrum, EverySoundIsMadeAt48kHzWithNothingAbove20kHz) {
 
 TEST(SoundSpectrum, TheDaysAmbienceAndChaseSoundOnAPhoneSpeaker) {
     const ClipSynth synth(1);
-    const auto ambience = synth.music(), chase = synth.chaseMusic();
-    const auto a = PowerSpectrum(*ambience), c = PowerSpectrum(*chase);
+    const auto ambience = synth.music();
+    const auto a = PowerSpectrum(*ambience);
     EXPECT_GT(BandShare(a, ambience->sampleRate(), 200.0, 4000.0), 0.5) << "most of the ambience";
     EXPECT_GT(BandShare(a, ambience->sampleRate(), 300.0, 24000.0), 0.25);
-    EXPECT_GT(BandShare(c, chase->sampleRate(), 200.0, 4000.0), 0.4) << "the chase's kick stays below";
+    // What a chase is made of: the enemy's steps and the heartbeat repeat all through it, so a
+    // phone that drops their low ends must still play most of them.
+    for (const auto& clip : {synth.chaseMusic(), synth.stinger(), synth.heartbeat(), synth.enemyStep()}) {
+        ASSERT_GE(clip->frameCount(), 4096u) << clip->assetName() << " is shorter than one transform";
+        EXPECT_GT(BandShare(PowerSpectrum(*clip), clip->sampleRate(), 200.0, 4000.0), 0.5) << clip->assetName();
+    }
 }
 
 }  // namespace
