@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   ccache clang-format clang-tidy
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri mesa-utils
-  emscripten chromium dpkg-dev tcl
+  emscripten chromium dpkg-dev tcl python3-numpy
 )
 
 missing=()
