@@ -28,10 +28,15 @@ namespace {
 constexpr float kDoorHeight = 2.25f;
 constexpr float kSillHeight = 0.9f;
 constexpr float kWindowTop = 2.1f;
-constexpr float kSkirting = 0.12f;    // skirting board height (m)
-constexpr float kTrim = 0.025f;       // how far boards and frames stand off the wall (m)
-constexpr float kFrameWidth = 0.09f;  // door and window frame width (m)
-constexpr int kMapTexels = 8;         // texels a cell of the occlusion map and the drawn map
+constexpr float kSkirting = 0.12f;                       // skirting board height (m)
+constexpr float kTrim = 0.025f;                          // how far boards and frames stand off the wall (m)
+constexpr float kFrameWidth = 0.09f;                     // door and window frame width (m)
+constexpr int kMapTexels = 8;                            // texels a cell of the drawn map
+constexpr float kSlab = 0.2f;                            // floor and ceiling thickness (m)
+constexpr float kBedBottom = 0.35f, kBedTop = 0.7f;      // the bed's frame and mattress above the floor (m)
+constexpr float kNearFloor = 0.4f, kNearCeiling = 0.6f;  // where a wall's corner shading fades (m)
+constexpr float kShadeReach = 1.0f;                      // how far something solid still takes ambient light (m)
+constexpr float kMoonReach = 3.0f;                       // how far into a room a window's moonlight falls (m)
 
 // Each plan's look: later days are darker, colder and more worn.
 struct Palette {
@@ -181,83 +186,57 @@ void AddFrames(Scene& scene, GameObject& parent, const HousePlan& plan) {
             }
 }
 
-// A floor's grid as a picture of w x h values, blurred by boxes that stop at its edges.
-struct Grid {
-    int w = 0, h = 0;
-    std::vector<float> v;
-    Grid(int width, int height)
-        : w(width), h(height), v(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f) {}
-    float& at(int x, int y) { return v[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
-    float get(int x, int y) const {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return v[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    }
-    void blur(int radius) {
-        for (int pass = 0; pass < 2; ++pass)
-            for (bool alongX : {true, false}) {
-                Grid out(w, h);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        float sum = 0.0f;
-                        for (int k = -radius; k <= radius; ++k) sum += alongX ? get(x + k, y) : get(x, y + k);
-                        out.at(x, y) = sum / static_cast<float>(2 * radius + 1);
-                    }
-                v = std::move(out.v);
-            }
-    }
-};
-
-// Walls near by (red), a window's moonlight (green) and beds near by (blue), each floor a block
-// of rows, the first floor at the top.
-std::shared_ptr<Texture> OcclusionMap(const HousePlan& plan) {
-    const int w = plan.width * kMapTexels, h = plan.depth * kMapTexels;
-    std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4 *
-                                   static_cast<size_t>(plan.floorCount()));
-    for (int f = 0; f < plan.floorCount(); ++f) {
-        Grid walls(w, h), moon(w, h), beds(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const CellPos p{f, x / kMapTexels, y / kMapTexels};
-                const CellKind k = plan.at(p).kind;
-                walls.at(x, y) = k == CellKind::Wall || k == CellKind::Window ? 1.0f : 0.0f;
-                moon.at(x, y) = k == CellKind::Window ? 1.0f : 0.0f;
-                beds.at(x, y) = plan.bedAt(p) >= 0 ? 1.0f : 0.0f;
-            }
-        walls.blur(kMapTexels / 2);
-        moon.blur(kMapTexels * 2);
-        beds.blur(kMapTexels / 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t i = ((static_cast<size_t>(f) * static_cast<size_t>(h) + static_cast<size_t>(y)) *
-                                      static_cast<size_t>(w) +
-                                  static_cast<size_t>(x)) *
-                                 4;
-                const auto byte = [](float value) {
-                    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-                };
-                rgba[i] = byte(walls.at(x, y) * 1.6f);
-                rgba[i + 1] = byte(moon.at(x, y) * 4.0f);
-                rgba[i + 2] = byte(beds.at(x, y) * 1.5f);
-                rgba[i + 3] = 255;
-            }
-    }
-    auto t = std::make_shared<Texture>();
-    t->setAssetName("house.occlusion");
-    t->width = w;
-    t->height = h * plan.floorCount();
-    t->pixels = std::move(rgba);
-    return t;
+// The house's plain boxes that get baked light: from medium up they are drawn as copies cut
+// into cell-sized pieces, so the light can change from one cell's edge to the next.
+bool IsPlate(std::string_view name) {
+    static constexpr std::string_view kPlates[] = {"Floor",  "Ground",    "Ceiling", "Wall", "Sill",
+                                                   "Lintel", "WindowTop", "Step",    "Yard"};
+    return std::find(std::begin(kPlates), std::end(kPlates), name) != std::end(kPlates);
 }
 
-void LightTheHouse(Scene& scene, const HousePlan& plan, const Palette& palette) {
+// Cuts at each cell's edges and, up each floor, near its floor and its ceiling: where corners
+// darken. Local to a box centred at `centre` (metres).
+std::array<std::vector<float>, 3> PlateCuts(const HousePlan& plan, Vector3 centre, Vector3 size) {
+    std::array<std::vector<float>, 3> cuts;
+    const Vector3 lo = centre - size * 0.5f, hi = centre + size * 0.5f;
+    for (int axis : {0, 2}) {
+        const auto first = static_cast<int>(std::ceil(lo[axis] / plan.cellSize));
+        for (int i = first; static_cast<float>(i) * plan.cellSize < hi[axis]; ++i)
+            cuts[static_cast<size_t>(axis)].push_back(static_cast<float>(i) * plan.cellSize - centre[axis]);
+    }
+    for (int f = 0; f <= plan.floorCount(); ++f) {
+        const float base = static_cast<float>(f) * plan.floorHeight;
+        for (float up : {0.0f, kNearFloor, plan.floorHeight - kNearCeiling}) cuts[1].push_back(base + up - centre.y);
+    }
+    return cuts;
+}
+
+// From medium up each plate is drawn by a cut copy with the house's light baked into it; the
+// plain look keeps the box as it was.
+void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan) {
+    const BakedLight light(plan);
+    for (MeshRenderer* r : scene.findComponents<MeshRenderer>(true)) {
+        if (!r->isStatic || r->shape != MeshShape::Box || !IsPlate(r->gameObject().name())) continue;
+        const Vector3 centre = r->transform().position();
+        std::shared_ptr<Mesh> mesh = BuildCutBox(r->size, PlateCuts(plan, centre, r->size));
+        mesh->shade.reserve(mesh->positions.size());
+        for (size_t i = 0; i < mesh->positions.size(); ++i)
+            mesh->shade.push_back(light.at(centre + mesh->positions[i], mesh->normals[i]));
+        GameObject& go = MakeObject(scene, "BakedPlate", &parent, centre);
+        MeshRenderer& baked = go.addComponent<MeshRenderer>();
+        baked.shape = MeshShape::Model;
+        baked.mesh = std::move(mesh);
+        baked.color = r->color;
+        baked.material = r->material;
+        baked.isStatic = true;
+        baked.minQuality = RenderQuality::Medium;
+        r->maxQuality = RenderQuality::Low;
+    }
+}
+
+void LightTheHouse(Scene& scene, const Palette& palette) {
     auto& look = scene.system<RenderSettings>();
-    look.occlusionMap = OcclusionMap(plan);
-    look.occlusionOrigin = {0.0f, 0.0f};
-    look.occlusionSize = {static_cast<float>(plan.width) * plan.cellSize,
-                          static_cast<float>(plan.depth) * plan.cellSize};
-    look.floorHeight = plan.floorHeight;
-    look.floorCount = plan.floorCount();
+    look.bakedHouse = true;
     look.moonColor = palette.moon;
     if (palette.lampFlicker <= 0.0f) return;
     int index = 0;
@@ -356,6 +335,113 @@ void DrawMap(Scene& scene, const HousePlan& plan) {
 
 }  // namespace
 
+namespace {
+
+bool IsIndoor(CellKind k) {
+    return k == CellKind::Floor || k == CellKind::Wall || k == CellKind::Door || k == CellKind::LockedDoor ||
+           k == CellKind::Bed || k == CellKind::Window || k == CellKind::Stairs;
+}
+
+// Directions over the hemisphere round +y, spread so each stands for as much light falling on
+// a flat surface (cosine weighted): a golden-angle spiral over the disc, lifted.
+constexpr int kShadeRays = 24;
+constexpr int kShadeSteps = 5;
+
+std::array<Vector3, kShadeRays> HemisphereRays() {
+    std::array<Vector3, kShadeRays> rays{};
+    const float golden = 2.39996323f;
+    for (int i = 0; i < kShadeRays; ++i) {
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(kShadeRays));
+        const float a = golden * static_cast<float>(i);
+        rays[static_cast<size_t>(i)] = {r * std::cos(a), std::sqrt(1.0f - r * r), r * std::sin(a)};
+    }
+    return rays;
+}
+
+}  // namespace
+
+BakedLight::BakedLight(const HousePlan& plan) : plan_(plan) {
+    for (int f = 0; f < plan.floorCount(); ++f)
+        for (int y = 0; y < plan.depth; ++y)
+            for (int x = 0; x < plan.width; ++x)
+                if (plan.at(CellPos{f, x, y}).kind == CellKind::Window)
+                    panes_.push_back(plan.centre(CellPos{f, x, y}) +
+                                     Vector3{0.0f, (kSillHeight + kWindowTop) * 0.5f, 0.0f});
+}
+
+// The floor's slab above a cell, or the ceiling the house builder closes a room with.
+bool BakedLight::slabAt(int floor, int x, int y) const {
+    const CellKind here = plan_.at(CellPos{floor, x, y}).kind, above = plan_.at(CellPos{floor + 1, x, y}).kind;
+    if (IsIndoor(above)) return true;
+    return IsIndoor(here) && here != CellKind::Stairs && (above == CellKind::Empty || above == CellKind::Outside);
+}
+
+bool BakedLight::solid(Vector3 p) const {
+    if (p.y < 0.0f) return true;  // the ground
+    const auto f = static_cast<int>(std::floor(p.y / plan_.floorHeight));
+    if (f >= plan_.floorCount()) return false;
+    const float up = p.y - static_cast<float>(f) * plan_.floorHeight;
+    const CellPos cell{f, static_cast<int>(std::floor(p.x / plan_.cellSize)),
+                       static_cast<int>(std::floor(p.z / plan_.cellSize))};
+    if (up > plan_.floorHeight - kSlab && slabAt(f, cell.x, cell.y)) return true;
+    switch (plan_.at(cell).kind) {
+        case CellKind::Wall: return true;
+        case CellKind::Window: return up < kSillHeight || up > kWindowTop;
+        case CellKind::Door:
+        case CellKind::LockedDoor: return up > kDoorHeight;
+        default: break;
+    }
+    return plan_.bedAt(cell) >= 0 && up > kBedBottom && up < kBedTop;
+}
+
+// Rays over the hemisphere: each that meets something solid within reach takes away light,
+// the more the nearer.
+float BakedLight::ambient(Vector3 from, Vector3 normal) const {
+    static const std::array<Vector3, kShadeRays> kRays = HemisphereRays();
+    const Vector3 side = std::abs(normal.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    const Vector3 t = glm::normalize(glm::cross(side, normal)), b = glm::cross(normal, t);
+    float blocked = 0.0f;
+    for (const Vector3& ray : kRays) {
+        const Vector3 dir = t * ray.x + normal * ray.y + b * ray.z;
+        for (int step = 0; step < kShadeSteps; ++step) {
+            const float d = kShadeReach * (static_cast<float>(step) + 0.5f) / static_cast<float>(kShadeSteps);
+            if (!solid(from + dir * d)) continue;
+            blocked += 1.0f - d / kShadeReach;
+            break;
+        }
+    }
+    return std::clamp(1.0f - blocked / static_cast<float>(kShadeRays), 0.25f, 1.0f);
+}
+
+// Each window near by in sight of the point, nearer and more face on giving more.
+float BakedLight::moonlight(Vector3 from, Vector3 normal) const {
+    float moon = 0.0f;
+    for (const Vector3& pane : panes_) {
+        const Vector3 to = pane - from;
+        const float d = glm::length(to);
+        if (d > kMoonReach || d < 1e-3f || std::abs(to.y) > plan_.floorHeight) continue;
+        const float facing = glm::dot(normal, to / d);
+        if (facing <= 0.0f) continue;
+        bool seen = true;
+        for (float t = 0.1f; t < 0.85f && seen; t += 0.125f) seen = !solid(from + to * t);
+        if (!seen) continue;
+        const float near = 1.0f - d / kMoonReach;
+        moon += near * near * (0.3f + 0.7f * facing);
+    }
+    return std::min(moon, 1.0f);
+}
+
+Vector2 BakedLight::at(Vector3 position, Vector3 normal) const {
+    const Vector3 from = position + normal * 0.01f;
+    // A face against another box is never seen. A vertex on a seam is solid on one side only.
+    const Vector3 t = std::abs(normal.y) < 0.9f ? Vector3(0, 0.05f, 0) : Vector3(0.05f, 0, 0);
+    const Vector3 b = glm::cross(normal, t);
+    bool hidden = true;
+    for (const Vector3 side : {t + b, t - b, -t + b, -t - b}) hidden = hidden && solid(from + side);
+    if (hidden) return {1.0f, 0.0f};
+    return {ambient(from, normal), moonlight(from, normal)};
+}
+
 void DressHouse(Scene& scene, const LevelDescription& level) {
     Engine& engine = scene.engine();
     const Renderer* renderer = engine.findService<Renderer>();
@@ -369,7 +455,8 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     GameObject& dressing = scene.createObject("Dressing");
     AddSkirting(scene, dressing, plan);
     AddFrames(scene, dressing, plan);
-    LightTheHouse(scene, plan, palette);
+    BakePlates(scene, dressing, plan);
+    LightTheHouse(scene, palette);
     DrawMap(scene, plan);
     AddComponent(scene.createObject("ChaseTension"), "ChaseTension");
 }

@@ -1,14 +1,40 @@
 #pragma once
 // The house's look beyond its plain boxes, for the medium and high qualities: the plan's
 // palette of generated materials laid on its surfaces, skirting boards and door and window
-// frames, a map of where walls and furniture shade the light and where windows let the moon in,
+// frames, the light that corners, furniture and windows give baked into the house's vertices,
 // and the map drawn from the plan with the player as an arrow. The plain look is left as it was.
 // Nothing is dressed headless: nobody would see it.
+#include <vector>
+
+#include "platform/core/Math.h"
+
 namespace hh {
 
 class Scene;
+struct HousePlan;
 struct LevelDescription;
 
 void DressHouse(Scene& scene, const LevelDescription& level);
+
+// The light a point of the house's surface gets from its plan alone: how much of the ambient
+// light reaches it past the walls, slabs and beds near by, and how much moonlight its windows
+// let in.
+class BakedLight {
+public:
+    explicit BakedLight(const HousePlan& plan);
+    // x: the ambient share, 1 in the open, less in corners and under beds; y: moonlight 0..1.
+    // `position` on the surface (metres), `normal` out of it.
+    Vector2 at(Vector3 position, Vector3 normal) const;
+    // Whether the plan has something solid at `p` (metres).
+    bool solid(Vector3 p) const;
+
+private:
+    float ambient(Vector3 from, Vector3 normal) const;
+    float moonlight(Vector3 from, Vector3 normal) const;
+    bool slabAt(int floor, int x, int y) const;
+
+    const HousePlan& plan_;
+    std::vector<Vector3> panes_;  // each window's middle
+};
 
 }  // namespace hh
