@@ -37,6 +37,8 @@ constexpr float kBedBottom = 0.35f, kBedTop = 0.7f;      // the bed's frame and 
 constexpr float kNearFloor = 0.4f, kNearCeiling = 0.6f;  // where a wall's corner shading fades (m)
 constexpr float kShadeReach = 1.0f;                      // how far something solid still takes ambient light (m)
 constexpr float kMoonReach = 3.0f;                       // how far into a room a window's moonlight falls (m)
+constexpr float kBoardsPerDay = 0.04f;                   // the share of windows boarded up grows by this a day
+constexpr float kBoardedMoon = 0.35f;                    // the moonlight that gets past a boarded window's planks
 
 // Each plan's look: later days are darker, colder and more worn.
 struct Palette {
@@ -44,13 +46,27 @@ struct Palette {
     std::string_view wall, groundFloor, upperFloor, ceiling;
     Color moon;
     float lampFlicker;
+    float boarded;  // the share of its windows boarded up before the first day's boards
 };
 
 constexpr std::array kPalettes = {
-    Palette{"farmhouse", "wallpaper.rose", "floorboards", "floorboards", "plaster", {0.05f, 0.07f, 0.11f, 1.0f}, 0.0f},
-    Palette{
-        "townhouse", "wallpaper.green", "tiles.kitchen", "floorboards", "plaster", {0.03f, 0.04f, 0.07f, 1.0f}, 0.3f},
-    Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f},
+    Palette{"farmhouse",
+            "wallpaper.rose",
+            "floorboards",
+            "floorboards",
+            "plaster",
+            {0.05f, 0.07f, 0.11f, 1.0f},
+            0.0f,
+            0.0f},
+    Palette{"townhouse",
+            "wallpaper.green",
+            "tiles.kitchen",
+            "floorboards",
+            "plaster",
+            {0.03f, 0.04f, 0.07f, 1.0f},
+            0.3f,
+            0.1f},
+    Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f, 0.2f},
 };
 
 const Palette& PaletteFor(std::string_view plan) {
@@ -186,6 +202,69 @@ void AddFrames(Scene& scene, GameObject& parent, const HousePlan& plan) {
             }
 }
 
+// A window's boards: none, one loose plank, or boarded up.
+struct Boarding {
+    CellPos cell;
+    int planks = 0;
+};
+
+// The same number from a cell every run, 0..1.
+float CellHash(CellPos p) {
+    auto h = static_cast<std::uint32_t>(p.x) * 73856093u ^ static_cast<std::uint32_t>(p.y) * 19349663u ^
+             static_cast<std::uint32_t>(p.floor) * 83492791u;
+    h ^= h >> 13u;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15u;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+// Later days board up more of the house's windows. A window's boards stay from one day to the
+// next: each window has its own threshold, and the share only grows.
+int PlanksFor(const Palette& palette, int day, CellPos window) {
+    const float share = std::clamp(palette.boarded + kBoardsPerDay * static_cast<float>(day - 1), 0.0f, 0.8f);
+    const float h = CellHash(window);
+    return h < share ? 3 : (h < share * 1.6f ? 1 : 0);
+}
+
+std::vector<Boarding> PlanBoards(const HousePlan& plan, const Palette& palette, int day) {
+    std::vector<Boarding> boards;
+    for (int f = 0; f < plan.floorCount(); ++f)
+        for (int y = 0; y < plan.depth; ++y)
+            for (int x = 0; x < plan.width; ++x) {
+                const CellPos p{f, x, y};
+                if (plan.at(p).kind != CellKind::Window) continue;
+                if (const int planks = PlanksFor(palette, day, p); planks > 0) boards.push_back({p, planks});
+            }
+    return boards;
+}
+
+// Planks nailed over the window from the room's side (the glass hides the outside), across
+// its frame: three a boarded window, each a little askew; a worn one has a single plank
+// hanging across it. Looks only: the window breaks and lets things through as before.
+void AddBoards(Scene& scene, GameObject& parent, const HousePlan& plan, const std::vector<Boarding>& boards) {
+    for (const Boarding& b : boards) {
+        const PlanCell& cell = plan.at(b.cell);
+        const bool spansX = cell.axis == Axis::NorthSouth;  // the pane spans x: its faces look north and south
+        const CellPos ahead =
+            spansX ? CellPos{b.cell.floor, b.cell.x, b.cell.y + 1} : CellPos{b.cell.floor, b.cell.x + 1, b.cell.y};
+        const CellKind beyond = plan.at(ahead).kind;
+        const float out = beyond == CellKind::Outside || beyond == CellKind::Empty ? -1.0f : 1.0f;
+        const Vector3 normal = spansX ? Vector3{0, 0, out} : Vector3{out, 0, 0};
+        const Vector3 face = plan.centre(b.cell) + normal * (plan.cellSize * 0.5f + kTrim + 0.015f);
+        const float pane = kWindowTop - kSillHeight, seed = CellHash(b.cell);
+        for (int i = 0; i < b.planks; ++i) {
+            const float up = kSillHeight + pane * (static_cast<float>(i) + 0.5f) / static_cast<float>(b.planks);
+            const float tilt = b.planks == 1 ? 24.0f : 9.0f * (CellHash({i, b.cell.x, b.cell.y}) - 0.5f + seed * 0.3f);
+            const Vector3 size =
+                spansX ? Vector3{plan.cellSize + 0.2f, 0.15f, 0.025f} : Vector3{0.025f, 0.15f, plan.cellSize + 0.2f};
+            GameObject& go = MakeObject(scene, "Plank", &parent, face + Vector3{0, up, 0}, AngleAxis(tilt, normal));
+            MeshRenderer& r = AddBoxLook(go, size, {0.3f, 0.24f, 0.18f, 1.0f}, true);
+            r.minQuality = RenderQuality::Medium;
+            r.material = HouseMaterial("wood.bare");
+        }
+    }
+}
+
 // The house's plain boxes that get baked light: from medium up they are drawn as copies cut
 // into cell-sized pieces, so the light can change from one cell's edge to the next.
 bool IsPlate(std::string_view name) {
@@ -213,8 +292,11 @@ std::array<std::vector<float>, 3> PlateCuts(const HousePlan& plan, Vector3 centr
 
 // From medium up each plate is drawn by a cut copy with the house's light baked into it; the
 // plain look keeps the box as it was.
-void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan) {
-    const BakedLight light(plan);
+void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan, const std::vector<Boarding>& boards) {
+    std::vector<CellPos> boarded;
+    for (const Boarding& b : boards)
+        if (b.planks > 1) boarded.push_back(b.cell);
+    const BakedLight light(plan, boarded);
     for (MeshRenderer* r : scene.findComponents<MeshRenderer>(true)) {
         if (!r->isStatic || r->shape != MeshShape::Box || !IsPlate(r->gameObject().name())) continue;
         const Vector3 centre = r->transform().position();
@@ -360,13 +442,16 @@ std::array<Vector3, kShadeRays> HemisphereRays() {
 
 }  // namespace
 
-BakedLight::BakedLight(const HousePlan& plan) : plan_(plan) {
+BakedLight::BakedLight(const HousePlan& plan, const std::vector<CellPos>& boarded) : plan_(plan) {
     for (int f = 0; f < plan.floorCount(); ++f)
         for (int y = 0; y < plan.depth; ++y)
-            for (int x = 0; x < plan.width; ++x)
-                if (plan.at(CellPos{f, x, y}).kind == CellKind::Window)
-                    panes_.push_back(plan.centre(CellPos{f, x, y}) +
-                                     Vector3{0.0f, (kSillHeight + kWindowTop) * 0.5f, 0.0f});
+            for (int x = 0; x < plan.width; ++x) {
+                const CellPos p{f, x, y};
+                if (plan.at(p).kind != CellKind::Window) continue;
+                const bool shut = std::find(boarded.begin(), boarded.end(), p) != boarded.end();
+                panes_.push_back({plan.centre(p) + Vector3{0.0f, (kSillHeight + kWindowTop) * 0.5f, 0.0f},
+                                  shut ? kBoardedMoon : 1.0f});
+            }
 }
 
 // The floor's slab above a cell, or the ceiling the house builder closes a room with.
@@ -416,8 +501,8 @@ float BakedLight::ambient(Vector3 from, Vector3 normal) const {
 // Each window near by in sight of the point, nearer and more face on giving more.
 float BakedLight::moonlight(Vector3 from, Vector3 normal) const {
     float moon = 0.0f;
-    for (const Vector3& pane : panes_) {
-        const Vector3 to = pane - from;
+    for (const Pane& pane : panes_) {
+        const Vector3 to = pane.middle - from;
         const float d = glm::length(to);
         if (d > kMoonReach || d < 1e-3f || std::abs(to.y) > plan_.floorHeight) continue;
         const float facing = glm::dot(normal, to / d);
@@ -426,7 +511,7 @@ float BakedLight::moonlight(Vector3 from, Vector3 normal) const {
         for (float t = 0.1f; t < 0.85f && seen; t += 0.125f) seen = !solid(from + to * t);
         if (!seen) continue;
         const float near = 1.0f - d / kMoonReach;
-        moon += near * near * (0.3f + 0.7f * facing);
+        moon += near * near * (0.3f + 0.7f * facing) * pane.open;
     }
     return std::min(moon, 1.0f);
 }
@@ -442,6 +527,11 @@ Vector2 BakedLight::at(Vector3 position, Vector3 normal) const {
     return {ambient(from, normal), moonlight(from, normal)};
 }
 
+int WindowPlanks(const LevelDescription& level, CellPos window) {
+    if (!level.plan || level.plan->at(window).kind != CellKind::Window) return 0;
+    return PlanksFor(PaletteFor(level.plan->name), level.number, window);
+}
+
 void DressHouse(Scene& scene, const LevelDescription& level) {
     Engine& engine = scene.engine();
     const Renderer* renderer = engine.findService<Renderer>();
@@ -455,7 +545,9 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     GameObject& dressing = scene.createObject("Dressing");
     AddSkirting(scene, dressing, plan);
     AddFrames(scene, dressing, plan);
-    BakePlates(scene, dressing, plan);
+    const std::vector<Boarding> boards = PlanBoards(plan, palette, level.number);
+    AddBoards(scene, dressing, plan, boards);
+    BakePlates(scene, dressing, plan, boards);
     LightTheHouse(scene, palette);
     DrawMap(scene, plan);
     AddComponent(scene.createObject("ChaseTension"), "ChaseTension");

@@ -7,21 +7,26 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "scenes/LevelFile.h"
 
 namespace hh {
 
 class Scene;
-struct HousePlan;
 struct LevelDescription;
 
 void DressHouse(Scene& scene, const LevelDescription& level);
+
+// The planks the dressing nails over a window of the day's house: 0 none, 1 a loose one, 3 it
+// is boarded up. Later days of a plan board up more; a boarded window stays so.
+int WindowPlanks(const LevelDescription& level, CellPos window);
 
 // The light a point of the house's surface gets from its plan alone: how much of the ambient
 // light reaches it past the walls, slabs and beds near by, and how much moonlight its windows
 // let in.
 class BakedLight {
 public:
-    explicit BakedLight(const HousePlan& plan);
+    // Boarded windows let in only a little of the moon.
+    explicit BakedLight(const HousePlan& plan, const std::vector<CellPos>& boarded = {});
     // x: the ambient share, 1 in the open, less in corners and under beds; y: moonlight 0..1.
     // `position` on the surface (metres), `normal` out of it.
     Vector2 at(Vector3 position, Vector3 normal) const;
@@ -34,7 +39,11 @@ private:
     bool slabAt(int floor, int x, int y) const;
 
     const HousePlan& plan_;
-    std::vector<Vector3> panes_;  // each window's middle
+    struct Pane {
+        Vector3 middle;
+        float open;  // the share of its moonlight that gets in
+    };
+    std::vector<Pane> panes_;
 };
 
 }  // namespace hh

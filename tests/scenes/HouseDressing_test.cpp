@@ -1,8 +1,13 @@
-// The light baked into the house's vertices from its plan alone.
+// The light baked into the house's vertices from its plan alone, and the boards over its
+// windows on later days.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 #include "scenes/HouseDressing.h"
 #include "scenes/LevelFile.h"
+#include "scenes/LevelLibrary.h"
 
 namespace hh::test {
 namespace {
@@ -88,6 +93,45 @@ TEST_F(BakedLightTest, ThePlanIsSolidWhereTheHouseBuilderPutsSomething) {
         {{6.5f, 3.5f, 3.5f}, false},  // above the roof
     };
     for (const Point& p : points) EXPECT_EQ(light.solid(p.at), p.solid) << p.at.x << ", " << p.at.y << ", " << p.at.z;
+}
+
+TEST(WindowBoardsTest, LaterDaysBoardUpMoreWindowsAndABoardedOneStaysSo) {
+    LevelError error;
+    auto library = LoadAllLevels(HH_SOURCE_DATA_DIR, error);
+    ASSERT_TRUE(library) << error.describe();
+    std::map<std::string, std::vector<const LevelDescription*>> byPlan;  // each plan's days in order
+    for (const LevelDescription& level : library->levels) byPlan[level.planName].push_back(&level);
+    int boardedOnTheLastDay = 0, windows = 0;
+    for (const auto& [name, days] : byPlan) {
+        SCOPED_TRACE(name);
+        const HousePlan& plan = *days.front()->plan;
+        for (int f = 0; f < plan.floorCount(); ++f)
+            for (int y = 0; y < plan.depth; ++y)
+                for (int x = 0; x < plan.width; ++x) {
+                    const CellPos p{f, x, y};
+                    if (plan.at(p).kind != CellKind::Window) {
+                        EXPECT_EQ(WindowPlanks(*days.front(), p), 0) << "boards go on windows only";
+                        continue;
+                    }
+                    int before = 0;
+                    for (const LevelDescription* day : days) {
+                        const int planks = WindowPlanks(*day, p);
+                        EXPECT_TRUE(planks == 0 || planks == 1 || planks == 3);
+                        EXPECT_TRUE(before < 3 || planks == 3)
+                            << "day " << day->number << " unboarded " << x << "," << y;
+                        before = planks;
+                        if (day->number == 1) {
+                            EXPECT_EQ(planks, 0) << "the first day's windows are whole";
+                        }
+                    }
+                    if (days.back()->number == 15) {
+                        ++windows;
+                        boardedOnTheLastDay += before == 3;
+                    }
+                }
+    }
+    EXPECT_GT(boardedOnTheLastDay, 0) << "the last day looks shut in";
+    EXPECT_LT(boardedOnTheLastDay, windows) << "some windows still let the moon in";
 }
 
 }  // namespace
