@@ -204,7 +204,7 @@ constexpr float kKeepsUp = 1.0f / 55.0f;   // seconds: a median frame this short
 void ComfortDevices::chooseQuality(Renderer* renderer) {
     // Only a day's house tells what the game costs; the menus cost nothing.
     const RenderSettings* look = engine_.activeScene().findSystem<RenderSettings>();
-    if (!renderer->ready() || !look || !look->occlusionMap) return;
+    if (!renderer->ready() || !look || !look->bakedHouse) return;
     if (!trial_) trial_ = QualityTrial{};
     // The day's first frames (loading's hitches) and the first after a change (merging and
     // uploading) say nothing of the steady cost: they are left out.

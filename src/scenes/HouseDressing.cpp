@@ -28,10 +28,17 @@ namespace {
 constexpr float kDoorHeight = 2.25f;
 constexpr float kSillHeight = 0.9f;
 constexpr float kWindowTop = 2.1f;
-constexpr float kSkirting = 0.12f;    // skirting board height (m)
-constexpr float kTrim = 0.025f;       // how far boards and frames stand off the wall (m)
-constexpr float kFrameWidth = 0.09f;  // door and window frame width (m)
-constexpr int kMapTexels = 8;         // texels a cell of the occlusion map and the drawn map
+constexpr float kSkirting = 0.12f;                       // skirting board height (m)
+constexpr float kTrim = 0.025f;                          // how far boards and frames stand off the wall (m)
+constexpr float kFrameWidth = 0.09f;                     // door and window frame width (m)
+constexpr int kMapTexels = 8;                            // texels a cell of the drawn map
+constexpr float kSlab = 0.2f;                            // floor and ceiling thickness (m)
+constexpr float kBedBottom = 0.35f, kBedTop = 0.7f;      // the bed's frame and mattress above the floor (m)
+constexpr float kNearFloor = 0.4f, kNearCeiling = 0.6f;  // where a wall's corner shading fades (m)
+constexpr float kShadeReach = 1.0f;                      // how far something solid still takes ambient light (m)
+constexpr float kMoonReach = 3.0f;                       // how far into a room a window's moonlight falls (m)
+constexpr float kBoardsPerDay = 0.04f;                   // the share of windows boarded up grows by this a day
+constexpr float kBoardedMoon = 0.35f;                    // the moonlight that gets past a boarded window's planks
 
 // Each plan's look: later days are darker, colder and more worn.
 struct Palette {
@@ -39,13 +46,27 @@ struct Palette {
     std::string_view wall, groundFloor, upperFloor, ceiling;
     Color moon;
     float lampFlicker;
+    float boarded;  // the share of its windows boarded up before the first day's boards
 };
 
 constexpr std::array kPalettes = {
-    Palette{"farmhouse", "wallpaper.rose", "floorboards", "floorboards", "plaster", {0.05f, 0.07f, 0.11f, 1.0f}, 0.0f},
-    Palette{
-        "townhouse", "wallpaper.green", "tiles.kitchen", "floorboards", "plaster", {0.03f, 0.04f, 0.07f, 1.0f}, 0.3f},
-    Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f},
+    Palette{"farmhouse",
+            "wallpaper.rose",
+            "floorboards",
+            "floorboards",
+            "plaster",
+            {0.05f, 0.07f, 0.11f, 1.0f},
+            0.0f,
+            0.0f},
+    Palette{"townhouse",
+            "wallpaper.green",
+            "tiles.kitchen",
+            "floorboards",
+            "plaster",
+            {0.03f, 0.04f, 0.07f, 1.0f},
+            0.3f,
+            0.1f},
+    Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f, 0.2f},
 };
 
 const Palette& PaletteFor(std::string_view plan) {
@@ -181,83 +202,123 @@ void AddFrames(Scene& scene, GameObject& parent, const HousePlan& plan) {
             }
 }
 
-// A floor's grid as a picture of w x h values, blurred by boxes that stop at its edges.
-struct Grid {
-    int w = 0, h = 0;
-    std::vector<float> v;
-    Grid(int width, int height)
-        : w(width), h(height), v(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f) {}
-    float& at(int x, int y) { return v[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
-    float get(int x, int y) const {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return v[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    }
-    void blur(int radius) {
-        for (int pass = 0; pass < 2; ++pass)
-            for (bool alongX : {true, false}) {
-                Grid out(w, h);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        float sum = 0.0f;
-                        for (int k = -radius; k <= radius; ++k) sum += alongX ? get(x + k, y) : get(x, y + k);
-                        out.at(x, y) = sum / static_cast<float>(2 * radius + 1);
-                    }
-                v = std::move(out.v);
-            }
-    }
+// A window's boards: none, one loose plank, or boarded up.
+struct Boarding {
+    CellPos cell;
+    int planks = 0;
 };
 
-// Walls near by (red), a window's moonlight (green) and beds near by (blue), each floor a block
-// of rows, the first floor at the top.
-std::shared_ptr<Texture> OcclusionMap(const HousePlan& plan) {
-    const int w = plan.width * kMapTexels, h = plan.depth * kMapTexels;
-    std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4 *
-                                   static_cast<size_t>(plan.floorCount()));
-    for (int f = 0; f < plan.floorCount(); ++f) {
-        Grid walls(w, h), moon(w, h), beds(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const CellPos p{f, x / kMapTexels, y / kMapTexels};
-                const CellKind k = plan.at(p).kind;
-                walls.at(x, y) = k == CellKind::Wall || k == CellKind::Window ? 1.0f : 0.0f;
-                moon.at(x, y) = k == CellKind::Window ? 1.0f : 0.0f;
-                beds.at(x, y) = plan.bedAt(p) >= 0 ? 1.0f : 0.0f;
-            }
-        walls.blur(kMapTexels / 2);
-        moon.blur(kMapTexels * 2);
-        beds.blur(kMapTexels / 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t i = ((static_cast<size_t>(f) * static_cast<size_t>(h) + static_cast<size_t>(y)) *
-                                      static_cast<size_t>(w) +
-                                  static_cast<size_t>(x)) *
-                                 4;
-                const auto byte = [](float value) {
-                    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-                };
-                rgba[i] = byte(walls.at(x, y) * 1.6f);
-                rgba[i + 1] = byte(moon.at(x, y) * 4.0f);
-                rgba[i + 2] = byte(beds.at(x, y) * 1.5f);
-                rgba[i + 3] = 255;
-            }
-    }
-    auto t = std::make_shared<Texture>();
-    t->setAssetName("house.occlusion");
-    t->width = w;
-    t->height = h * plan.floorCount();
-    t->pixels = std::move(rgba);
-    return t;
+// The same number from a cell every run, 0..1.
+float CellHash(CellPos p) {
+    auto h = static_cast<std::uint32_t>(p.x) * 73856093u ^ static_cast<std::uint32_t>(p.y) * 19349663u ^
+             static_cast<std::uint32_t>(p.floor) * 83492791u;
+    h ^= h >> 13u;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15u;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
 }
 
-void LightTheHouse(Scene& scene, const HousePlan& plan, const Palette& palette) {
+// Later days board up more of the house's windows. A window's boards stay from one day to the
+// next: each window has its own threshold, and the share only grows.
+int PlanksFor(const Palette& palette, int day, CellPos window) {
+    const float share = std::clamp(palette.boarded + kBoardsPerDay * static_cast<float>(day - 1), 0.0f, 0.8f);
+    const float h = CellHash(window);
+    return h < share ? 3 : (h < share * 1.6f ? 1 : 0);
+}
+
+std::vector<Boarding> PlanBoards(const HousePlan& plan, const Palette& palette, int day) {
+    std::vector<Boarding> boards;
+    for (int f = 0; f < plan.floorCount(); ++f)
+        for (int y = 0; y < plan.depth; ++y)
+            for (int x = 0; x < plan.width; ++x) {
+                const CellPos p{f, x, y};
+                if (plan.at(p).kind != CellKind::Window) continue;
+                if (const int planks = PlanksFor(palette, day, p); planks > 0) boards.push_back({p, planks});
+            }
+    return boards;
+}
+
+// Planks nailed over the window from the room's side (the glass hides the outside), across
+// its frame: three a boarded window, each a little askew; a worn one has a single plank
+// hanging across it. Looks only: the window breaks and lets things through as before.
+void AddBoards(Scene& scene, GameObject& parent, const HousePlan& plan, const std::vector<Boarding>& boards) {
+    for (const Boarding& b : boards) {
+        const PlanCell& cell = plan.at(b.cell);
+        const bool spansX = cell.axis == Axis::NorthSouth;  // the pane spans x: its faces look north and south
+        const CellPos ahead =
+            spansX ? CellPos{b.cell.floor, b.cell.x, b.cell.y + 1} : CellPos{b.cell.floor, b.cell.x + 1, b.cell.y};
+        const CellKind beyond = plan.at(ahead).kind;
+        const float out = beyond == CellKind::Outside || beyond == CellKind::Empty ? -1.0f : 1.0f;
+        const Vector3 normal = spansX ? Vector3{0, 0, out} : Vector3{out, 0, 0};
+        const Vector3 face = plan.centre(b.cell) + normal * (plan.cellSize * 0.5f + kTrim + 0.015f);
+        const float pane = kWindowTop - kSillHeight, seed = CellHash(b.cell);
+        for (int i = 0; i < b.planks; ++i) {
+            const float up = kSillHeight + pane * (static_cast<float>(i) + 0.5f) / static_cast<float>(b.planks);
+            const float tilt = b.planks == 1 ? 24.0f : 9.0f * (CellHash({i, b.cell.x, b.cell.y}) - 0.5f + seed * 0.3f);
+            const Vector3 size =
+                spansX ? Vector3{plan.cellSize + 0.2f, 0.15f, 0.025f} : Vector3{0.025f, 0.15f, plan.cellSize + 0.2f};
+            GameObject& go = MakeObject(scene, "Plank", &parent, face + Vector3{0, up, 0}, AngleAxis(tilt, normal));
+            MeshRenderer& r = AddBoxLook(go, size, {0.3f, 0.24f, 0.18f, 1.0f}, true);
+            r.minQuality = RenderQuality::Medium;
+            r.material = HouseMaterial("wood.bare");
+        }
+    }
+}
+
+// The house's plain boxes that get baked light: from medium up they are drawn as copies cut
+// into cell-sized pieces, so the light can change from one cell's edge to the next.
+bool IsPlate(std::string_view name) {
+    static constexpr std::string_view kPlates[] = {"Floor",  "Ground",    "Ceiling", "Wall", "Sill",
+                                                   "Lintel", "WindowTop", "Step",    "Yard"};
+    return std::find(std::begin(kPlates), std::end(kPlates), name) != std::end(kPlates);
+}
+
+// Cuts at each cell's edges and, up each floor, near its floor and its ceiling: where corners
+// darken. Local to a box centred at `centre` (metres).
+std::array<std::vector<float>, 3> PlateCuts(const HousePlan& plan, Vector3 centre, Vector3 size) {
+    std::array<std::vector<float>, 3> cuts;
+    const Vector3 lo = centre - size * 0.5f, hi = centre + size * 0.5f;
+    for (int axis : {0, 2}) {
+        const auto first = static_cast<int>(std::ceil(lo[axis] / plan.cellSize));
+        for (int i = first; static_cast<float>(i) * plan.cellSize < hi[axis]; ++i)
+            cuts[static_cast<size_t>(axis)].push_back(static_cast<float>(i) * plan.cellSize - centre[axis]);
+    }
+    for (int f = 0; f <= plan.floorCount(); ++f) {
+        const float base = static_cast<float>(f) * plan.floorHeight;
+        for (float up : {0.0f, kNearFloor, plan.floorHeight - kNearCeiling}) cuts[1].push_back(base + up - centre.y);
+    }
+    return cuts;
+}
+
+// From medium up each plate is drawn by a cut copy with the house's light baked into it; the
+// plain look keeps the box as it was.
+void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan, const std::vector<Boarding>& boards) {
+    std::vector<CellPos> boarded;
+    for (const Boarding& b : boards)
+        if (b.planks > 1) boarded.push_back(b.cell);
+    const BakedLight light(plan, boarded);
+    for (MeshRenderer* r : scene.findComponents<MeshRenderer>(true)) {
+        if (!r->isStatic || r->shape != MeshShape::Box || !IsPlate(r->gameObject().name())) continue;
+        const Vector3 centre = r->transform().position();
+        std::shared_ptr<Mesh> mesh = BuildCutBox(r->size, PlateCuts(plan, centre, r->size));
+        mesh->shade.reserve(mesh->positions.size());
+        for (size_t i = 0; i < mesh->positions.size(); ++i)
+            mesh->shade.push_back(light.at(centre + mesh->positions[i], mesh->normals[i]));
+        GameObject& go = MakeObject(scene, "BakedPlate", &parent, centre);
+        MeshRenderer& baked = go.addComponent<MeshRenderer>();
+        baked.shape = MeshShape::Model;
+        baked.mesh = std::move(mesh);
+        baked.color = r->color;
+        baked.material = r->material;
+        baked.isStatic = true;
+        baked.minQuality = RenderQuality::Medium;
+        r->maxQuality = RenderQuality::Low;
+    }
+}
+
+void LightTheHouse(Scene& scene, const Palette& palette) {
     auto& look = scene.system<RenderSettings>();
-    look.occlusionMap = OcclusionMap(plan);
-    look.occlusionOrigin = {0.0f, 0.0f};
-    look.occlusionSize = {static_cast<float>(plan.width) * plan.cellSize,
-                          static_cast<float>(plan.depth) * plan.cellSize};
-    look.floorHeight = plan.floorHeight;
-    look.floorCount = plan.floorCount();
+    look.bakedHouse = true;
     look.moonColor = palette.moon;
     if (palette.lampFlicker <= 0.0f) return;
     int index = 0;
@@ -356,6 +417,121 @@ void DrawMap(Scene& scene, const HousePlan& plan) {
 
 }  // namespace
 
+namespace {
+
+bool IsIndoor(CellKind k) {
+    return k == CellKind::Floor || k == CellKind::Wall || k == CellKind::Door || k == CellKind::LockedDoor ||
+           k == CellKind::Bed || k == CellKind::Window || k == CellKind::Stairs;
+}
+
+// Directions over the hemisphere round +y, spread so each stands for as much light falling on
+// a flat surface (cosine weighted): a golden-angle spiral over the disc, lifted.
+constexpr int kShadeRays = 24;
+constexpr int kShadeSteps = 5;
+
+std::array<Vector3, kShadeRays> HemisphereRays() {
+    std::array<Vector3, kShadeRays> rays{};
+    const float golden = 2.39996323f;
+    for (int i = 0; i < kShadeRays; ++i) {
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(kShadeRays));
+        const float a = golden * static_cast<float>(i);
+        rays[static_cast<size_t>(i)] = {r * std::cos(a), std::sqrt(1.0f - r * r), r * std::sin(a)};
+    }
+    return rays;
+}
+
+}  // namespace
+
+BakedLight::BakedLight(const HousePlan& plan, const std::vector<CellPos>& boarded) : plan_(plan) {
+    for (int f = 0; f < plan.floorCount(); ++f)
+        for (int y = 0; y < plan.depth; ++y)
+            for (int x = 0; x < plan.width; ++x) {
+                const CellPos p{f, x, y};
+                if (plan.at(p).kind != CellKind::Window) continue;
+                const bool shut = std::find(boarded.begin(), boarded.end(), p) != boarded.end();
+                panes_.push_back({plan.centre(p) + Vector3{0.0f, (kSillHeight + kWindowTop) * 0.5f, 0.0f},
+                                  shut ? kBoardedMoon : 1.0f});
+            }
+}
+
+// The floor's slab above a cell, or the ceiling the house builder closes a room with.
+bool BakedLight::slabAt(int floor, int x, int y) const {
+    const CellKind here = plan_.at(CellPos{floor, x, y}).kind, above = plan_.at(CellPos{floor + 1, x, y}).kind;
+    if (IsIndoor(above)) return true;
+    return IsIndoor(here) && here != CellKind::Stairs && (above == CellKind::Empty || above == CellKind::Outside);
+}
+
+bool BakedLight::solid(Vector3 p) const {
+    if (p.y < 0.0f) return true;  // the ground
+    const auto f = static_cast<int>(std::floor(p.y / plan_.floorHeight));
+    if (f >= plan_.floorCount()) return false;
+    const float up = p.y - static_cast<float>(f) * plan_.floorHeight;
+    const CellPos cell{f, static_cast<int>(std::floor(p.x / plan_.cellSize)),
+                       static_cast<int>(std::floor(p.z / plan_.cellSize))};
+    if (up > plan_.floorHeight - kSlab && slabAt(f, cell.x, cell.y)) return true;
+    switch (plan_.at(cell).kind) {
+        case CellKind::Wall: return true;
+        case CellKind::Window: return up < kSillHeight || up > kWindowTop;
+        case CellKind::Door:
+        case CellKind::LockedDoor: return up > kDoorHeight;
+        default: break;
+    }
+    return plan_.bedAt(cell) >= 0 && up > kBedBottom && up < kBedTop;
+}
+
+// Rays over the hemisphere: each that meets something solid within reach takes away light,
+// the more the nearer.
+float BakedLight::ambient(Vector3 from, Vector3 normal) const {
+    static const std::array<Vector3, kShadeRays> kRays = HemisphereRays();
+    const Vector3 side = std::abs(normal.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    const Vector3 t = glm::normalize(glm::cross(side, normal)), b = glm::cross(normal, t);
+    float blocked = 0.0f;
+    for (const Vector3& ray : kRays) {
+        const Vector3 dir = t * ray.x + normal * ray.y + b * ray.z;
+        for (int step = 0; step < kShadeSteps; ++step) {
+            const float d = kShadeReach * (static_cast<float>(step) + 0.5f) / static_cast<float>(kShadeSteps);
+            if (!solid(from + dir * d)) continue;
+            blocked += 1.0f - d / kShadeReach;
+            break;
+        }
+    }
+    return std::clamp(1.0f - blocked / static_cast<float>(kShadeRays), 0.25f, 1.0f);
+}
+
+// Each window near by in sight of the point, nearer and more face on giving more.
+float BakedLight::moonlight(Vector3 from, Vector3 normal) const {
+    float moon = 0.0f;
+    for (const Pane& pane : panes_) {
+        const Vector3 to = pane.middle - from;
+        const float d = glm::length(to);
+        if (d > kMoonReach || d < 1e-3f || std::abs(to.y) > plan_.floorHeight) continue;
+        const float facing = glm::dot(normal, to / d);
+        if (facing <= 0.0f) continue;
+        bool seen = true;
+        for (float t = 0.1f; t < 0.85f && seen; t += 0.125f) seen = !solid(from + to * t);
+        if (!seen) continue;
+        const float near = 1.0f - d / kMoonReach;
+        moon += near * near * (0.3f + 0.7f * facing) * pane.open;
+    }
+    return std::min(moon, 1.0f);
+}
+
+Vector2 BakedLight::at(Vector3 position, Vector3 normal) const {
+    const Vector3 from = position + normal * 0.01f;
+    // A face against another box is never seen. A vertex on a seam is solid on one side only.
+    const Vector3 t = std::abs(normal.y) < 0.9f ? Vector3(0, 0.05f, 0) : Vector3(0.05f, 0, 0);
+    const Vector3 b = glm::cross(normal, t);
+    bool hidden = true;
+    for (const Vector3 side : {t + b, t - b, -t + b, -t - b}) hidden = hidden && solid(from + side);
+    if (hidden) return {1.0f, 0.0f};
+    return {ambient(from, normal), moonlight(from, normal)};
+}
+
+int WindowPlanks(const LevelDescription& level, CellPos window) {
+    if (!level.plan || level.plan->at(window).kind != CellKind::Window) return 0;
+    return PlanksFor(PaletteFor(level.plan->name), level.number, window);
+}
+
 void DressHouse(Scene& scene, const LevelDescription& level) {
     Engine& engine = scene.engine();
     const Renderer* renderer = engine.findService<Renderer>();
@@ -369,7 +545,10 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     GameObject& dressing = scene.createObject("Dressing");
     AddSkirting(scene, dressing, plan);
     AddFrames(scene, dressing, plan);
-    LightTheHouse(scene, plan, palette);
+    const std::vector<Boarding> boards = PlanBoards(plan, palette, level.number);
+    AddBoards(scene, dressing, plan, boards);
+    BakePlates(scene, dressing, plan, boards);
+    LightTheHouse(scene, palette);
     DrawMap(scene, plan);
     AddComponent(scene.createObject("ChaseTension"), "ChaseTension");
 }

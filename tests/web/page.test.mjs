@@ -125,12 +125,10 @@ test("a day is drawn as on the desktop", async (t) => {
     const refused = phone.log.filter((l) => /RENDER: shader does not|GL_INVALID/.test(l));
     assert.deepEqual(refused, [], 'the look draws in WebGL2 without errors');
     // The same seed and frame times give the same run (the same quality trial, at high by frame
-    // 90): only rounding may differ. Day 1's first view now faces its room, where SwiftShader's
-    // WebGL draws dark wedges along the long floor and ceiling plates that reach past the eye
-    // (an open fault of the browser's picture: about 10% of the pixels, the desktop's are right).
-    // Until it is mended the check holds the rest of the picture.
+    // 90): only rounding may differ. SwiftShader once drew dark wedges along floor and ceiling
+    // plates that reached far past the eye; the richer looks now draw them in cell-sized pieces.
     const alike = shareAlike(web, desktop, 8);
-    assert.ok(alike > 0.85, `most pixels as on the desktop (${(alike * 100).toFixed(1)}% alike)`);
+    assert.ok(alike > 0.99, `the pixels as on the desktop (${(alike * 100).toFixed(1)}% alike)`);
   } finally {
     await phone.close();
     if (!process.env.HH_KEEP_PICTURES) fs.rmSync(out, { recursive: true, force: true });

@@ -42,6 +42,7 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec2 a_shade;
 
 uniform mat4 u_model;
 uniform mat4 u_viewProjection;
@@ -59,6 +60,7 @@ out vec2 v_materialUv;
 out vec3 v_tangent;
 out vec3 v_bitangent;
 out vec4 v_shadowPosition;
+out vec2 v_shade;
 // The depth-first pass and the lit pass must reach the very same depths.
 invariant gl_Position;
 
@@ -95,6 +97,7 @@ void main() {
     v_tangent = u_normalMatrix * t;
     v_bitangent = u_normalMatrix * b;
     v_shadowPosition = u_shadowMatrix * world;
+    v_shade = a_shade;
     gl_Position = u_viewProjection * world;
 }
 )";
@@ -114,6 +117,9 @@ in vec2 v_materialUv;
 in vec3 v_tangent;
 in vec3 v_bitangent;
 in vec4 v_shadowPosition;
+// Baked into the house's vertices: x the share of the ambient light that reaches the surface
+// (less in corners and under furniture), y a window's moonlight.
+in vec2 v_shade;
 out vec4 o_color;
 
 uniform sampler2D u_texture;
@@ -145,11 +151,6 @@ uniform sampler2D u_albedo;
 uniform sampler2D u_surface;
 uniform float u_specular;
 
-uniform bool u_occlusionOn;
-uniform sampler2D u_occlusion;
-uniform vec4 u_occlusionRect;  // x, z of the plan's corner; 1 / its width, 1 / its depth
-uniform float u_floorHeight;
-uniform float u_floorCount;
 uniform vec3 u_moonColor;
 
 uniform bool u_shadowOn;
@@ -186,21 +187,6 @@ float shadow() {
     return texture(u_shadowMap, p);
 }
 
-// The plan's map: red, walls near by; green, a window's moonlight; blue, furniture near by.
-// Corners where walls meet the floor or the ceiling, and the floor under a bed, come out darker.
-float occlusion(out float moon) {
-    moon = 0.0;
-    if (!u_occlusionOn) return 1.0;
-    float level = clamp(floor(v_worldPosition.y / u_floorHeight + 0.01), 0.0, u_floorCount - 1.0);
-    float h = v_worldPosition.y - level * u_floorHeight;
-    vec2 plan = (v_worldPosition.xz - u_occlusionRect.xy) * u_occlusionRect.zw;
-    vec3 m = texture(u_occlusion, vec2(plan.x, (level + clamp(plan.y, 0.0, 1.0)) / u_floorCount)).rgb;
-    float low = 1.0 - smoothstep(0.0, 0.7, h);
-    float high = smoothstep(u_floorHeight - 0.8, u_floorHeight, h);
-    moon = m.g;
-    return clamp(1.0 - m.r * (0.25 + 0.45 * low + 0.35 * high) - m.b * 0.6 * low, 0.25, 1.0);
-}
-
 void main() {
     vec4 base = texture(u_texture, v_uv) * v_color * u_tint;
     vec3 n = normalize(v_normal);
@@ -220,8 +206,8 @@ void main() {
         return;
     }
     if (!u_emissive) {
-        float moon;
-        float ao = occlusion(moon);
+        float ao = v_shade.x;
+        float moon = v_shade.y;
         vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
         float gloss = mix(48.0, 6.0, roughness);
         float shine = u_specular * (1.0 - roughness);

@@ -21,17 +21,61 @@ void AddQuad(MeshData& m, Vector3 centre, Vector3 u, Vector3 v, Vector3 normal) 
     for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
 }
 
-MeshData Box(Vector3 size) {
+struct Face {
+    Vector3 centre, u, v, normal;  // the two half-edges: u x v = the outward normal
+};
+
+std::array<Face, 6> BoxFaces(Vector3 size) {
     const Vector3 h = size * 0.5f;
+    return {Face{{h.x, 0, 0}, {0, 0, -h.z}, {0, h.y, 0}, {1, 0, 0}},
+            Face{{-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0}, {-1, 0, 0}},
+            Face{{0, h.y, 0}, {h.x, 0, 0}, {0, 0, -h.z}, {0, 1, 0}},
+            Face{{0, -h.y, 0}, {h.x, 0, 0}, {0, 0, h.z}, {0, -1, 0}},
+            Face{{0, 0, h.z}, {h.x, 0, 0}, {0, h.y, 0}, {0, 0, 1}},
+            Face{{0, 0, -h.z}, {-h.x, 0, 0}, {0, h.y, 0}, {0, 0, -1}}};
+}
+
+MeshData Box(Vector3 size) {
     MeshData m;
-    // Each face: centre, the two half-edges (u x v = outward normal).
-    AddQuad(m, {h.x, 0, 0}, {0, 0, -h.z}, {0, h.y, 0}, {1, 0, 0});
-    AddQuad(m, {-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0}, {-1, 0, 0});
-    AddQuad(m, {0, h.y, 0}, {h.x, 0, 0}, {0, 0, -h.z}, {0, 1, 0});
-    AddQuad(m, {0, -h.y, 0}, {h.x, 0, 0}, {0, 0, h.z}, {0, -1, 0});
-    AddQuad(m, {0, 0, h.z}, {h.x, 0, 0}, {0, h.y, 0}, {0, 0, 1});
-    AddQuad(m, {0, 0, -h.z}, {-h.x, 0, 0}, {0, h.y, 0}, {0, 0, -1});
+    for (const Face& f : BoxFaces(size)) AddQuad(m, f.centre, f.u, f.v, f.normal);
     return m;
+}
+
+// Where the cuts along an edge fall, 0..1 from the face's first corner along `edge` (a
+// half-edge along one axis), the ends included.
+std::vector<float> EdgeCuts(Vector3 corner, Vector3 edge, const std::array<std::vector<float>, 3>& cuts) {
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::abs(edge[a]) > std::abs(edge[axis])) axis = a;
+    std::vector<float> t{0.0f, 1.0f};
+    const float length = 2.0f * edge[axis];
+    if (std::abs(length) < 1e-6f) return t;
+    for (float c : cuts[static_cast<size_t>(axis)]) {
+        const float f = (c - corner[axis]) / length;
+        if (f > 1e-4f && f < 1.0f - 1e-4f) t.push_back(f);
+    }
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+// A face as a grid of quads; uvs in scene units as AddQuad's.
+void AddCutFace(Mesh& m, const Face& f, const std::array<std::vector<float>, 3>& cuts) {
+    const Vector3 corner = f.centre - f.u - f.v;
+    const std::vector<float> tu = EdgeCuts(corner, f.u, cuts), tv = EdgeCuts(corner, f.v, cuts);
+    const float su = 2.0f * glm::length(f.u), sv = 2.0f * glm::length(f.v);
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
+    for (float b : tv)
+        for (float a : tu) {
+            m.positions.push_back(corner + 2.0f * (f.u * a + f.v * b));
+            m.normals.push_back(f.normal);
+            m.uvs.emplace_back(su * a, sv * b);
+        }
+    const auto row = static_cast<std::uint32_t>(tu.size());
+    for (std::uint32_t j = 0; j + 1 < tv.size(); ++j)
+        for (std::uint32_t i = 0; i + 1 < row; ++i) {
+            const std::uint32_t a = base + j * row + i;
+            for (std::uint32_t k : {a, a + 1, a + 1 + row, a, a + 1 + row, a + row}) m.indices.push_back(k);
+        }
 }
 
 // A surface of revolution about y: `ring(i)` gives the radius and height of ring i, with the
@@ -163,6 +207,7 @@ MeshData BuildModel(const Mesh& mesh) {
         m.vertices[i].position = mesh.positions[i];
         m.vertices[i].normal = i < mesh.normals.size() ? mesh.normals[i] : Vector3(0.0f);
         m.vertices[i].uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0.0f);
+        if (i < mesh.shade.size()) m.vertices[i].shade = mesh.shade[i];
     }
     std::vector<std::uint32_t> tri = mesh.indices;
     if (tri.empty())
@@ -185,6 +230,12 @@ MeshData BuildModel(const Mesh& mesh) {
             n = glm::length(n) > 0 ? glm::normalize(n) : Vector3(0, 1, 0);
         }
     }
+    return m;
+}
+
+std::shared_ptr<Mesh> BuildCutBox(Vector3 size, const std::array<std::vector<float>, 3>& cuts) {
+    auto m = std::make_shared<Mesh>();
+    for (const Face& f : BoxFaces(size)) AddCutFace(*m, f, cuts);
     return m;
 }
 

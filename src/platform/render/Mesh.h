@@ -1,6 +1,8 @@
 #pragma once
 // Triangle meshes: the built-in shapes and simple models given as vertex lists.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Asset.h"
@@ -16,6 +18,8 @@ public:
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<std::uint32_t> indices;
+    // Light baked into each vertex (see MeshData::Vertex::shade); may be empty.
+    std::vector<Vector2> shade;
     // Bumped whenever the lists change, so the GPU copy is refreshed.
     std::uint64_t version = 1;
 };
@@ -37,6 +41,9 @@ struct MeshData {
         Vector3 position;
         Vector3 normal;
         Vector2 uv;
+        // Baked light, read from the medium quality up: x the share of the ambient light that
+        // reaches the vertex (less in corners), y the moonlight it gets.
+        Vector2 shade{1.0f, 0.0f};
     };
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
@@ -45,5 +52,9 @@ struct MeshData {
 MeshData BuildShape(MeshShape shape, Vector3 size);
 // A model's lists checked and completed; triangles naming a missing vertex are dropped.
 MeshData BuildModel(const Mesh& mesh);
+// A box of `size` centred on the origin, as the Box shape, with each face cut into a grid at
+// the given coordinates along x, y and z (those outside the box are left out): baked light
+// then has vertices where it changes.
+std::shared_ptr<Mesh> BuildCutBox(Vector3 size, const std::array<std::vector<float>, 3>& cuts);
 
 }  // namespace hh

@@ -31,6 +31,8 @@ public:
     std::shared_ptr<Material> material;
     // The least quality that draws it at all: skirting and frames are left out of the plain look.
     RenderQuality minQuality = RenderQuality::Low;
+    // The most that draws it: a plain box whose richer looks are drawn by another renderer.
+    RenderQuality maxQuality = RenderQuality::High;
     // From the medium quality up, drawn only by the map's view (an unlit camera); the plain look
     // draws it in every view, as any other.
     bool mapOnly = false;

@@ -35,6 +35,7 @@ void GpuMesh::upload(const std::vector<GpuVertex>& vertices, const std::vector<s
     attribute(1, 3, offsetof(GpuVertex, normal));
     attribute(2, 2, offsetof(GpuVertex, uv));
     attribute(3, 4, offsetof(GpuVertex, color));
+    attribute(4, 2, offsetof(GpuVertex, shade));
     glBindVertexArray(0);
     indexCount = static_cast<GLsizei>(indices.size());
 }
@@ -60,7 +61,7 @@ void AppendMesh(const MeshData& data, const Matrix4& model, Vector4 color, float
     for (const auto& v : data.vertices) {
         Vector3 n = normalMatrix * v.normal;
         if (glm::length(n) > 0) n = glm::normalize(n);
-        vertices.push_back({Vector3(model * Vector4(v.position, 1.0f)), n, v.uv * uvScale, color});
+        vertices.push_back({Vector3(model * Vector4(v.position, 1.0f)), n, v.uv * uvScale, color, v.shade});
     }
     for (auto i : data.indices) indices.push_back(base + i);
 }
@@ -152,11 +153,6 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::materialScale, "u_materialScale"},
         {&SceneUniforms::materialOffset, "u_materialOffset"},
         {&SceneUniforms::specular, "u_specular"},
-        {&SceneUniforms::occlusionOn, "u_occlusionOn"},
-        {&SceneUniforms::occlusion, "u_occlusion"},
-        {&SceneUniforms::occlusionRect, "u_occlusionRect"},
-        {&SceneUniforms::floorHeight, "u_floorHeight"},
-        {&SceneUniforms::floorCount, "u_floorCount"},
         {&SceneUniforms::moonColor, "u_moonColor"},
         {&SceneUniforms::shadowOn, "u_shadowOn"},
         {&SceneUniforms::shadowMap, "u_shadowMap"},

@@ -14,12 +14,13 @@ namespace hh {
 
 class Camera;
 
-// Vertex layout of every buffer: position, normal, uv, colour.
+// Vertex layout of every buffer: position, normal, uv, colour, baked light (see MeshData).
 struct GpuVertex {
     Vector3 position;
     Vector3 normal;
     Vector2 uv;
     Vector4 color;
+    Vector2 shade;
 };
 
 struct GpuMesh {
@@ -53,7 +54,6 @@ struct SceneUniforms {
     GLint spotCosOuter = -1, spotCosInner = -1;
     GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
     GLint materialOn = -1, albedo = -1, surface = -1, materialScale = -1, materialOffset = -1, specular = -1;
-    GLint occlusionOn = -1, occlusion = -1, occlusionRect = -1, floorHeight = -1, floorCount = -1;
     GLint moonColor = -1;
     GLint shadowOn = -1, shadowMap = -1, shadowMatrix = -1, shadowTexel = -1;
     GLint time = -1, pointScale = -1;

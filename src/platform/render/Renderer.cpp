@@ -55,14 +55,7 @@ constexpr float kShadowNear = 0.6f;                       // past the held item,
 constexpr int kMoteCount = 450;
 
 // Texture units of the lit program.
-enum Unit : GLint {
-    kUnitBase = 0,
-    kUnitAlbedo = 1,
-    kUnitSurface = 2,
-    kUnitOcclusion = 3,
-    kUnitShadow = 4,
-    kUnitGrade = 5
-};
+enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitShadow = 3, kUnitGrade = 4 };
 
 void Bind(GLint unit, GLuint texture) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
@@ -260,7 +253,7 @@ Renderer::Frame Renderer::gatherFrame() {
     Camera::setScreenSize(Vector2(frame.drawable));
     for (Scene* s : {frame.scene, frame.persistent}) {
         for (auto* r : s->findComponents<MeshRenderer>())
-            if (r->enabled() && r->minQuality <= quality_) frame.renderers.push_back(r);
+            if (r->enabled() && r->minQuality <= quality_ && quality_ <= r->maxQuality) frame.renderers.push_back(r);
         for (auto* c : s->findComponents<Camera>())
             if (c->enabled()) frame.cameras.push_back(c);
         for (auto* l : s->findComponents<Light>())
@@ -403,17 +396,7 @@ void Renderer::setRichUniforms(Frame& frame) {
     const RenderSettings& s = *frame.settings;
     glUniform1i(u.albedo, kUnitAlbedo);
     glUniform1i(u.surface, kUnitSurface);
-    glUniform1i(u.occlusion, kUnitOcclusion);
     glUniform1i(u.shadowMap, kUnitShadow);
-    const bool occlusionOn = s.occlusionMap != nullptr;
-    glUniform1i(u.occlusionOn, occlusionOn ? 1 : 0);
-    if (occlusionOn) {
-        Bind(kUnitOcclusion, d.cache.textureOrWhite(s.occlusionMap));
-        const Vector2 size = glm::max(s.occlusionSize, Vector2(1e-3f));
-        glUniform4f(u.occlusionRect, s.occlusionOrigin.x, s.occlusionOrigin.y, 1.0f / size.x, 1.0f / size.y);
-        glUniform1f(u.floorHeight, std::max(s.floorHeight, 0.1f));
-        glUniform1f(u.floorCount, static_cast<float>(std::max(s.floorCount, 1)));
-    }
     glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
     glUniform1i(u.grade, kUnitGrade);
     glActiveTexture(GL_TEXTURE0 + kUnitGrade);

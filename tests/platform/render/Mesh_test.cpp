@@ -78,4 +78,33 @@ TEST(MeshTest, ModelWithoutIndicesIsATriangleList) {
     EXPECT_EQ(m.indices.size(), 6u);  // the odd seventh position makes no triangle
 }
 
+TEST(MeshTest, ACutBoxIsTheBoxInPiecesWithVerticesOnEveryCut) {
+    const Vector3 size{3, 1, 2};
+    // x cuts inside, one on the face (no sliver), one outside (left out); z one inside.
+    const auto mesh = BuildCutBox(size, {{{-0.5f, 0.5f, 1.5f, 4.0f}, {}, {0.0f}}});
+    const MeshData cut = BuildModel(*mesh), box = BuildShape(MeshShape::Box, size);
+    // ±x faces 3 x 2 vertices; ±y faces 4 x 3; ±z faces 4 x 2.
+    EXPECT_EQ(cut.vertices.size(), 2u * (6 + 12 + 8));
+    const auto area = [](const MeshData& m) {
+        float sum = 0.0f;
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                          c = m.vertices[m.indices[i + 2]].position;
+            const Vector3 face = glm::cross(b - a, c - a);
+            EXPECT_GT(glm::dot(face, m.vertices[m.indices[i]].normal), 0.0f) << "wound to face outwards";
+            sum += 0.5f * glm::length(face);
+        }
+        return sum;
+    };
+    EXPECT_NEAR(area(cut), 2.0f * (3 * 1 + 3 * 2 + 1 * 2), 1e-4f);
+    EXPECT_NEAR(area(cut), area(box), 1e-4f);
+    for (float x : {-1.5f, -0.5f, 0.5f, 1.5f})
+        EXPECT_TRUE(std::any_of(cut.vertices.begin(), cut.vertices.end(),
+                                [&](const MeshData::Vertex& v) { return std::abs(v.position.x - x) < 1e-5f; }));
+    float maxU = 0;
+    for (const auto& v : cut.vertices) maxU = std::max(maxU, v.uv.x);
+    EXPECT_FLOAT_EQ(maxU, 3.0f) << "uvs in scene units, as the box's";
+    for (const auto& v : cut.vertices) EXPECT_EQ(v.shade, Vector2(1.0f, 0.0f)) << "nothing baked: full light";
+}
+
 }  // namespace hh::test
