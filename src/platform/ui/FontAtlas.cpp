@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Icons.h"
 
 namespace hh {
 namespace {
@@ -156,6 +157,36 @@ bool LoadGlyph(FT_Face face, char32_t c, Built& out) {
     return true;
 }
 
+// An icon as a glyph one em wide: a square of kIconSize ems, its middle where a line of text has
+// its own (0.35 em above the baseline).
+Built MakeIcon(Icon icon) {
+    constexpr float kIconSize = 0.9f, kIconLeft = 0.05f, kIconTop = -0.8f;
+    constexpr int em = FontAtlas::kBaseSize, spread = FontAtlas::kSpread;
+    Built b;
+    b.glyph.code = static_cast<char32_t>(icon);
+    b.glyph.advance = 1.0f;
+    Field& f = b.field;
+    f.left = static_cast<int>(std::lround(kIconLeft * em)) - spread;
+    f.top = static_cast<int>(std::lround(kIconTop * em)) - spread;
+    f.width = f.height = static_cast<int>(std::lround(kIconSize * em)) + 2 * spread;
+    f.texels.resize(static_cast<std::size_t>(f.width) * f.height);
+    for (int ty = 0; ty < f.height; ++ty)
+        for (int tx = 0; tx < f.width; ++tx) {
+            const Vector2 ems{(static_cast<float>(f.left + tx) + 0.5f) / em,
+                              (static_cast<float>(f.top + ty) + 0.5f) / em};
+            const Vector2 unit = (ems - Vector2{kIconLeft, kIconTop}) / kIconSize;
+            const float texels = IconDistance(icon, unit) * kIconSize * em;
+            const float value = 128.0f - texels * 127.0f / static_cast<float>(spread);
+            f.texels[static_cast<std::size_t>(ty) * f.width + tx] =
+                static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    b.glyph.left = static_cast<float>(f.left) / em;
+    b.glyph.top = static_cast<float>(f.top) / em;
+    b.glyph.width = static_cast<std::uint16_t>(f.width);
+    b.glyph.height = static_cast<std::uint16_t>(f.height);
+    return b;
+}
+
 void Pack(FontAtlas& atlas, std::vector<Built>& built) {
     Shelves shelves;
     for (Built& b : built) {
@@ -272,6 +303,9 @@ std::optional<FontAtlas> BuildFontAtlas(const std::string& fontPath, const std::
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+    for (auto i = static_cast<char32_t>(kFirstIcon); i <= static_cast<char32_t>(kLastIcon); ++i)
+        built.push_back(MakeIcon(static_cast<Icon>(i)));
+    std::sort(built.begin(), built.end(), [](const Built& a, const Built& b) { return a.glyph.code < b.glyph.code; });
     Pack(atlas, built);
     return atlas;
 }

@@ -40,8 +40,9 @@ std::set<char32_t> BaseCharacters();
 // header); an empty set when the file cannot be read.
 std::set<char32_t> TableCharacters(const std::string& tsvPath);
 
-// The atlas of the face in `fontPath` holding each of `characters` the face has; `missing`
-// receives those it lacks. Null when the face cannot be read. Same face and set, same bytes.
+// The atlas of the face in `fontPath` holding each of `characters` the face has, and the
+// interface's icons (Icons.h); `missing` receives the characters it lacks. Null when the face cannot be read. Same face
+// and set, same bytes.
 std::optional<FontAtlas> BuildFontAtlas(const std::string& fontPath, const std::set<char32_t>& characters,
                                         std::vector<char32_t>* missing = nullptr);
 

@@ -56,7 +56,7 @@ void main() {
     float distance = texture(uAtlas, vUv).r;
     float halfWidth = max(fwidth(distance) * 0.5, 0.004);
     vec2 texel = vUv * uAtlasSize;
-    float wear = 0.04 + 0.14 * (noise(texel * 0.35) - 0.5) + 0.08 * (noise(texel * 1.3) - 0.5);
+    float wear = 0.015 + 0.12 * (noise(texel * 0.22) - 0.5) + 0.05 * (noise(texel * 0.9) - 0.5);
     float edge = vTextured > 1.5 ? 0.5 + wear : 0.5;
     float coverage = smoothstep(edge - halfWidth, edge + halfWidth, distance);
     fragColor = vTextured > 0.5 && vTextured < 1.5 ? vColor * picture : vec4(vColor.rgb, vColor.a * coverage);

@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontAtlas.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Ui.h"
 #include "support/WindowFixture.h"
 
@@ -82,7 +83,8 @@ TEST_F(FontAtlasTest, AnAtlasCutShortOrOfAnotherKindIsRefused) {
     ASSERT_TRUE(atlas);
     const std::vector<std::uint8_t> bytes = SerializeFontAtlas(*atlas);
     ASSERT_TRUE(ParseFontAtlas(bytes));
-    EXPECT_EQ(ParseFontAtlas(bytes)->glyphs.size(), 2u);
+    const auto icons = static_cast<std::size_t>(kLastIcon) - static_cast<std::size_t>(kFirstIcon) + 1;
+    EXPECT_EQ(ParseFontAtlas(bytes)->glyphs.size(), 2u + icons) << "the two asked for and the icons";
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
