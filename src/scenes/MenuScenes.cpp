@@ -15,7 +15,8 @@ namespace {
 
 const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f};
 const Color kBackdrop{0.03f, 0.03f, 0.045f, 1.0f};
-const Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
+// Windows are opaque: what lies behind one must not show through its words.
+const Color kCard{0.08f, 0.08f, 0.1f, 1.0f};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
 const Color kButton{0.16f, 0.16f, 0.2f, 0.85f};
 
