@@ -76,9 +76,9 @@ float Padlock(Vector2 p) {
 
 float Hide(Vector2 p) {
     // A closed eye: the lid's lower curve and its lashes.
-    const float lid = std::max(Outline(Circle(p, {0.5f, 0.12f}, 0.46f)), 0.46f - p.y);
-    return std::min({lid, Segment(p, {0.5f, 0.6f}, {0.5f, 0.78f}), Segment(p, {0.32f, 0.55f}, {0.24f, 0.7f}),
-                     Segment(p, {0.68f, 0.55f}, {0.76f, 0.7f})});
+    const float lid = std::max(Outline(Circle(p, {0.5f, 0.2f}, 0.38f)), 0.42f - p.y);
+    return std::min({lid, Segment(p, {0.5f, 0.58f}, {0.5f, 0.76f}), Segment(p, {0.32f, 0.535f}, {0.25f, 0.69f}),
+                     Segment(p, {0.68f, 0.535f}, {0.75f, 0.69f})});
 }
 
 constexpr std::array<std::pair<const char*, Icon>, 7> kNames{{{"jump", Icon::Jump},
