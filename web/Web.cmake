@@ -54,14 +54,28 @@ set(HH_WEB_LINK_FLAGS -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_
 # The page's files: the game's data and the interface's font (from fonts-dejavu-core) with its
 # licence, in the data's fonts/ as the desktop ships them. Debian's emcc cannot minify the page
 # (its htmlmin call fails).
+# The font's distance-field atlas, made by the desktop's own tool run under Node, goes beside it.
+add_executable(hushhouse_font tools/make_font_atlas.cpp)
+target_link_libraries(hushhouse_font PRIVATE hushcore ${HH_WEB_LINK_LIBS})
+target_link_options(hushhouse_font PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(hushhouse_font PROPERTIES SUFFIX .js)
+set(HH_WEB_FONT_ATLAS ${CMAKE_BINARY_DIR}/DejaVuSans.sdf)
+add_custom_command(OUTPUT ${HH_WEB_FONT_ATLAS}
+  COMMAND ${HH_NODE} --no-experimental-fetch $<TARGET_FILE:hushhouse_font> ${HH_WEB_FONT}
+          ${CMAKE_SOURCE_DIR}/data/localisation.tsv ${HH_WEB_FONT_ATLAS}
+  DEPENDS hushhouse_font ${CMAKE_SOURCE_DIR}/data/localisation.tsv VERBATIM)
+add_custom_target(hushhouse_font_atlas ALL DEPENDS ${HH_WEB_FONT_ATLAS})
+
 add_executable(hushhouse src/app/main.cpp)
+add_dependencies(hushhouse hushhouse_font_atlas)
 target_link_libraries(hushhouse PRIVATE ${HH_CORE} ${HH_WEB_LINK_LIBS})
 target_link_options(hushhouse PRIVATE ${HH_WEB_LINK_FLAGS} -sENVIRONMENT=web -sMINIFY_HTML=0
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data" "SHELL:--preload-file ${HH_WEB_FONT}@/data/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${HH_WEB_FONT_LICENCE}@/data/fonts/DejaVu-LICENSE"
+  "SHELL:--preload-file ${HH_WEB_FONT_ATLAS}@/data/fonts/DejaVuSans.sdf"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html")
 set_target_properties(hushhouse PROPERTIES OUTPUT_NAME index SUFFIX .html
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${HH_WEB_FONT_ATLAS}")
 
 add_executable(hushhouse_node src/app/main.cpp)
 target_link_libraries(hushhouse_node PRIVATE ${HH_CORE} ${HH_WEB_LINK_LIBS})

@@ -45,6 +45,10 @@ void SetOpen(const Ref<Button>& button, bool open) {
     if (!button) return;
     button->interactable = open;
     ControlTypeButtons::SetMark(button, open);
+    // A day's button carries a padlock while the day is not open yet.
+    Transform& t = button->transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        if (GameObject& child = t.child(i)->gameObject(); child.name() == "Icon") child.setActive(!open);
 }
 
 }  // namespace

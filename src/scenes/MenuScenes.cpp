@@ -15,7 +15,8 @@ namespace {
 
 const Vector2 kCentre{0.5f, 0.5f}, kTop{0.5f, 0.0f}, kBottom{0.5f, 1.0f};
 const Color kBackdrop{0.03f, 0.03f, 0.045f, 1.0f};
-const Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
+// Windows are opaque: what lies behind one must not show through its words.
+const Color kCard{0.08f, 0.08f, 0.1f, 1.0f};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
 const Color kButton{0.16f, 0.16f, 0.2f, 0.85f};
 
@@ -41,7 +42,8 @@ AudioSource& AddMusic(GameObject& go, const AudioClipPtr& clip) {
 
 void BuildSplashScene(Scene& scene) {
     GameObject& canvas = MakeCanvas(scene);
-    MakeLabel(scene, "Title", canvas, "game.title", kCentre, {0, -40}, {1400, 200}, 120);
+    MakeLabel(scene, "Title", canvas, "game.title", kCentre, {0, -40}, {1400, 200}, 120).getComponent<Text>()->worn =
+        true;
     MakeLabel(scene, "Loading", canvas, "loading.title", kCentre, {0, 140}, {800, 80}, 40);
     GameObject& logo = scene.createObject("Logo");
     AddComponent(logo, "Logo");
@@ -100,8 +102,10 @@ void MakeLevelChoice(Scene& scene, GameObject& canvas, Component* menu, MenuPart
                                                    (static_cast<float>(row) - 1.0f) * grid.size.y};
         ButtonParts b = MakeButton(scene, "Level" + std::to_string(i + 1), levels, cell.textKey, grid.anchor, at,
                                    cell.size, {0.14f, 0.14f, 0.18f, 0.95f}, " " + std::to_string(i + 1));
-        // The mark (first child) shows while the level is open.
+        // The mark (first child) shows while the level is open, the lock while it is not.
         b.mark->setActive(true);
+        MakeIconWidget(scene, *b.object, Icon::Padlock, {1.0f, 0.0f}, {-34.0f, 34.0f}, 56.0f, {0.95f, 0.8f, 0.3f, 1.0f})
+            .setActive(false);
         BindButton(*b.button, menu, "LoadLevel", i + 1);
         parts.levelButtons.push_back(b.object);
     }
@@ -114,7 +118,7 @@ void MakeGeneralMenu(Scene& scene, GameObject& canvas, Component* menu, MenuPart
     general.getComponent<Widget>()->stretch();
     general.getComponent<Widget>()->ignoreSafeArea = true;
     parts.generalMenu = &general;
-    PlacedLabel(scene, general, "GeneralMenu/Title");
+    PlacedLabel(scene, general, "GeneralMenu/Title").getComponent<Text>()->worn = true;
     for (auto [place, handler] : {std::pair{"GeneralMenu/PlayButton", "OpenStartGameWindow"},
                                   {"GeneralMenu/OptionsButton", "OpenOptionsWindow"},
                                   {"GeneralMenu/QuitButton", "QuitGame"},

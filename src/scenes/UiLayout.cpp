@@ -23,15 +23,23 @@ std::set<std::string>& Missing() {
 
 // One line's fields after the name and kind: anchor, x, y, width, height, then the optional text
 // key and font size.
-bool ReadFields(std::string_view line, const std::vector<text::Token>& t, UiPlace& p, LevelError& error) {
+bool ReadFields(std::string_view line, std::vector<text::Token> t, UiPlace& p, LevelError& error) {
     auto fail = [&](std::size_t token, std::string message) {
         error.line = p.line;
         error.column = text::ColumnOf(line, token < t.size() ? t[token].offset : line.size());
         error.message = std::move(message);
         return false;
     };
-    if (t.size() < 7) return fail(t.size(), "a place needs: name kind anchor x y width height [text] [size]");
-    if (t.size() > 9) return fail(9, "too many fields: name kind anchor x y width height [text] [size]");
+    if (t.size() > 7 && t.back().text.starts_with("icon:")) {
+        const std::string_view name = t.back().text.substr(5);
+        if (!(p.icon = IconNamed(name)))
+            return fail(t.size() - 1,
+                        fmt::format("unknown icon \"{}\" (jump, run, pick_up, throw, door, padlock, hide)", name));
+        t.pop_back();
+    }
+    if (t.size() < 7)
+        return fail(t.size(), "a place needs: name kind anchor x y width height [text] [size] [icon:NAME]");
+    if (t.size() > 9) return fail(9, "too many fields: name kind anchor x y width height [text] [size] [icon:NAME]");
     const auto& kinds = UiPlaceKinds();
     p.kind = std::string(t[1].text);
     if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end())
@@ -148,10 +156,37 @@ std::string OwnName(std::string_view place, const std::string& name) {
 }
 }  // namespace
 
+GameObject& MakeIconWidget(Scene& scene, GameObject& parent, Icon icon, Vector2 anchor, Vector2 position, float size,
+                           Color color) {
+    GameObject& go = scene.createObject("Icon", &parent);
+    Widget& w = go.addComponent<Widget>();
+    w.place(anchor, position, {size, size});
+    w.raycastTarget = false;
+    Text& text = go.addComponent<Text>();
+    text.text = IconText(icon);
+    // The icon is an em square; the line it sits on is taller by the face's line gap.
+    text.fontSize = size / 1.2f;
+    text.color = color;
+    text.wrap = false;
+    return go;
+}
+
 ButtonParts PlacedWidgets::button(GameObject& parent, std::string_view place, Color color,
                                   std::string_view suffix) const {
     const UiPlace& p = at(place);
-    return MakeButton(scene_, OwnName(place, {}), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
+    ButtonParts parts =
+        MakeButton(scene_, OwnName(place, {}), parent, p.textKey, p.anchor, p.position, p.size, color, suffix);
+    if (!p.icon) return parts;
+    // The icon in the upper half, the words shrunk into the lower.
+    const float iconSize = std::min(p.size.x, p.size.y) * 0.5f;
+    MakeIconWidget(scene_, *parts.object, *p.icon, {0.5f, 0.5f}, {0.0f, -p.size.y * 0.2f}, iconSize);
+    if (parts.label) {
+        Widget& w = *parts.label->getComponent<Widget>();
+        w.anchoredPosition.y += p.size.y * 0.27f;
+        w.size.y = p.size.y * 0.36f;
+        if (Text* text = parts.label->getComponent<Text>()) text->fontSize = std::min(text->fontSize, p.size.y * 0.2f);
+    }
+    return parts;
 }
 
 GameObject& PlacedWidgets::label(GameObject& parent, std::string_view place, const std::string& name,

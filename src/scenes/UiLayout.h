@@ -7,7 +7,8 @@
 //
 // Positions and sizes are reference pixels of 1920x1080 from the anchor of the parent, which the
 // scene builder chooses; the text is a key of the localisation table ("-" for none) and the size
-// the font size (0 or left out: the builder's own). The builders keep what code must do (which
+// the font size (0 or left out: the builder's own). A button's last field may name its icon
+// ("icon:door"), drawn above its words. The builders keep what code must do (which
 // handler a button calls, which widgets repeat); the file keeps where things are.
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/ui/Icons.h"
 #include "scenes/LevelFile.h"
 #include "scenes/SceneKit.h"
 
@@ -28,6 +30,7 @@ struct UiPlace {
     Vector2 size{100.0f, 100.0f};
     std::string textKey;  // empty for none
     float fontSize = 0.0f;
+    std::optional<Icon> icon;
     int line = 0;
 };
 
@@ -55,6 +58,10 @@ std::optional<Vector2> UiAnchorNamed(std::string_view name);
 // The game's layout of `screen` (data/ui/<screen>.layout), read once; an empty layout (every
 // place a stand-in) when the file is missing or refused, with the reason logged.
 const UiLayout& GameLayout(std::string_view screen);
+
+// A widget showing `icon` alone, `size` reference pixels square, that takes no presses.
+GameObject& MakeIconWidget(Scene& scene, GameObject& parent, Icon icon, Vector2 anchor, Vector2 position, float size,
+                           Color color = {1, 1, 1, 1});
 
 // "file: name" of every place a builder asked for and no layout had, since the last clear.
 std::vector<std::string> MissingUiPlaces();

@@ -11,7 +11,7 @@ endif()
 foreach(f bin/hushhouse share/applications/hushhouse.desktop
           share/icons/hicolor/128x128/apps/hushhouse.png share/hushhouse/data/localisation.tsv
           share/hushhouse/data/levels/01.level share/hushhouse/data/fonts/DejaVuSans.ttf
-          share/hushhouse/data/fonts/DejaVu-LICENSE)
+          share/hushhouse/data/fonts/DejaVu-LICENSE share/hushhouse/data/fonts/DejaVuSans.sdf)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

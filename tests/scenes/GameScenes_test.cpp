@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
@@ -237,6 +238,24 @@ TEST_F(GameScenesTest, StaticHouseGeometryMergesIntoFewDrawGroups) {
         }
     EXPECT_GT(statics, 100);
     EXPECT_LE(groups.size(), 2u);
+}
+
+TEST_F(GameScenesTest, ADayNotYetOpenCarriesAPadlockInTheLevelChoice) {
+    struct Case {
+        int completed, open;
+    };
+    for (Case c : {Case{0, 1}, Case{3, 4}, Case{15, 15}}) {
+        engine->service<SettingsStore>().setInt("CompletedLevels", c.completed);
+        Scene& scene = load("MainMenu");
+        runFrames(1);
+        for (int i = 1; i <= 15; ++i) {
+            GameObject* button = scene.find("Canvas/LevelChoice/Level" + std::to_string(i));
+            ASSERT_NE(button, nullptr) << i;
+            GameObject* lock = button->findChild("Icon");
+            ASSERT_NE(lock, nullptr) << i;
+            EXPECT_EQ(lock->activeSelf(), i > c.open) << c.completed << ": day " << i;
+        }
+    }
 }
 
 TEST_F(GameScenesTest, TheMenuHasFifteenLevelButtonsWithMarksAndOneButtonALanguage) {

@@ -32,6 +32,20 @@ TEST(UiLayoutTest, APlaceReadsItsKindAnchorPositionSizeTextAndFontSize) {
     EXPECT_FLOAT_EQ(layout->at("Card/Title").position.y, 70.5f);
     EXPECT_EQ(layout->at("Card/Title").fontSize, 60.0f);
     EXPECT_TRUE(layout->at("Grid").textKey.empty());
+    EXPECT_FALSE(close.icon);
+}
+
+TEST(UiLayoutTest, AButtonsIconIsItsLastFieldWithOrWithoutAFontSize) {
+    LevelError error;
+    auto layout = UiLayout::Read(
+        "Door button top 0 0 170 170 ui.open_door icon:door\n"
+        "Run button top 0 0 200 200 ui.run 40 icon:run\n",
+        "t.layout", error);
+    ASSERT_TRUE(layout) << error.describe();
+    EXPECT_EQ(layout->at("Door").icon, Icon::Door);
+    EXPECT_EQ(layout->at("Door").textKey, "ui.open_door");
+    EXPECT_EQ(layout->at("Run").icon, Icon::Run);
+    EXPECT_EQ(layout->at("Run").fontSize, 40.0f);
 }
 
 TEST(UiLayoutTest, AFaultIsRefusedWithItsLineAndColumn) {
@@ -50,6 +64,8 @@ TEST(UiLayoutTest, AFaultIsRefusedWithItsLineAndColumn) {
         {"B label top 0 0 10 10", 1, 22, "a label needs the key of its text"},
         {"B label top 0 0 10 10 ui.close big", 1, 32, "expected a font size"},
         {"B box top 0 0 1 1\n\nB box top 0 0 1 1", 3, 1, "a second place named \"B\"; the first is on line 1"},
+        {"B button top 0 0 10 10 ui.close icon:knob", 1, 33, "unknown icon \"knob\""},
+        {"B button top 0 0 10 10 ui.close 30 icon:door x", 1, 36, "too many fields"},
     };
     for (const Case& c : cases) {
         LevelError error;

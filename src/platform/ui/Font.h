@@ -1,6 +1,8 @@
 #pragma once
-// Fonts for the interface: FreeType faces and one glyph atlas (8-bit coverage) shared by all
-// sizes. Works headless; the interface renderer uploads the atlas when its version changes.
+// Fonts for the interface: each face's glyphs as distance fields (FontAtlas), stacked in one
+// atlas shared by all sizes. The game's font comes as the atlas the build made; any other face
+// is made into one when it is first asked for. Works headless; the interface renderer uploads
+// the atlas when its version changes.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,16 +12,17 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/ui/FontAtlas.h"
 
 namespace hh {
 
+// A glyph as drawn at one size: its quad from the pen at the baseline (pixels, +y down), where
+// the quad lies in the atlas (0..1) and how far the pen moves.
 struct Glyph {
-    // Place in the atlas (pixels) and the bitmap's offset from the pen at the baseline
-    // (pixels, +y down).
-    int atlasX = 0, atlasY = 0, width = 0, height = 0;
-    float bearingX = 0, bearingY = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     float advance = 0;
-    bool present = false;  // the face has this character
+    bool present = false;  // false: the atlas lacks the character and this is its stand-in
 };
 
 struct TextLine {
@@ -29,71 +32,64 @@ struct TextLine {
 
 class Font {
 public:
-    ~Font();
     const std::string& path() const { return path_; }
-    float lineHeight(int pixelSize);
-    float ascender(int pixelSize);
-    // How far the pen moves past `c` (pixels); read from the face without drawing the glyph, so
-    // that measuring at sizes never drawn leaves the atlas alone.
-    float advance(char32_t c, int pixelSize);
+    // Metrics scale with the size: the atlas holds them in ems.
+    float lineHeight(int pixelSize) const;
+    float ascender(int pixelSize) const;
+    // How far the pen moves past `c` (pixels), the stand-in's advance for a character the atlas
+    // lacks, so that measured and drawn text agree.
+    float advance(char32_t c, int pixelSize) const;
     // Width of a run of UTF-8 text on one line (pixels).
-    float measure(std::string_view utf8, int pixelSize);
+    float measure(std::string_view utf8, int pixelSize) const;
     // Lines of `utf8` broken at spaces (and '\n') to fit `maxWidth`; no limit when <= 0.
-    std::vector<TextLine> breakLines(std::string_view utf8, int pixelSize, float maxWidth);
-    bool hasCharacter(char32_t c) const;
+    std::vector<TextLine> breakLines(std::string_view utf8, int pixelSize, float maxWidth) const;
+    bool hasCharacter(char32_t c) const { return atlas_.find(c) != nullptr; }
+    // Its glyphs and metrics; the texels live in the shared atlas (Fonts::atlasPixels).
+    const FontAtlas& atlas() const { return atlas_; }
 
 private:
     friend class Fonts;
-    struct Face;
+    // The glyph drawn for `c`: its own, else U+FFFD, else '?'; null when none is there.
+    const AtlasGlyph* shown(char32_t c) const;
     std::string path_;
-    std::unique_ptr<Face> face_;
-    std::map<std::pair<char32_t, int>, float> advances_;
-    class Fonts* owner_ = nullptr;
+    FontAtlas atlas_;
+    int row_ = 0;  // the atlas's first row in the shared one
 };
 
 class Fonts : public Service {
 public:
-    static constexpr int kAtlasSize = 2048;
     explicit Fonts(Engine&);
     ~Fonts() override;
 
-    // The font at `path`, loaded on first use; null when it cannot be read. An empty path is
-    // the game's own font (GameFontPath).
+    // The font at `path` (a TrueType or OpenType face), loaded on first use; null when it cannot
+    // be read. An empty path is the game's own font.
     Font* font(const std::string& path);
     // The font the game ships beside its data: the data folder's fonts/ next to the executable
     // or in its install prefix, then the build tree's copy, then the file the build found. The
     // first that exists; empty when none does.
     static std::string GameFontPath();
-    // A glyph of `font` at `pixelSize`, rasterised into the atlas on first use.
-    const Glyph& glyph(Font& font, char32_t c, int pixelSize);
-    // Rasterises the printable Latin, Greek and Cyrillic ranges at one size.
-    void preload(Font& font, int pixelSize);
-    bool inAtlas(const Font& font, char32_t c, int pixelSize) const;
+    // The distance-field atlas the build made of it, found the same way; empty when none is.
+    static std::string GameAtlasPath();
+    // A glyph of `font` at `pixelSize`.
+    Glyph glyph(const Font& font, char32_t c, int pixelSize) const;
+    bool inAtlas(const Font& font, char32_t c) const { return font.hasCharacter(c); }
 
+    // Every font's atlas, stacked: FontAtlas::kWidth texels wide.
     const std::vector<std::uint8_t>& atlasPixels() const { return atlas_; }
-    // A white texel block every solid quad samples (atlas pixels).
-    Vector2 whiteTexel() const { return {1.0f, 1.0f}; }
+    int atlasWidth() const { return FontAtlas::kWidth; }
+    int atlasHeight() const { return atlasHeight_; }
+    // Where solid quads sample the atlas (0..1): inside every edge.
+    Vector2 solidUv() const;
     std::uint64_t atlasVersion() const { return atlasVersion_; }
 
-    void* library() const { return library_; }
-
 private:
-    struct Key {
-        const Font* font;
-        char32_t c;
-        int size;
-        auto operator<=>(const Key&) const = default;
-    };
-    bool allocate(int w, int h, int& x, int& y);
+    std::unique_ptr<Font> load(const std::string& requested);
+    void stack(Font& font);
 
-    void* library_ = nullptr;  // FT_Library
     std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
-    std::map<Key, Glyph> glyphs_;
     std::vector<std::uint8_t> atlas_;
+    int atlasHeight_ = 0;
     std::uint64_t atlasVersion_ = 1;
-    // Shelf packing.
-    int shelfX_ = 4, shelfY_ = 0, shelfHeight_ = 4;
-    bool full_ = false;
 };
 
 // Next code point of UTF-8 text; invalid bytes read as U+FFFD.

@@ -156,6 +156,7 @@ HH_REGISTER_COMPONENT(Text, [](auto& t) {
     t.field("wrap", &Text::wrap);
     t.field("minFontSize", &Text::minFontSize);
     t.field("fontPath", &Text::fontPath);
+    t.field("worn", &Text::worn);
 })
 
 // --- Button ---

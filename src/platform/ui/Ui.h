@@ -150,6 +150,8 @@ public:
     float minFontSize = 0.0f;
     // Empty: the game's own font.
     std::string fontPath;
+    // Drawn with a rough, eroded edge (the title's worn face).
+    bool worn = false;
 
     // Width of the text on one line, and the height of the text wrapped to `width`
     // (reference pixels).

@@ -30,18 +30,36 @@ void main() {
 }
 )";
 
+// The atlas holds distances (0.5 on the outline): the edge is smoothed over one screen pixel's
+// worth of distance at any size. The worn face moves the edge by noise fixed to the atlas's
+// texels, so a title erodes the same at every size.
 constexpr const char* kFragmentShader = R"(
-precision mediump float;
+precision highp float;
 uniform sampler2D uAtlas;
 uniform sampler2D uPicture;
+uniform vec2 uAtlasSize;
 in vec2 vUv;
 in vec4 vColor;
 in float vTextured;
 out vec4 fragColor;
+float hash(vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
 void main() {
     vec4 picture = texture(uPicture, vUv);
-    float coverage = texture(uAtlas, vUv).r;
-    fragColor = vTextured > 0.5 ? vColor * picture : vec4(vColor.rgb, vColor.a * coverage);
+    float distance = texture(uAtlas, vUv).r;
+    float halfWidth = max(fwidth(distance) * 0.5, 0.004);
+    vec2 texel = vUv * uAtlasSize;
+    float wear = 0.015 + 0.12 * (noise(texel * 0.22) - 0.5) + 0.05 * (noise(texel * 0.9) - 0.5);
+    float edge = vTextured > 1.5 ? 0.5 + wear : 0.5;
+    float coverage = smoothstep(edge - halfWidth, edge + halfWidth, distance);
+    fragColor = vTextured > 0.5 && vTextured < 1.5 ? vColor * picture : vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
 
@@ -114,6 +132,7 @@ bool UiRenderer::ensureResources() {
     glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
     glUniform1i(glGetUniformLocation(program_, "uPicture"), 1);
     screenLocation_ = glGetUniformLocation(program_, "uScreen");
+    atlasSizeLocation_ = glGetUniformLocation(program_, "uAtlasSize");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -182,7 +201,7 @@ void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
     glBindTexture(GL_TEXTURE_2D, atlas_);
     if (atlasVersion_ != fonts.atlasVersion()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Fonts::kAtlasSize, Fonts::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fonts.atlasWidth(), fonts.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
                      fonts.atlasPixels().data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         atlasVersion_ = fonts.atlasVersion();
@@ -195,6 +214,7 @@ void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glUniform2f(screenLocation_, static_cast<float>(list.width), static_cast<float>(list.height));
+    glUniform2f(atlasSizeLocation_, static_cast<float>(fonts.atlasWidth()), static_cast<float>(fonts.atlasHeight()));
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the interface's quads with OpenGL (3.3 core, shaders within the ES 3.0 subset): one
-// draw call a batch, the glyph atlas and the batch's picture bound together.
+// draw call a batch, the distance atlas and the batch's picture bound together.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,7 +30,7 @@ private:
     Engine& engine_;
     bool failed_ = false;
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
-    int screenLocation_ = -1;
+    int screenLocation_ = -1, atlasSizeLocation_ = -1;
     std::uint64_t atlasVersion_ = 0;
     struct Uploaded {
         std::weak_ptr<Texture> source;

@@ -377,7 +377,7 @@ void UiSystem::feedControls(Input& input) {
 // --- drawing ---
 
 void UiSystem::addQuad(const UiRect& r, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
-                       float u1, float v1) {
+                       float u1, float v1, bool worn) {
     auto& list = drawList_;
     // Atlas quads (text, solid colour) join any batch, since every batch binds the atlas; a
     // picture takes over an atlas-only batch or starts one of its own.
@@ -386,7 +386,7 @@ void UiSystem::addQuad(const UiRect& r, Color color, const std::shared_ptr<Textu
         if (!list.batches.back().texture) list.batches.back().texture = texture;
         else list.batches.push_back({texture, static_cast<int>(list.vertices.size()), 0});
     }
-    float textured = texture ? 1.0f : 0.0f;
+    const float textured = texture ? kQuadPicture : worn ? kQuadWorn : kQuadAtlas;
     UiVertex a{r.x, r.y, u0, v0, color.r, color.g, color.b, color.a, textured};
     UiVertex b{r.x + r.width, r.y, u1, v0, color.r, color.g, color.b, color.a, textured};
     UiVertex c{r.x + r.width, r.y + r.height, u1, v1, color.r, color.g, color.b, color.a, textured};
@@ -405,18 +405,14 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
     const float horizontal = text.alignment == TextAlign::Left    ? 0.0f
                              : text.alignment == TextAlign::Right ? 1.0f
                                                                   : 0.5f;
-    const float inv = 1.0f / static_cast<float>(Fonts::kAtlasSize);
     for (const TextLine& line : fit.lines) {
         float pen = std::round(r.x + (r.width - line.width) * horizontal);
         std::string_view s(text.text);
         for (std::size_t i = line.begin; i < line.end;) {
-            const Glyph& g = fonts.glyph(*font, NextCodePoint(s, i), fit.pixelSize);
-            if (g.width > 0) {
-                UiRect q{pen + g.bearingX, baseline + g.bearingY, static_cast<float>(g.width),
-                         static_cast<float>(g.height)};
-                addQuad(q, text.color, nullptr, g.atlasX * inv, g.atlasY * inv, (g.atlasX + g.width) * inv,
-                        (g.atlasY + g.height) * inv);
-            }
+            const Glyph g = fonts.glyph(*font, NextCodePoint(s, i), fit.pixelSize);
+            if (g.width > 0)
+                addQuad({pen + g.x, baseline + g.y, g.width, g.height}, text.color, nullptr, g.u0, g.v0, g.u1, g.v1,
+                        text.worn);
             pen += g.advance;
         }
         baseline += fit.lineHeight;
@@ -428,7 +424,7 @@ const UiDrawList& UiSystem::buildDrawList() {
     drawList_.batches.clear();
     drawList_.width = input_.screenWidth();
     drawList_.height = input_.screenHeight();
-    const float white = 2.0f / static_cast<float>(Fonts::kAtlasSize);
+    const Vector2 solid = scene_.engine().service<Fonts>().solidUv();
     for (const Node& n : nodes_) {
         if (!n.widget || !n.object->activeInHierarchy()) continue;
         const float s = n.canvas->scale();
@@ -448,12 +444,12 @@ const UiDrawList& UiSystem::buildDrawList() {
                 bool flip = image->texture->renderTarget;
                 addQuad(fr, color, image->texture, 0, flip ? 1.0f : 0.0f, fill, flip ? 0.0f : 1.0f);
             } else if (fill > 0) {
-                addQuad(fr, color, nullptr, white, white, white, white);
+                addQuad(fr, color, nullptr, solid.x, solid.y, solid.x, solid.y);
             }
         }
         if (auto* slider = o.getComponent<Slider>(); slider && !slider->fillRect) {
             UiRect fr{r.x, r.y, r.width * slider->normalizedValue(), r.height};
-            addQuad(fr, slider->fillColor, nullptr, white, white, white, white);
+            addQuad(fr, slider->fillColor, nullptr, solid.x, solid.y, solid.x, solid.y);
         }
         if (auto* text = o.getComponent<Text>(); text && text->enabled()) addText(*text, r, s);
     }

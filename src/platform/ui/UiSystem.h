@@ -24,8 +24,12 @@ struct UiVertex {
     float x, y;        // screen pixels, top-left origin
     float u, v;        // texture coordinates
     float r, g, b, a;  // colour
-    float textured;    // 0: atlas coverage (text and solid quads), 1: the batch's picture
+    float textured;    // kQuadAtlas, kQuadPicture or kQuadWorn
 };
+
+// What a quad samples: the distance atlas (text and solid quads), the batch's picture, or the
+// atlas with an eroded edge (the worn title face).
+constexpr float kQuadAtlas = 0.0f, kQuadPicture = 1.0f, kQuadWorn = 2.0f;
 
 struct UiBatch {
     std::shared_ptr<Texture> texture;  // null for atlas-only batches
@@ -89,7 +93,7 @@ private:
     void setSliderFromPoint(Slider& slider, const UiRect& rect, Vector2 point);
     void setStickFromPoint(Stick& stick, const UiRect& rect, Vector2 point);
     void addQuad(const UiRect& screenRect, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
-                 float u1, float v1);
+                 float u1, float v1, bool worn = false);
     void addText(const Text& text, const UiRect& screenRect, float scale);
 
     Scene& scene_;

@@ -106,12 +106,17 @@ TEST_F(TextFitTest, TheSizeFollowsTheCanvasScaleAndTheDrawnQuadsStayInTheBox) {
     EXPECT_LT(fit.pixelSize, 22) << "44 at half scale would not fit 150 wide";
 }
 
-TEST_F(TextFitTest, MeasuringLeavesTheAtlasAloneAndOnlyTheDrawnSizeIsRasterised) {
+TEST_F(TextFitTest, MeasuringAndDrawingAtAnySizeLeaveTheAtlasAlone) {
     Fonts& fonts = engine->service<Fonts>();
+    font();
     const auto before = fonts.atlasVersion();
-    font().measure("Ж", 57);
+    const int height = fonts.atlasHeight();
+    for (int px : {9, 57, 300}) {
+        font().measure("Ж", px);
+        EXPECT_GT(fonts.glyph(font(), U'Ж', px).width, 0.0f) << px;
+    }
     EXPECT_EQ(fonts.atlasVersion(), before);
-    EXPECT_FALSE(fonts.inAtlas(font(), U'Ж', 57));
+    EXPECT_EQ(fonts.atlasHeight(), height);
 }
 
 TEST_F(TextFitTest, TheGameFontIsTheCopyBesideTheGamesDataNotTheSystemFile) {
@@ -120,6 +125,8 @@ TEST_F(TextFitTest, TheGameFontIsTheCopyBesideTheGamesDataNotTheSystemFile) {
     EXPECT_TRUE(path.ends_with("/data/fonts/DejaVuSans.ttf")) << path;
     EXPECT_FALSE(path.starts_with("/usr/share/fonts")) << path;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(path).parent_path() / "DejaVu-LICENSE"));
+    EXPECT_EQ(std::filesystem::path(Fonts::GameAtlasPath()).parent_path(), std::filesystem::path(path).parent_path())
+        << "the build's atlas lies beside the face it was made from";
     ASSERT_NE(engine->service<Fonts>().font(""), nullptr);
     EXPECT_EQ(engine->service<Fonts>().font("")->path(), path);
     EXPECT_TRUE(Text().fontPath.empty()) << "a text uses the game's font unless told otherwise";

@@ -450,7 +450,7 @@ TEST_F(UiTest, LatinGreekAndCyrillicGlyphsReachTheAtlas) {
     Fonts& fonts = engine->service<Fonts>();
     Font* font = fonts.font(text.fontPath);
     ASSERT_NE(font, nullptr);
-    for (char32_t c : {U'í', U'Η', U'έ', U'Д', U'н', U'ь'}) EXPECT_TRUE(fonts.inAtlas(*font, c, 30)) << int(c);
+    for (char32_t c : {U'í', U'Η', U'έ', U'Д', U'н', U'ь'}) EXPECT_TRUE(fonts.inAtlas(*font, c)) << int(c);
     EXPECT_TRUE(font->hasCharacter(U'Ж'));
     // One quad a visible character, plus the panel.
     EXPECT_EQ(list.quadCount(), 1 + 12);
