@@ -1,12 +1,14 @@
 #pragma once
 // One loaded scene: its objects, in creation order, and the per-scene systems (physics,
 // navigation, animation) that its components use.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -75,6 +77,23 @@ public:
                 for (auto* c : o->getComponents<T>()) out.push_back(c);
         return out;
     }
+    // Every component of exactly type T (not of types derived from it), in the order they were
+    // added; switched-off ones only when asked. Kept up to date as components come and go, so
+    // finding them costs nothing like a walk over every object.
+    template <class T>
+    std::vector<T*> componentsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        auto it = byType_.find(&T::staticType());
+        if (it == byType_.end()) return out;
+        for (Component* c : it->second)
+            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    const std::vector<Component*>& allOfType(const ComponentType& type) const;
+    // Goes up whenever an object or component is made, destroyed, moved between scenes or
+    // re-parented, or children are reordered: what was found in the tree may be stale.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
     std::vector<GameObject*> rootObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
@@ -116,7 +135,8 @@ private:
     friend class Engine;
 
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
-    void registerComponent(Component& c) { components_.push_back(&c); }
+    void registerComponent(Component& c);
+    void forgetComponents(const std::unordered_set<const Component*>& going);
     void destroyNow(GameObject& object);
     void takeObject(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> releaseObject(GameObject& object);
@@ -128,6 +148,9 @@ private:
     bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
+    std::unordered_map<const ComponentType*, std::vector<Component*>> byType_;
+    std::uint64_t structureVersion_ = 0;
+    std::uint64_t nextObjectOrder_ = 0;
     struct PendingDestroy {
         Ref<Object> target;
         double dueAt;
