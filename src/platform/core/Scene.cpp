@@ -145,21 +145,31 @@ std::vector<GameObject*> Scene::rootObjects() const {
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
-    byType_[&c.type()].push_back(&c);
+    c.sceneOrder_ = nextComponentOrder_++;
+    byType_[typeid(c)].push_back(&c);
     structureChanged();
 }
 
-const std::vector<Component*>& Scene::allOfType(const ComponentType& type) const {
+const std::vector<Component*>& Scene::allOfType(const std::type_info& type) const {
     static const std::vector<Component*> kNone;
-    auto it = byType_.find(&type);
+    auto it = byType_.find(type);
     return it == byType_.end() ? kNone : it->second;
+}
+
+void Scene::putInSceneOrder(std::vector<Component*>& components) {
+    auto before = [](const Component* a, const Component* b) {
+        const std::uint64_t ao = a->gameObject().creationOrder(), bo = b->gameObject().creationOrder();
+        return ao != bo ? ao < bo : a->sceneOrder_ < b->sceneOrder_;
+    };
+    if (!std::is_sorted(components.begin(), components.end(), before))
+        std::sort(components.begin(), components.end(), before);
 }
 
 void Scene::forgetComponents(const std::unordered_set<const Component*>& going) {
     if (going.empty()) return;
     std::erase_if(components_, [&](Component* c) { return going.count(c) > 0; });
     for (const Component* c : going) {
-        auto it = byType_.find(&c->type());
+        auto it = byType_.find(typeid(*c));
         if (it != byType_.end()) std::erase(it->second, c);
     }
     structureChanged();
@@ -298,7 +308,8 @@ void Scene::takeObject(std::unique_ptr<GameObject> object) {
     object->creationOrder_ = nextObjectOrder_++;
     for (auto& c : object->components_) {
         components_.push_back(c.get());
-        byType_[&c->type()].push_back(c.get());
+        c->sceneOrder_ = nextComponentOrder_++;
+        byType_[typeid(*c)].push_back(c.get());
     }
     objects_.push_back(std::move(object));
     structureChanged();

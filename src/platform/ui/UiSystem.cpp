@@ -200,7 +200,7 @@ bool UiSystem::recordInputs() {
     r.put(input_.screenHeight());
     const Input::Insets inset = input_.safeInsets();
     r.put(inset);
-    for (const Component* c : scene_.allOfType(Canvas::staticType())) {
+    for (const Component* c : scene_.allOfType(typeid(Canvas))) {
         const auto& canvas = static_cast<const Canvas&>(*c);
         r.put(canvas.enabled());
         r.put(canvas.gameObject().activeInHierarchy());
