@@ -306,10 +306,11 @@ void Scene::destroyNow(GameObject& object) {
 void Scene::takeObject(std::unique_ptr<GameObject> object) {
     object->scene_ = this;
     object->creationOrder_ = nextObjectOrder_++;
-    for (auto& c : object->components_) {
-        components_.push_back(c.get());
-        c->sceneOrder_ = nextComponentOrder_++;
-        byType_[typeid(*c)].push_back(c.get());
+    for (auto& owned : object->components_) {
+        Component& c = *owned;
+        components_.push_back(&c);
+        c.sceneOrder_ = nextComponentOrder_++;
+        byType_[typeid(c)].push_back(&c);
     }
     objects_.push_back(std::move(object));
     structureChanged();

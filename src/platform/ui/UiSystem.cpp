@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -60,23 +59,24 @@ UiSystem::~UiSystem() {
 
 // --- layout ---
 
-void UiSystem::InputRecord::put(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
+void UiSystem::InputRecord::putBytes(const unsigned char* data, std::size_t size) {
     if (at_ + size > bytes_.size()) {
         bytes_.resize(at_ + size);
-        changed_ = true;
-    } else if (!changed_ && std::memcmp(bytes_.data() + at_, bytes, size) == 0) {
+        changed_ = true;  // a longer record than before
+    }
+    const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(at_);
+    if (!changed_ && std::equal(data, data + size, at)) {
         at_ += size;
         return;
     }
     changed_ = true;
-    std::memcpy(bytes_.data() + at_, bytes, size);
+    std::copy(data, data + size, at);
     at_ += size;
 }
 
 void UiSystem::InputRecord::put(const std::string& s) {
     put(s.size());
-    put(s.data(), s.size());
+    putBytes(reinterpret_cast<const unsigned char*>(s.data()), s.size());
 }
 
 bool UiSystem::InputRecord::end() {

@@ -8,9 +8,11 @@
 // moves. Hidden widgets and those with raycastTarget off take nothing. Several pointers work at
 // once, each with its own owner. A press that no widget takes may still go to a floating stick
 // whose area holds it (see Stick::floating).
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,18 +104,21 @@ private:
     class InputRecord {
     public:
         void begin() { at_ = 0, changed_ = false; }
-        void put(const void* data, std::size_t size);
+        void putBytes(const unsigned char* data, std::size_t size);
         template <class T>
-        void put(const T& value) {
+        requires(!std::is_pointer_v<T>) void put(const T& value) {
             static_assert(std::is_trivially_copyable_v<T>);
+            const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(T)>>(value);
             // The usual case, nothing changed, without a call.
-            if (!changed_ && at_ + sizeof value <= bytes_.size() &&
-                std::memcmp(bytes_.data() + at_, &value, sizeof value) == 0) {
-                at_ += sizeof value;
+            if (!changed_ && at_ + bytes.size() <= bytes_.size() &&
+                std::equal(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_))) {
+                at_ += bytes.size();
                 return;
             }
-            put(static_cast<const void*>(&value), sizeof value);
+            putBytes(bytes.data(), bytes.size());
         }
+        // Which object: its address.
+        void put(const void* pointer) { put(std::bit_cast<std::uintptr_t>(pointer)); }
         void put(const std::string& s);
         // True when what was written differs from the record before.
         bool end();
