@@ -10,7 +10,6 @@
 // whose area holds it (see Stick::floating).
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Compat.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/ui/TextFit.h"
@@ -108,7 +108,7 @@ private:
         template <class T>
         requires(!std::is_pointer_v<T>) void put(const T& value) {
             static_assert(std::is_trivially_copyable_v<T>);
-            const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(T)>>(value);
+            const auto bytes = BitCast<std::array<unsigned char, sizeof(T)>>(value);
             // The usual case, nothing changed, without a call.
             if (!changed_ && at_ + bytes.size() <= bytes_.size() &&
                 std::equal(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_))) {
@@ -118,7 +118,7 @@ private:
             putBytes(bytes.data(), bytes.size());
         }
         // Which object: its address.
-        void put(const void* pointer) { put(std::bit_cast<std::uintptr_t>(pointer)); }
+        void put(const void* pointer) { put(BitCast<std::uintptr_t>(pointer)); }
         void put(const std::string& s);
         // True when what was written differs from the record before.
         bool end();
