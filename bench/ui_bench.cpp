@@ -54,6 +54,9 @@ void buildInterface(Scene& s) {
     (void)count;  // 60 widgets under the canvas
 }
 
+// A window's interface pass: layout, three hit tests and the quads, built again only when the
+// layout saw a change. Argument 0: nothing changes (the usual frame); 1: the food counter's
+// text changes every frame; 2: the quads are built every frame whatever changed.
 void BM_InterfacePass60Widgets(benchmark::State& state) {
     Engine engine;
     engine.setSceneBuilder("Bench", buildInterface);
@@ -61,22 +64,25 @@ void BM_InterfacePass60Widgets(benchmark::State& state) {
     Input& input = engine.service<Input>();
     input.setScreenSize(1280, 720);
     UiSystem& ui = engine.activeScene().system<UiSystem>();
+    Text* food = engine.activeScene().find("food")->getComponent<Text>();
     ui.layout();
     ui.buildDrawList();  // fills the glyph atlas once
     float t = 0;
+    int count = 0;
     for (auto _ : state) {
         t += 1.0f;
+        if (state.range(0) == 1) food->text = std::to_string(++count % 10);
         ui.layout();
         benchmark::DoNotOptimize(ui.hitTest({250, 830}));
         benchmark::DoNotOptimize(ui.hitTest({1400.0f + t * 0.01f, 300}));
         benchmark::DoNotOptimize(ui.hitTest({1800, 1000}));
-        const UiDrawList& list = ui.buildDrawList();
+        const UiDrawList& list = state.range(0) == 2 ? ui.buildDrawList() : ui.currentDrawList();
         benchmark::DoNotOptimize(list.vertices.data());
         state.counters["quads"] = list.quadCount();
         state.counters["batches"] = static_cast<double>(list.batches.size());
     }
 }
-BENCHMARK(BM_InterfacePass60Widgets);
+BENCHMARK(BM_InterfacePass60Widgets)->Arg(0)->Arg(1)->Arg(2);
 
 // The same with the whole input frame: events routed, controls fed, edges computed.
 void BM_InputFrameWithThreePointers(benchmark::State& state) {

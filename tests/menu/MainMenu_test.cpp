@@ -3,6 +3,7 @@
 #include "flow/SceneRoad.h"
 #include "menu/LocalScript.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
 #include "support/FlowScene.h"
 
 namespace hh::test {
@@ -281,6 +282,30 @@ TEST_F(LocalisedLabelTest, ALanguageChangeReachesTheLabelWithinThreeSeconds) {
     EXPECT_EQ(l.label->text, "text 0") << "labels poll; nothing is sent to them";
     runSeconds(2.6);
     EXPECT_EQ(l.label->text, "text 2");
+}
+
+// The interface is drawn again only when something changed: a language change must be one.
+TEST_F(LocalisedLabelTest, TheDrawnLabelFollowsALanguageChange) {
+    loadScene([](Scene& s) {
+        GameObject& canvas = s.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        GameObject& o = s.createObject("Label", &canvas);
+        o.addComponent<Widget>().place({0.5f, 0.5f}, {0, 0}, {800, 100});
+        o.addComponent<Text>();
+        std::array<std::string, LocalScript::kLanguages> texts;
+        for (int i = 0; i < LocalScript::kLanguages; ++i) texts[static_cast<size_t>(i)] = std::string(i + 1, 'A');
+        o.addComponent<LocalScript>().setTexts(texts);
+    });
+    UiSystem& ui = scene().system<UiSystem>();
+    auto glyphs = [&] {
+        ui.layout();
+        return ui.currentDrawList().quadCount();
+    };
+    runFrames(1);
+    EXPECT_EQ(glyphs(), 1);
+    store().setInt("Language", 4);
+    runSeconds(3.1);
+    EXPECT_EQ(glyphs(), 5);
 }
 
 TEST_F(LocalisedLabelTest, LanguageTwelveLeavesTheTextAndReEnablingShowsTheStoredLanguageAtOnce) {

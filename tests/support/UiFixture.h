@@ -37,6 +37,34 @@ protected:
         input().pointerDown(id, p);
         input().pointerUp(id);
     }
+
+    // What the interface shows: every widget's rectangle and the quads, as flat numbers.
+    struct Shown {
+        std::vector<float> rects;
+        std::vector<float> quads;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown(const UiDrawList& list) {
+        Shown out;
+        for (Widget* w : scene().findComponents<Widget>(true))
+            for (float v : {w->rect().x, w->rect().y, w->rect().width, w->rect().height}) out.rects.push_back(v);
+        for (const UiVertex& v : list.vertices)
+            for (float f : {v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a, v.textured}) out.quads.push_back(f);
+        for (const UiBatch& b : list.batches)
+            for (int i : {b.firstVertex, b.vertexCount}) out.quads.push_back(static_cast<float>(i));
+        return out;
+    }
+    // The interface as the running system keeps it (laid out again only if it saw a change).
+    Shown shownNow() {
+        ui().layout();
+        return shown(ui().currentDrawList());
+    }
+    // The interface worked out from nothing by a system that has seen no earlier frame.
+    Shown shownFromScratch() {
+        UiSystem fresh(scene());
+        fresh.layout();
+        return shown(fresh.buildDrawList());
+    }
 };
 
 }  // namespace hh::test

@@ -97,6 +97,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable has run and onDisable has not
     bool destroyed_ = false;
+    std::uint64_t sceneOrder_ = 0;  // when it joined its scene's register
 };
 
 }  // namespace hh

@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ public:
     // Shows or hides the object and its descendants; components get onEnable / onDisable, and
     // hiding stops their timed sequences.
     void setActive(bool active);
+    // Place in the scene's creation order (a later object has a larger one).
+    std::uint64_t creationOrder() const { return creationOrder_; }
     // Set once destruction is requested; the object goes between frames.
     bool destroyRequested() const { return destroyRequested_; }
 
@@ -130,6 +133,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    std::uint64_t creationOrder_ = 0;
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
 };

@@ -28,6 +28,7 @@ Scene::~Scene() {
     for (auto& o : objects_)
         for (auto& s : systems_) s->objectDestroyed(*o);
     components_.clear();
+    byType_.clear();
     objects_.clear();
     systems_.clear();
 }
@@ -35,6 +36,8 @@ Scene::~Scene() {
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& go = *objects_.back();
+    go.creationOrder_ = nextObjectOrder_++;
+    structureChanged();
     if (parent) go.transform().setParent(&parent->transform(), false);
     return go;
 }
@@ -140,6 +143,38 @@ std::vector<GameObject*> Scene::rootObjects() const {
     return out;
 }
 
+void Scene::registerComponent(Component& c) {
+    components_.push_back(&c);
+    c.sceneOrder_ = nextComponentOrder_++;
+    byType_[typeid(c)].push_back(&c);
+    structureChanged();
+}
+
+const std::vector<Component*>& Scene::allOfType(const std::type_info& type) const {
+    static const std::vector<Component*> kNone;
+    auto it = byType_.find(type);
+    return it == byType_.end() ? kNone : it->second;
+}
+
+void Scene::putInSceneOrder(std::vector<Component*>& components) {
+    auto before = [](const Component* a, const Component* b) {
+        const std::uint64_t ao = a->gameObject().creationOrder(), bo = b->gameObject().creationOrder();
+        return ao != bo ? ao < bo : a->sceneOrder_ < b->sceneOrder_;
+    };
+    if (!std::is_sorted(components.begin(), components.end(), before))
+        std::sort(components.begin(), components.end(), before);
+}
+
+void Scene::forgetComponents(const std::unordered_set<const Component*>& going) {
+    if (going.empty()) return;
+    std::erase_if(components_, [&](Component* c) { return going.count(c) > 0; });
+    for (const Component* c : going) {
+        auto it = byType_.find(typeid(*c));
+        if (it != byType_.end()) std::erase(it->second, c);
+    }
+    structureChanged();
+}
+
 void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
     systemIndex_[type] = system.get();
     systems_.push_back(std::move(system));
@@ -232,7 +267,7 @@ bool Scene::collectDestroyed(double now) {
             c->destroyed_ = true;
             c->onDestroy();
             engine_.scheduler().forget(*c);
-            std::erase(components_, c);
+            forgetComponents({c});
             std::erase_if(owner.components_, [c](const auto& p) { return p.get() == c; });
         }
     }
@@ -263,15 +298,22 @@ void Scene::destroyNow(GameObject& object) {
     for (GameObject* go : tree)
         for (auto& s : systems_) s->objectDestroyed(*go);
     object.transform().detachFromParent();
-    std::erase_if(components_, [&](Component* c) { return goingComponents.count(c) > 0; });
+    forgetComponents(goingComponents);
     std::unordered_set<const GameObject*> going(tree.begin(), tree.end());
     std::erase_if(objects_, [&](const auto& o) { return going.count(o.get()) > 0; });
 }
 
 void Scene::takeObject(std::unique_ptr<GameObject> object) {
     object->scene_ = this;
-    for (auto& c : object->components_) components_.push_back(c.get());
+    object->creationOrder_ = nextObjectOrder_++;
+    for (auto& owned : object->components_) {
+        Component& c = *owned;
+        components_.push_back(&c);
+        c.sceneOrder_ = nextComponentOrder_++;
+        byType_[typeid(c)].push_back(&c);
+    }
     objects_.push_back(std::move(object));
+    structureChanged();
 }
 
 std::unique_ptr<GameObject> Scene::releaseObject(GameObject& object) {
@@ -279,7 +321,10 @@ std::unique_ptr<GameObject> Scene::releaseObject(GameObject& object) {
     for (auto& o : objects_)
         if (o.get() == &object) owned = std::move(o);
     std::erase(objects_, nullptr);
-    for (auto& c : object.components_) std::erase(components_, c.get());
+    std::unordered_set<const Component*> going;
+    for (auto& c : object.components_) going.insert(c.get());
+    forgetComponents(going);
+    structureChanged();
     return owned;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // One loaded scene: its objects, in creation order, and the per-scene systems (physics,
 // navigation, animation) that its components use.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -60,21 +62,45 @@ public:
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // In the order of their objects' creation, and of the components on one object. Found
+    // through the register of components by type, not by a walk over every object.
     template <class T>
     T* findComponent(bool includeInactive = false) const {
-        for (auto& o : objects_)
-            if (includeInactive || o->activeInHierarchy())
-                if (auto* c = o->getComponent<T>()) return c;
-        return nullptr;
+        std::vector<T*> all = findComponents<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
     }
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<Component*> found;
+        for (const auto& [type, list] : byType_) {
+            // Every component of one list has the same dynamic type: one asks for all.
+            if (list.empty() || !ComponentAs<T>(list.front())) continue;
+            for (Component* c : list)
+                if (includeInactive || c->gameObject().activeInHierarchy()) found.push_back(c);
+        }
+        putInSceneOrder(found);
         std::vector<T*> out;
-        for (auto& o : objects_)
-            if (includeInactive || o->activeInHierarchy())
-                for (auto* c : o->getComponents<T>()) out.push_back(c);
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(ComponentAs<T>(c));
         return out;
     }
+    // Every component of exactly type T (not of types derived from it), in the order they were
+    // added; switched-off ones only when asked. Kept up to date as components come and go, so
+    // finding them costs nothing like a walk over every object.
+    template <class T>
+    std::vector<T*> componentsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        auto it = byType_.find(typeid(T));
+        if (it == byType_.end()) return out;
+        for (Component* c : it->second)
+            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    const std::vector<Component*>& allOfType(const std::type_info& type) const;
+    // Goes up whenever an object or component is made, destroyed, moved between scenes or
+    // re-parented, or children are reordered: what was found in the tree may be stale.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
     std::vector<GameObject*> rootObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
@@ -116,7 +142,9 @@ private:
     friend class Engine;
 
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
-    void registerComponent(Component& c) { components_.push_back(&c); }
+    void registerComponent(Component& c);
+    void forgetComponents(const std::unordered_set<const Component*>& going);
+    static void putInSceneOrder(std::vector<Component*>& components);
     void destroyNow(GameObject& object);
     void takeObject(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> releaseObject(GameObject& object);
@@ -128,6 +156,11 @@ private:
     bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
+    // By dynamic type, each list in the order its components were added.
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    std::uint64_t nextComponentOrder_ = 0;
+    std::uint64_t structureVersion_ = 0;
+    std::uint64_t nextObjectOrder_ = 0;
     struct PendingDestroy {
         Ref<Object> target;
         double dueAt;

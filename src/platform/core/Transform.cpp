@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 namespace hh {
 
@@ -27,6 +28,7 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 void Transform::detachFromParent() {
     if (!parent_) return;
+    owner_.scene().structureChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -43,6 +45,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     detachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    owner_.scene().structureChanged();
     touch();
     if (worldPositionStays) {
         setPosition(worldPos);
@@ -60,6 +63,7 @@ void Transform::setAsLastSibling() {
     auto& siblings = parent_->children_;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+    owner_.scene().structureChanged();
 }
 
 Matrix4 Transform::localToWorld() const {

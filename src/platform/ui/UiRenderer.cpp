@@ -91,17 +91,21 @@ void UiRenderer::shutdown() { release(); }
 void UiRenderer::release() {
     // The window may already have closed its context; then the driver has freed everything.
     if (engine_.headless() || !SDL_GL_GetCurrentContext()) {
-        program_ = vao_ = vbo_ = atlas_ = 0;
+        program_ = atlas_ = 0;
+        for (VertexSlot& slot : slots_) slot = {};
         textures_.clear();
         return;
     }
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
     textures_.clear();
     if (atlas_) glDeleteTextures(1, &atlas_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+    for (VertexSlot& slot : slots_) {
+        if (slot.vbo) glDeleteBuffers(1, &slot.vbo);
+        if (slot.vao) glDeleteVertexArrays(1, &slot.vao);
+        slot = {};
+    }
     if (program_) glDeleteProgram(program_);
-    program_ = vao_ = vbo_ = atlas_ = 0;
+    program_ = atlas_ = 0;
 }
 
 bool UiRenderer::ensureResources() {
@@ -134,19 +138,22 @@ bool UiRenderer::ensureResources() {
     screenLocation_ = glGetUniformLocation(program_, "uScreen");
     atlasSizeLocation_ = glGetUniformLocation(program_, "uAtlasSize");
 
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, textured)));
+    for (VertexSlot& slot : slots_) {
+        glGenVertexArrays(1, &slot.vao);
+        glGenBuffers(1, &slot.vbo);
+        glBindVertexArray(slot.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+        const GLsizei stride = sizeof(UiVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, textured)));
+        slot.version = 0;
+    }
     glBindVertexArray(0);
 
     glGenTextures(1, &atlas_);
@@ -186,6 +193,24 @@ unsigned UiRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
     return up.name;
 }
 
+UiRenderer::VertexSlot& UiRenderer::slotFor(const UiDrawList& list) {
+    ++draws_;
+    VertexSlot* slot = nullptr;
+    for (VertexSlot& s : slots_)
+        if (list.version != 0 && s.version == list.version) slot = &s;
+    if (!slot) slot = slots_[0].lastUse <= slots_[1].lastUse ? &slots_[0] : &slots_[1];
+    slot->lastUse = draws_;
+    glBindVertexArray(slot->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+    // Versions are never reused, so the same one is the same quads.
+    if (slot->version != list.version || list.version == 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                     list.vertices.data(), GL_STATIC_DRAW);
+        slot->version = list.version;
+    }
+    return *slot;
+}
+
 void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
     drawCalls_ = 0;
     if (engine_.headless() || list.vertices.empty() || !SDL_GL_GetCurrentContext()) return;
@@ -215,10 +240,7 @@ void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
     glUseProgram(program_);
     glUniform2f(screenLocation_, static_cast<float>(list.width), static_cast<float>(list.height));
     glUniform2f(atlasSizeLocation_, static_cast<float>(fonts.atlasWidth()), static_cast<float>(fonts.atlasHeight()));
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
-                 list.vertices.data(), GL_STREAM_DRAW);
+    slotFor(list);
     for (const UiBatch& batch : list.batches) {
         if (batch.vertexCount == 0) continue;
         glActiveTexture(GL_TEXTURE1);

@@ -29,7 +29,18 @@ private:
 
     Engine& engine_;
     bool failed_ = false;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+    // The vertices of a list already uploaded are kept; two, for the persistent scene's
+    // interface and the active one's, drawn in turn each frame.
+    struct VertexSlot {
+        unsigned vao = 0, vbo = 0;
+        std::uint64_t version = 0;  // the UiDrawList's; 0: nothing uploaded
+        std::uint64_t lastUse = 0;
+    };
+    VertexSlot& slotFor(const UiDrawList& list);
+
+    unsigned program_ = 0, atlas_ = 0;
+    VertexSlot slots_[2];
+    std::uint64_t draws_ = 0;
     int screenLocation_ = -1, atlasSizeLocation_ = -1;
     std::uint64_t atlasVersion_ = 0;
     struct Uploaded {

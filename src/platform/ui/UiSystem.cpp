@@ -59,15 +59,74 @@ UiSystem::~UiSystem() {
 
 // --- layout ---
 
+void UiSystem::InputRecord::putBytes(const unsigned char* data, std::size_t size) {
+    if (at_ + size > bytes_.size()) {
+        bytes_.resize(at_ + size);
+        changed_ = true;  // a longer record than before
+    }
+    const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(at_);
+    if (!changed_ && std::equal(data, data + size, at)) {
+        at_ += size;
+        return;
+    }
+    changed_ = true;
+    std::copy(data, data + size, at);
+    at_ += size;
+}
+
+void UiSystem::InputRecord::put(const std::string& s) {
+    put(s.size());
+    putBytes(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+}
+
+bool UiSystem::InputRecord::end() {
+    if (at_ != bytes_.size()) {
+        bytes_.resize(at_);
+        changed_ = true;
+    }
+    return changed_;
+}
+
+UiSystem::Parts UiSystem::partsOf(const GameObject& o) {
+    Parts p;
+    p.widget = o.getComponent<Widget>();
+    p.image = o.getComponent<Image>();
+    p.text = o.getComponent<Text>();
+    p.button = o.getComponent<Button>();
+    p.slider = o.getComponent<Slider>();
+    p.toggle = o.getComponent<Toggle>();
+    p.stick = o.getComponent<Stick>();
+    p.swipe = o.getComponent<SwipeArea>();
+    return p;
+}
+
 void UiSystem::layout() {
+    // The tree is walked again only when it changed; otherwise the parts found last time are
+    // still there and their values tell whether anything moved.
+    const bool stale = !laidOut_ || scene_.structureVersion() != laidOutStructure_ || recordInputs();
+    if (stale) {
+        // Taken before: a handler woken by the layout (a toggle's mark shown) may change it.
+        laidOutStructure_ = scene_.structureVersion();
+        laidOut_ = true;
+        relayout();
+        ++layoutCount_;
+        recordInputs();
+    }
+    // Another scene's interface may have set it since.
+    if (referenceKnown_) input_.setReferenceSize(referenceSize_);
+}
+
+void UiSystem::relayout() {
     nodes_.clear();
-    std::vector<Canvas*> canvases = scene_.findComponents<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    referenceKnown_ = false;
+    std::vector<Canvas*> canvases = scene_.componentsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return a->gameObject().creationOrder() < b->gameObject().creationOrder();
+    });
     const float screenW = static_cast<float>(input_.screenWidth());
     const float screenH = static_cast<float>(input_.screenHeight());
     const Input::Insets inset = input_.safeInsets();
-    bool referenceSet = false;
     for (Canvas* canvas : canvases) {
         if (!canvas->enabled()) continue;
         float refW = std::max(1.0f, canvas->referenceWidth), refH = std::max(1.0f, canvas->referenceHeight);
@@ -82,32 +141,34 @@ void UiSystem::layout() {
             canvas->safeRect_ = {inset.left / s, inset.top / s, full.width - (inset.left + inset.right) / s,
                                  full.height - (inset.top + inset.bottom) / s};
         }
-        if (!referenceSet) {
-            input_.setReferenceSize(canvas->size_);
-            referenceSet = true;
+        if (!referenceKnown_) {
+            referenceSize_ = canvas->size_;
+            referenceKnown_ = true;
         }
-        nodes_.push_back({&canvas->gameObject(), nullptr, canvas});
-        layoutChildren(canvas->gameObject(), full, *canvas, true);
+        nodes_.push_back({&canvas->gameObject(), nullptr, canvas, partsOf(canvas->gameObject())});
+        const Parts parts = nodes_.back().parts;
+        layoutChildren(canvas->gameObject(), parts, full, *canvas, true);
     }
 }
 
-void UiSystem::layoutChildren(GameObject& parent, const UiRect& parentRect, Canvas& canvas, bool atCanvas) {
+void UiSystem::layoutChildren(GameObject& parent, const Parts& parentParts, const UiRect& parentRect, Canvas& canvas,
+                              bool atCanvas) {
     // A slider's parts follow its value and a toggle's mark its state before they are placed.
-    if (auto* slider = parent.getComponent<Slider>()) {
+    if (Slider* slider = parentParts.slider) {
         float t = slider->normalizedValue();
         if (Widget* fill = slider->fillRect.get()) fill->anchorMax.x = t;
         if (Widget* handle = slider->handleRect.get()) handle->anchorMin.x = handle->anchorMax.x = t;
     }
-    if (auto* toggle = parent.getComponent<Toggle>())
+    if (Toggle* toggle = parentParts.toggle)
         if (GameObject* mark = toggle->graphic.get(); mark && mark->activeSelf() != toggle->isOn())
             mark->setActive(toggle->isOn());
-    if (auto* stick = parent.getComponent<Stick>()) {
+    if (Stick* stick = parentParts.stick) {
         if (Widget* knob = stick->knob.get()) {
             if (!stick->knobRestKnown_) {
                 stick->knobRest_ = knob->anchoredPosition;
                 stick->knobRestKnown_ = true;
             }
-            Widget* base = parent.getComponent<Widget>();
+            const Widget* base = parentParts.widget;
             float range = stick->range > 0 ? stick->range : (base ? base->size.x * 0.5f : 50.0f);
             knob->anchoredPosition = stick->knobRest_ + Vector2(stick->deflection_.x, -stick->deflection_.y) * range;
         }
@@ -115,19 +176,98 @@ void UiSystem::layoutChildren(GameObject& parent, const UiRect& parentRect, Canv
     for (Transform* childT : parent.transform().children()) {
         GameObject& child = childT->gameObject();
         if (!child.activeSelf()) continue;
-        Widget* w = child.getComponent<Widget>();
+        const Parts parts = partsOf(child);
+        Widget* w = parts.widget;
         UiRect base = atCanvas && !(w && w->ignoreSafeArea) ? canvas.safeRect() : parentRect;
         UiRect rect = base;
         if (w && w->enabled()) {
             rect = placeIn(base, *w);
             // A floating stick held where the finger landed stays centred on it.
-            const Stick* stick = child.getComponent<Stick>();
+            const Stick* stick = parts.stick;
             if (w->keepInsideSafeArea && !(stick && stick->floated_)) rect = shiftedInside(rect, canvas.safeRect());
             w->rect_ = rect;
         }
-        nodes_.push_back({&child, w, &canvas});
+        nodes_.push_back({&child, w, &canvas, parts});
         // A child without a Widget is a plain container: its children use the same rectangle.
-        layoutChildren(child, rect, canvas, atCanvas && !w);
+        layoutChildren(child, parts, rect, canvas, atCanvas && !w);
+    }
+}
+
+bool UiSystem::recordInputs() {
+    InputRecord& r = inputs_;
+    r.begin();
+    r.put(input_.screenWidth());
+    r.put(input_.screenHeight());
+    const Input::Insets inset = input_.safeInsets();
+    r.put(inset);
+    for (const Component* c : scene_.allOfType(typeid(Canvas))) {
+        const auto& canvas = static_cast<const Canvas&>(*c);
+        r.put(canvas.enabled());
+        r.put(canvas.gameObject().activeInHierarchy());
+        r.put(canvas.referenceWidth);
+        r.put(canvas.referenceHeight);
+        r.put(canvas.matchWidthOrHeight);
+        r.put(canvas.sortOrder);
+        r.put(canvas.useSafeArea);
+    }
+    for (const Node& n : nodes_) recordNode(n);
+    return r.end();
+}
+
+// Everything of one object that its layout, its children's layout or its quads read.
+void UiSystem::recordNode(const Node& n) {
+    InputRecord& r = inputs_;
+    const Parts& p = n.parts;
+    for (const Transform* child : n.object->transform().children()) r.put(child->gameObject().activeSelf());
+    if (const Widget* w = p.widget) {
+        r.put(w->enabled());
+        r.put(w->anchorMin);
+        r.put(w->anchorMax);
+        r.put(w->pivot);
+        r.put(w->anchoredPosition);
+        r.put(w->size);
+        r.put(w->ignoreSafeArea);
+        r.put(w->keepInsideSafeArea);
+    }
+    if (const Image* i = p.image) {
+        r.put(i->enabled());
+        r.put(i->color);
+        r.put(i->texture.get());
+        r.put(i->texture && i->texture->renderTarget);
+        r.put(i->fillAmount);
+    }
+    if (const Text* t = p.text) {
+        r.put(t->enabled());
+        r.put(t->text);
+        r.put(t->fontPath);
+        r.put(t->fontSize);
+        r.put(t->minFontSize);
+        r.put(t->color);
+        r.put(t->alignment);
+        r.put(t->verticalAlignment);
+        r.put(t->wrap);
+    }
+    if (const Button* b = p.button) {
+        r.put(b->interactable);
+        r.put(b->pressed());
+    }
+    if (const Slider* s = p.slider) {
+        r.put(s->normalizedValue());
+        r.put(s->fillRect.get());
+        r.put(s->handleRect.get());
+        r.put(s->fillColor);
+    }
+    if (const Toggle* t = p.toggle) {
+        const GameObject* mark = t->graphic.get();
+        r.put(t->isOn());
+        r.put(mark);
+        r.put(mark && mark->activeSelf());
+    }
+    if (const Stick* s = p.stick) {
+        r.put(s->deflection_);
+        r.put(s->knob.get());
+        r.put(s->range);
+        r.put(s->floated_);
     }
 }
 
@@ -139,9 +279,8 @@ Widget* UiSystem::hitTest(Vector2 point) const {
         if (!n.widget || !n.widget->raycastTarget || !n.widget->enabled()) continue;
         if (!n.object->activeInHierarchy()) continue;
         // A plain layout box does not stop presses; pictures and controls do.
-        const GameObject& o = *n.object;
-        bool takes = o.getComponent<Image>() || o.getComponent<Button>() || o.getComponent<Slider>() ||
-                     o.getComponent<Toggle>() || o.getComponent<Stick>() || o.getComponent<SwipeArea>();
+        const Parts& p = n.parts;
+        bool takes = p.image || p.button || p.slider || p.toggle || p.stick || p.swipe;
         if (takes && n.widget->rect().contains(point)) return n.widget;
     }
     return nullptr;
@@ -225,7 +364,7 @@ void UiSystem::press(int id, Vector2 point) {
 
 bool UiSystem::pressFloatingStick(int id, Vector2 point) {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        Stick* stick = it->object->getComponent<Stick>();
+        Stick* stick = it->parts.stick;
         Widget* w = it->widget;
         if (!stick || !stick->floating || !w || !w->enabled() || stick->heldBy_ >= 0) continue;
         if (!stick->isActiveAndEnabled()) continue;
@@ -419,7 +558,15 @@ void UiSystem::addText(const Text& text, const UiRect& r, float scale) {
     }
 }
 
+const UiDrawList& UiSystem::currentDrawList() {
+    if (drawList_.version == 0 || drawnLayout_ != layoutCount_) buildDrawList();
+    return drawList_;
+}
+
 const UiDrawList& UiSystem::buildDrawList() {
+    static std::uint64_t builds = 0;
+    drawList_.version = ++builds;
+    drawnLayout_ = layoutCount_;
     drawList_.vertices.clear();
     drawList_.batches.clear();
     drawList_.width = input_.screenWidth();
@@ -430,10 +577,10 @@ const UiDrawList& UiSystem::buildDrawList() {
         const float s = n.canvas->scale();
         const UiRect& rr = n.widget->rect();
         UiRect r{rr.x * s, rr.y * s, rr.width * s, rr.height * s};
-        const GameObject& o = *n.object;
-        if (auto* image = o.getComponent<Image>(); image && image->enabled()) {
+        const Parts& p = n.parts;
+        if (const Image* image = p.image; image && image->enabled()) {
             Color color = image->color;
-            if (auto* b = o.getComponent<Button>()) {
+            if (const Button* b = p.button) {
                 if (!b->interactable) color = times(color, kDisabledTint);
                 else if (b->pressed()) color = times(color, kPressedTint);
             }
@@ -447,11 +594,11 @@ const UiDrawList& UiSystem::buildDrawList() {
                 addQuad(fr, color, nullptr, solid.x, solid.y, solid.x, solid.y);
             }
         }
-        if (auto* slider = o.getComponent<Slider>(); slider && !slider->fillRect) {
+        if (const Slider* slider = p.slider; slider && !slider->fillRect) {
             UiRect fr{r.x, r.y, r.width * slider->normalizedValue(), r.height};
             addQuad(fr, slider->fillColor, nullptr, solid.x, solid.y, solid.x, solid.y);
         }
-        if (auto* text = o.getComponent<Text>(); text && text->enabled()) addText(*text, r, s);
+        if (const Text* text = p.text; text && text->enabled()) addText(*text, r, s);
     }
     return drawList_;
 }
@@ -461,8 +608,7 @@ void UiSystem::afterRoutines(float) { sceneStarted_ = true; }
 void UiSystem::drawOverlay(int width, int height) {
     input_.setScreenSize(width, height);
     layout();
-    buildDrawList();
-    scene_.engine().service<UiRenderer>().draw(drawList_, scene_.engine().service<Fonts>());
+    scene_.engine().service<UiRenderer>().draw(currentDrawList(), scene_.engine().service<Fonts>());
 }
 
 }  // namespace hh

@@ -8,11 +8,17 @@
 // moves. Hidden widgets and those with raycastTarget off take nothing. Several pointers work at
 // once, each with its own owner. A press that no widget takes may still go to a floating stick
 // whose area holds it (see Stick::floating).
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/core/Compat.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/ui/TextFit.h"
@@ -38,6 +44,9 @@ struct UiBatch {
 };
 
 struct UiDrawList {
+    // Different for every build of any list in the process: the same version means the same
+    // quads, so a renderer may keep what it uploaded.
+    std::uint64_t version = 0;
     int width = 0, height = 0;  // screen pixels
     std::vector<UiVertex> vertices;
     std::vector<UiBatch> batches;
@@ -51,8 +60,12 @@ public:
     int order() const override { return 100; }
 
     const Scene& routerScene() const override { return scene_; }
-    // Computes every widget's rectangle for the screen size that Input holds.
+    // Computes every widget's rectangle for the screen size that Input holds; does nothing
+    // when nothing it reads has changed since the last time.
     void layout() override;
+    // How many times the rectangles were worked out again (a frame that changed nothing
+    // leaves it as it was).
+    std::uint64_t layoutCount() const { return layoutCount_; }
     // One pointer event; true when a widget of this scene took it.
     bool routePointer(const PointerEvent& event) override;
     // After the frame's events: sticks, swipes and cancelled presses feed the input.
@@ -60,8 +73,10 @@ public:
 
     // Topmost widget at a point (reference pixels) that takes presses; null for none.
     Widget* hitTest(Vector2 point) const;
-    // Quads of the whole interface for a screen of the last layout's size.
+    // Quads of the whole interface for a screen of the last layout's size, built now.
     const UiDrawList& buildDrawList();
+    // The same, built again only when the last layout changed something.
+    const UiDrawList& currentDrawList();
     const UiDrawList& drawList() const { return drawList_; }
 
     void drawOverlay(int width, int height) override;
@@ -70,10 +85,52 @@ public:
     bool started() const { return sceneStarted_; }
 
 private:
+    // The parts of an object the interface reads, found once a layout.
+    struct Parts {
+        Widget* widget = nullptr;  // null for a plain container
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Button* button = nullptr;
+        Slider* slider = nullptr;
+        Toggle* toggle = nullptr;
+        Stick* stick = nullptr;
+        SwipeArea* swipe = nullptr;
+    };
     struct Node {
         GameObject* object;
         Widget* widget;  // null for a plain container
         Canvas* canvas;
+        Parts parts;
+    };
+    // Bytes of everything the last layout and draw list were made from, compared as they are
+    // written again: a value changed anywhere (fields are written directly by game code,
+    // scripts and field tables) shows as a difference, so nothing is left stale.
+    class InputRecord {
+    public:
+        void begin() { at_ = 0, changed_ = false; }
+        void putBytes(const unsigned char* data, std::size_t size);
+        template <class T>
+        requires(!std::is_pointer_v<T>) void put(const T& value) {
+            static_assert(std::is_trivially_copyable_v<T>);
+            const auto bytes = BitCast<std::array<unsigned char, sizeof(T)>>(value);
+            // The usual case, nothing changed, without a call.
+            if (!changed_ && at_ + bytes.size() <= bytes_.size() &&
+                std::equal(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_))) {
+                at_ += bytes.size();
+                return;
+            }
+            putBytes(bytes.data(), bytes.size());
+        }
+        // Which object: its address.
+        void put(const void* pointer) { put(BitCast<std::uintptr_t>(pointer)); }
+        void put(const std::string& s);
+        // True when what was written differs from the record before.
+        bool end();
+
+    private:
+        std::vector<unsigned char> bytes_;
+        std::size_t at_ = 0;
+        bool changed_ = false;
     };
     enum class OwnerKind { None, Button, Slider, Toggle, Stick, Swipe };
     struct Capture {
@@ -83,7 +140,12 @@ private:
         std::string heldButton;  // virtual button held for a Button
     };
 
-    void layoutChildren(GameObject& parent, const UiRect& parentRect, Canvas& canvas, bool atCanvas);
+    void relayout();
+    void layoutChildren(GameObject& parent, const Parts& parentParts, const UiRect& parentRect, Canvas& canvas,
+                        bool atCanvas);
+    // Writes what the layout and the draw list read; true when any of it changed.
+    bool recordInputs();
+    void recordNode(const Node& n);
     void press(int id, Vector2 point);
     // A press on no widget, taken by a floating stick whose area holds it.
     bool pressFloatingStick(int id, Vector2 point);
@@ -95,6 +157,7 @@ private:
     void addQuad(const UiRect& screenRect, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
                  float u1, float v1, bool worn = false);
     void addText(const Text& text, const UiRect& screenRect, float scale);
+    static Parts partsOf(const GameObject& o);
 
     Scene& scene_;
     Input& input_;
@@ -103,6 +166,13 @@ private:
     std::vector<std::pair<std::string, Vector2>> swipeFeed_;
     UiDrawList drawList_;
     TextFitCache textFits_;
+    InputRecord inputs_;
+    bool laidOut_ = false;
+    std::uint64_t laidOutStructure_ = 0;
+    std::uint64_t layoutCount_ = 0;
+    std::uint64_t drawnLayout_ = 0;  // layoutCount_ when drawList_ was built
+    bool referenceKnown_ = false;
+    Vector2 referenceSize_{0.0f};
     // The scene's first frame has run its start handlers; no press is taken before, since a
     // handler it reaches would run before its component has set itself up.
     bool sceneStarted_ = false;

@@ -41,7 +41,48 @@ HH_REGISTER_COMPONENT(Linker, [](auto& t) {
     t.handler("PokeWith", &Linker::PokeWith);
 })
 
+class FastLinker : public Linker {
+    HH_COMPONENT(FastLinker)
+};
+HH_REGISTER_COMPONENT(FastLinker, [](auto&) {})
+
 class SceneGraphTest : public EngineFixture {};
+
+// Components are kept in a register by type; what it finds must be what a walk over the
+// objects in creation order finds, whatever was added, hidden, destroyed or moved since.
+TEST_F(SceneGraphTest, ComponentsAreFoundInObjectOrderAsTheyComeGoAndMoveBetweenScenes) {
+    Scene& s = loadScene([](Scene& s) {
+        s.createObject("a").addComponent<Linker>().count = 1;
+        s.createObject("b").addComponent<FastLinker>().count = 2;
+        s.createObject("c");
+    });
+    auto counts = [](const Scene& in, bool includeInactive) {
+        std::vector<int> out;
+        for (const Linker* l : in.findComponents<Linker>(includeInactive)) out.push_back(l->count);
+        return out;
+    };
+    GameObject& a = *s.find("a");
+    GameObject& b = *s.find("b");
+    GameObject& c = *s.find("c");
+    EXPECT_EQ(counts(s, false), (std::vector{1, 2}));
+    c.addComponent<Linker>().count = 5;
+    a.addComponent<FastLinker>().count = 3;
+    EXPECT_EQ(counts(s, false), (std::vector{1, 3, 2, 5})) << "an older object's components come first";
+    EXPECT_EQ(s.findComponents<FastLinker>().size(), 2u);
+    b.setActive(false);
+    EXPECT_EQ(counts(s, false), (std::vector{1, 3, 5}));
+    EXPECT_EQ(counts(s, true), (std::vector{1, 3, 2, 5}));
+    Destroy(*a.getComponent<Linker>());
+    runFrames(1);
+    EXPECT_EQ(counts(s, true), (std::vector{3, 2, 5}));
+    EXPECT_EQ(s.findComponent<Linker>()->count, 3);
+    engine->dontDestroyOnLoad(c);
+    EXPECT_EQ(counts(s, true), (std::vector{3, 2}));
+    EXPECT_EQ(counts(engine->persistentScene(), true), (std::vector{5}));
+    Destroy(a);
+    runFrames(1);
+    EXPECT_EQ(counts(s, true), (std::vector{2}));
+}
 
 TEST_F(SceneGraphTest, AWorldChangeStampMovesWithTheObjectItsAncestorsAndItsParentOnly) {
     GameObject *house = nullptr, *room = nullptr, *lamp = nullptr, *street = nullptr;
