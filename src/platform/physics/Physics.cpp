@@ -850,7 +850,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vector3 origin, Vector3 directio
     cb.filter.mask = mask;
     cb.filter.hitTriggers = HitTriggers(*this, triggers);
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(from, to, cb);
+    CastRayNearest(impl_->world, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return MakeHit(cb.m_collisionObject, cb.childIndex, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld),
                    cb.m_closestHitFraction * maxDistance);

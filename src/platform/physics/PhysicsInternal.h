@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/physics/CapsuleCast.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
@@ -120,12 +121,20 @@ struct PhysicsWorld::Impl {
     static const ColliderHandle* handleOf(const Collider& c) { return c.handle_; }
 };
 
-// Every hit of the segment from..to with the callback's filter: boxes (and bodies made of boxes)
-// by an exact slab test, other shapes through Bullet. The nearest-hit query stays on Bullet's
-// test: its hits differ from the exact ones by a few millimetres, enough to change the enemy's
-// and the bot's choices, and with them whole games.
+// Rays through the broad phase's trees: boxes (and bodies made of boxes) by an exact slab test,
+// other shapes through Bullet. Every hit with the callback's filter, or only the nearest, whose
+// walk leaves out whatever lies beyond the best hit so far.
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                 btCollisionWorld::RayResultCallback& cb);
+void CastRayNearest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& cb);
+
+// A compound made only of boxes (every item and door).
+bool AllBoxes(const btCompoundShape& c);
+
+// SweepCapsuleBox (CapsuleCast.h) in Bullet's types.
+bool SweepCapsuleBox(const btVector3& center, const btVector3& halfAxis, float radius, const btVector3& motion,
+                     const btTransform& box, const btVector3& halfExtents, CapsuleBoxHit& hit);
 
 // The collider that a Bullet object (and compound child index) stands for.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex = -1);
