@@ -5,12 +5,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/physics/CapsuleCast.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Overlap.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 
@@ -115,8 +117,13 @@ struct PhysicsWorld::Impl {
     using PairKey = std::pair<const Collider*, const Collider*>;
     struct Pair {
         Ref<Collider> trigger, other;
+        bool seen = false;     // overlapping in this step
+        bool entered = false;  // new in this step
     };
+    // Kept from step to step and marked in place; a pair is added or removed only when it
+    // begins or ends.
     std::map<PairKey, Pair> pairs;
+    std::vector<Pair> left, entered;  // this step's events, their room kept
 
     static const ColliderHandle* handleOf(const Collider& c) { return c.handle_; }
 };
@@ -135,6 +142,11 @@ bool AllBoxes(const btCompoundShape& c);
 // SweepCapsuleBox (CapsuleCast.h) in Bullet's types.
 bool SweepCapsuleBox(const btVector3& center, const btVector3& halfAxis, float radius, const btVector3& motion,
                      const btTransform& box, const btVector3& halfExtents, CapsuleBoxHit& hit);
+
+// Whether two shapes touch, exactly, when one is a box and the other a box, a capsule or a
+// sphere; nothing for other shapes, which Bullet's contact test is left to.
+std::optional<bool> ShapesTouch(const btCollisionShape* a, const btTransform& xa, const btCollisionShape* b,
+                                const btTransform& xb);
 
 // The collider that a Bullet object (and compound child index) stands for.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex = -1);
