@@ -23,6 +23,24 @@ struct Earliest {
     }
 };
 
+// Where a moving point (or segment) can come within r over the motion, axis by axis: a box
+// feature outside it cannot be met, which leaves out most of a box's edges and corners cheaply.
+struct Reach {
+    btVector3 lo, hi;
+    Reach(const btVector3& from, const btVector3& extent, const btVector3& v, float r) {
+        const btVector3 to = from + v;
+        lo = from;
+        lo.setMin(to);
+        hi = from;
+        hi.setMax(to);
+        const btVector3 grow = extent.absolute() + btVector3(r, r, r);
+        lo -= grow;
+        hi += grow;
+    }
+    bool covers(int axis, float at) const { return at >= lo[axis] && at <= hi[axis]; }
+    bool covers(const btVector3& p) const { return covers(0, p.x()) && covers(1, p.y()) && covers(2, p.z()); }
+};
+
 // Entry of a moving point into a set given by |w0 + t dw|^2 = r^2: the first root, 0 when it
 // starts inside and moves deeper, none when it never enters (or only leaves).
 bool Enter(const btVector3& w0, const btVector3& dw, float r, float& t) {
@@ -42,6 +60,7 @@ bool Enter(const btVector3& w0, const btVector3& dw, float r, float& t) {
 // A sphere of radius r whose centre moves e + t v, against the box of half extents h: its faces,
 // edges and corners grown by r (each piece is touched first where the rounded box is).
 void SphereAgainstBox(const btVector3& e, const btVector3& v, float r, const btVector3& h, Earliest& out) {
+    const Reach reach(e, btVector3(0, 0, 0), v, r);
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3, k = (i + 2) % 3;
         for (float s : {-1.0f, 1.0f}) {
@@ -59,6 +78,7 @@ void SphereAgainstBox(const btVector3& e, const btVector3& v, float r, const btV
         // The four edges along axis i: cylinders of radius r round them.
         for (float sj : {-1.0f, 1.0f})
             for (float sk : {-1.0f, 1.0f}) {
+                if (!reach.covers(j, sj * h[j]) || !reach.covers(k, sk * h[k])) continue;
                 btVector3 w0 = e, dw = v;
                 w0[i] = 0.0f;
                 dw[i] = 0.0f;
@@ -78,7 +98,7 @@ void SphereAgainstBox(const btVector3& e, const btVector3& v, float r, const btV
     for (int corner = 0; corner < 8; ++corner) {
         const btVector3 p(corner & 1 ? h.x() : -h.x(), corner & 2 ? h.y() : -h.y(), corner & 4 ? h.z() : -h.z());
         float t = 0.0f;
-        if (Enter(e - p, v, r, t)) out.offer(t, e + v * t - p, p);
+        if (reach.covers(p) && Enter(e - p, v, r, t)) out.offer(t, e + v * t - p, p);
     }
 }
 
@@ -89,8 +109,10 @@ void AxisAgainstBox(const btVector3& c, const btVector3& a, const btVector3& v, 
     const float half2 = a.length2();
     if (half2 < 1e-12f) return;
     const btVector3 axis = a / std::sqrt(half2);
+    const Reach reach(c, a, v, r);
     for (int corner = 0; corner < 8; ++corner) {
         const btVector3 p(corner & 1 ? h.x() : -h.x(), corner & 2 ? h.y() : -h.y(), corner & 4 ? h.z() : -h.z());
+        if (!reach.covers(p)) continue;
         // The corner against the cylinder round the axis, its motion taken off the capsule's.
         const btVector3 w0 = c - p, dw = v;
         float t = 0.0f;
@@ -109,6 +131,7 @@ void AxisAgainstBox(const btVector3& c, const btVector3& a, const btVector3& v, 
         const int j = (i + 1) % 3, k = (i + 2) % 3;
         for (float sj : {-1.0f, 1.0f})
             for (float sk : {-1.0f, 1.0f}) {
+                if (!reach.covers(j, sj * h[j]) || !reach.covers(k, sk * h[k])) continue;
                 btVector3 base(0, 0, 0);
                 base[j] = sj * h[j];
                 base[k] = sk * h[k];

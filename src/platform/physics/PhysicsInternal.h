@@ -87,12 +87,33 @@ struct BodyHandle {
 };
 
 // Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
-// is zero and it stays where it is until something wakes it).
+// is zero and it stays where it is until something wakes it), and the per-step loops over every
+// object go over the bodies only: still scenery, volumes and capsules have their bounds set by
+// hand where they are moved.
 class HouseDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Kinematic bodies (mass 0) are not among Bullet's non-static ones: they are kept apart.
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->isKinematicObject()) kinematic_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        kinematic_.remove(body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
 protected:
+    void updateAabbs() override {
+        for (auto* list : {&m_nonStaticRigidBodies, &kinematic_})
+            for (int i = 0; i < list->size(); ++i)
+                if ((*list)[i]->isActive()) updateSingleAabb((*list)[i]);
+    }
+    void saveKinematicState(btScalar step) override {
+        for (int i = 0; i < kinematic_.size(); ++i)
+            if (kinematic_[i]->getActivationState() != ISLAND_SLEEPING) kinematic_[i]->saveKinematicState(step);
+    }
     void predictUnconstraintMotion(btScalar step) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -101,6 +122,9 @@ protected:
             body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
         }
     }
+
+private:
+    btAlignedObjectArray<btRigidBody*> kinematic_;
 };
 
 struct PhysicsWorld::Impl {

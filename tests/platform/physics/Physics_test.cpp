@@ -70,7 +70,7 @@ TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
     }
 }
 
-TEST_F(PhysicsTest, RaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
+TEST_F(PhysicsTest, RaysMeetTheExactSurfacesOfTurnedBoxesCapsulesAndEachPartOfABody) {
     BoxCollider *upper = nullptr, *lower = nullptr;
     loadScene([&](Scene& s) {
         // Turned 45 degrees: its bounds begin at z -1.59, but along x = 0 its face is at z -2.79.
@@ -83,6 +83,11 @@ TEST_F(PhysicsTest, RaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
         lower = &cart.addComponent<BoxCollider>();
         lower->center = {0, -1, 0};
         cart.addComponent<RigidBody>().isKinematic = true;
+        GameObject& pole = s.createObject("Pole");  // round ends from y 1 to 1.5 and -1 to -1.5
+        pole.transform().setPosition({-5, 0, -4});
+        auto& capsule = pole.addComponent<CapsuleCollider>();
+        capsule.radius = 0.5f;
+        capsule.height = 3.0f;
     });
     struct Case {
         Vector3 from, direction;
@@ -96,6 +101,9 @@ TEST_F(PhysicsTest, RaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
         {{5, 1, 0}, {0, 0, -1}, upper, "Cart", 3.5f, {0, 0, 1}},
         {{5, -1, 0}, {0, 0, -1}, lower, "Cart", 3.5f, {0, 0, 1}},
         {{5, 5, -4}, {0, -1, 0}, upper, "Cart", 3.5f, {0, 1, 0}},
+        {{-5, 0, 0}, {0, 0, -1}, nullptr, "Pole", 3.5f, {0, 0, 1}},
+        {{-5, 1.3f, 0}, {0, 0, -1}, nullptr, "Pole", 3.6f, {0, 0.6f, 0.8f}},
+        {{-5, 5, -4}, {0, -1, 0}, nullptr, "Pole", 3.5f, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         // Every hit along the ray, nearest first, exact for boxes.
