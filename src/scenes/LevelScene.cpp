@@ -48,7 +48,6 @@ constexpr float kMapHeight = 5.0f;
 // round one rolling across the house.
 constexpr float kItemFriction = 1.2f;
 constexpr float kItemRollingFriction = 0.05f;
-constexpr float kItemAngularDrag = 1.0f;
 // The player's and the hiding views leave out the map's markers.
 const LayerMask kWorldViewMask = Layers::kAll & ~Layers::mask({"Map"});
 
@@ -435,10 +434,6 @@ GameObject& MakePickable(Scene& scene, const std::string& name, const HousePlan&
     body.continuousCollisionLayers = Layers::kAll & ~Layers::mask({"Enemy", "Player"});
     body.friction = kItemFriction;
     body.rollingFriction = kItemRollingFriction;
-    // Knocked off its shelf it stops turning as a real thing does (a throw sets its own), and it
-    // starts asleep where it lies rather than being simulated until it settles.
-    body.angularDrag = kItemAngularDrag;
-    body.sleep();
     AddBoxCollider(go, p.size);
     auto& r = AddBoxLook(go, p.size, ToColor(p.colour), false);
     if (p.kind == "bottle" || p.kind == "can" || p.kind == "vase") r.shape = MeshShape::Cylinder;
