@@ -373,7 +373,11 @@ public:
             GameObject& o = addBox(scene, entry, layers_.item);
             auto& body = o.addComponent<RigidBody>();
             body.mass = Number(entry["mass"], 1);
-            body.sleep();  // each item rests on the box the file names
+            // The resistance and grip of real objects; each item rests on the box the file names.
+            body.drag = 0.1f;
+            body.angularDrag = 1.0f;
+            body.friction = 1.0f;
+            body.sleep();
         }
         addWalker(scene, "Player", d_["player"], layers_.player, player_);
         addWalker(scene, "Enemy", d_["enemy"], layers_.enemy, enemy_);

@@ -57,6 +57,54 @@ struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// What the broad phase holds within a sweep's bounds that may stop the capsule.
+struct InBounds : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    std::vector<btCollisionObject*> found;
+    explicit InBounds(const btCollisionObject* s) : self(s) {}
+    bool process(const btBroadphaseProxy* p) override {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (Blocks(o, self)) found.push_back(o);
+        return true;
+    }
+};
+
+// One sweep of the capsule: where its middle starts, its half axis, its radius and the motion.
+struct CapsuleAxis {
+    btVector3 center, half;
+    float radius;
+    btVector3 motion;
+};
+
+// The sweep against one object: boxes (and bodies made of boxes) exactly, the rest by Bullet's
+// convex cast.
+void SweepAgainst(const CapsuleAxis& c, const btConvexShape* shape, const btTransform& a, const btTransform& b,
+                  btCollisionObject* o, CapsuleSweep& cb) {
+    const btCollisionShape* target = o->getCollisionShape();
+    const btTransform& x = o->getWorldTransform();
+    auto test = [&](const btTransform& at, const btCollisionShape* box, int child) {
+        CapsuleBoxHit h;
+        const btVector3 extents = static_cast<const btBoxShape*>(box)->getHalfExtentsWithMargin();
+        if (!SweepCapsuleBox(c.center, c.half, c.radius, c.motion, at, extents, h)) return;
+        if (h.fraction > cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalConvexResult r(o, child >= 0 ? &info : nullptr, ToBt(h.normal), ToBt(h.point),
+                                              h.fraction);
+        cb.addSingleResult(r, true);
+    };
+    if (target->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        test(x, target, -1);
+        return;
+    }
+    if (target->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(target))) {
+        const auto* compound = static_cast<const btCompoundShape*>(target);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            test(x * compound->getChildTransform(i), compound->getChildShape(i), i);
+        return;
+    }
+    btCollisionWorld::objectQuerySingle(shape, a, b, o, target, x, cb, 0.0f);
+}
+
 struct Penetrations : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self;
     btVector3 push{0, 0, 0};
@@ -108,7 +156,17 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     auto& w = world_->impl().world;
     const btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(from + delta));
     CapsuleSweep cb(a.getOrigin(), b.getOrigin(), handle_->object.get());
-    w.convexSweepTest(static_cast<btConvexShape*>(handle_->shape.get()), a, b, cb);
+    const auto* shape = static_cast<const btCapsuleShape*>(handle_->shape.get());
+    btVector3 lo, hi, lo2, hi2;
+    shape->getAabb(a, lo, hi);
+    shape->getAabb(b, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    InBounds near(handle_->object.get());
+    w.getBroadphase()->aabbTest(lo, hi, near);
+    const CapsuleAxis axis{a.getOrigin(), btVector3(0, shape->getHalfHeight(), 0), shape->getRadius(),
+                           b.getOrigin() - a.getOrigin()};
+    for (btCollisionObject* o : near.found) SweepAgainst(axis, shape, a, b, o, cb);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * len;
     hit.point = FromBt(cb.m_hitPointWorld);
@@ -202,7 +260,7 @@ struct CharacterCapsule::Attempt {
 bool CharacterCapsule::surfaceIsWalkable(const Plan& plan, Vector3 at) const {
     const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
     DownRay ray(ToBt(a), ToBt(b), handle_->object.get());
-    world_->impl().world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+    CastRayNearest(world_->impl().world, ray.m_rayFromWorld, ray.m_rayToWorld, ray);
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= plan.cosLimit;
 }
 

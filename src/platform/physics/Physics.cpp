@@ -209,6 +209,17 @@ struct Touching : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// What the broad phase holds within some bounds that the filter lets through.
+struct VolumesNear : btBroadphaseAabbCallback {
+    QueryFilter filter;
+    std::vector<btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* p) override {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (filter.accepts(o)) found.push_back(o);
+        return true;
+    }
+};
+
 RaycastHit MakeHit(const btCollisionObject* o, int child, Vector3 point, Vector3 normal, float distance) {
     RaycastHit hit;
     hit.collider = ColliderOf(o, child);
@@ -706,25 +717,30 @@ bool ColliderSettled(const Collider& c) {
     return h->object && h->settled;
 }
 
-// The trigger overlaps of this step, gathered pair by pair.
+// The trigger overlaps of this step, marked pair by pair in the list of the last step's.
 struct Overlaps {
     PhysicsWorld::Impl& m;
-    std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now;
 
     void note(Collider* trigger, Collider* other) {
         if (!trigger || !other || trigger == other) return;
         if (&trigger->gameObject() == &other->gameObject()) return;
         PhysicsWorld::Impl::PairKey key{trigger, other};
         if (other->isTrigger && other < trigger) key = {other, trigger};
-        now.emplace(key, PhysicsWorld::Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
-                                                  Ref<Collider>(const_cast<Collider*>(key.second))});
+        auto it = m.pairs.find(key);
+        if (it == m.pairs.end()) {
+            it = m.pairs
+                     .emplace(key, PhysicsWorld::Impl::Pair{Ref<Collider>(const_cast<Collider*>(key.first)),
+                                                            Ref<Collider>(const_cast<Collider*>(key.second))})
+                     .first;
+            it->second.entered = true;
+        }
+        it->second.seen = true;
     }
 
     // A pair whose two sides kept their poses since the last step keeps what it was.
     void keepSettledPairs() {
-        for (const auto& [key, pair] : m.pairs)
-            if (pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other))
-                now.emplace(key, pair);
+        for (auto& [key, pair] : m.pairs)
+            pair.seen = pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other);
     }
 
     // Volumes that moved are tested against everything but still scenery.
@@ -753,11 +769,37 @@ struct Overlaps {
     }
 
     void touchSettledVolumes(btCollisionObject* mover) {
+        VolumesNear near;
+        near.filter.skip = mover;
+        near.filter.onlySettledTriggers = true;
+        const btBroadphaseProxy* proxy = mover->getBroadphaseHandle();
+        m.world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
+        for (btCollisionObject* volume : near.found) touchVolume(mover, volume);
+    }
+
+    // Boxes, capsules and spheres by an exact test; other shapes by Bullet's.
+    void touchVolume(btCollisionObject* mover, btCollisionObject* volume) {
+        const btCollisionShape* shape = mover->getCollisionShape();
+        const btTransform& x = mover->getWorldTransform();
+        Collider* trigger = ColliderOf(volume);
+        auto part = [&](const btCollisionShape* s, const btTransform& at, int child) {
+            const std::optional<bool> touch =
+                ShapesTouch(s, at, volume->getCollisionShape(), volume->getWorldTransform());
+            if (touch && *touch) note(trigger, ColliderOf(mover, child));
+            return touch.has_value();
+        };
+        bool exact = true;
+        if (shape->isCompound()) {
+            const auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes() && exact; ++i)
+                exact = part(c->getChildShape(i), x * c->getChildTransform(i), i);
+        } else {
+            exact = part(shape, x, -1);
+        }
+        if (exact) return;
         Touching cb;
         cb.self = mover;
-        cb.filter.skip = mover;
-        cb.filter.onlySettledTriggers = true;
-        m.world.contactTest(mover, cb);
+        m.world.contactPairTest(mover, volume, cb);
         for (std::size_t i = 0; i < cb.found.size(); ++i)
             note(ColliderOf(cb.found[i].first, cb.found[i].second), ColliderOf(mover, cb.ownChildren[i]));
     }
@@ -790,20 +832,28 @@ struct Overlaps {
     }
 };
 
-// Leaves first, then entries, each told to both objects; the step's overlaps become the pairs.
-void SendTriggerEvents(PhysicsWorld::Impl& m, std::map<PhysicsWorld::Impl::PairKey, PhysicsWorld::Impl::Pair> now) {
-    std::vector<std::pair<PhysicsWorld::Impl::Pair, bool>> events;
-    for (auto& [key, pair] : m.pairs)
-        if (!now.count(key)) events.push_back({pair, false});
-    for (auto& [key, pair] : now)
-        if (!m.pairs.count(key)) events.push_back({pair, true});
-    m.pairs = std::move(now);
-    for (auto& [pair, enter] : events) {
-        if (!pair.trigger || !pair.other) continue;
-        // A collider that left the world meanwhile has had its leave already.
-        if (enter && (!pair.trigger->inWorld() || !pair.other->inWorld())) continue;
-        SendPairEvent(*pair.trigger, *pair.other, enter);
+// Leaves first, then entries, each told to both objects; the pairs not seen this step go.
+void SendTriggerEvents(PhysicsWorld::Impl& m) {
+    m.left.clear();
+    m.entered.clear();
+    for (auto it = m.pairs.begin(); it != m.pairs.end();) {
+        PhysicsWorld::Impl::Pair& pair = it->second;
+        if (!pair.seen) {
+            m.left.push_back(pair);
+            it = m.pairs.erase(it);
+            continue;
+        }
+        if (std::exchange(pair.entered, false)) m.entered.push_back(pair);
+        ++it;
     }
+    for (auto* list : {&m.left, &m.entered})
+        for (auto& pair : *list) {
+            if (!pair.trigger || !pair.other) continue;
+            const bool enter = list == &m.entered;
+            // A collider that left the world meanwhile has had its leave already.
+            if (enter && (!pair.trigger->inWorld() || !pair.other->inWorld())) continue;
+            SendPairEvent(*pair.trigger, *pair.other, enter);
+        }
 }
 
 }  // namespace
@@ -819,14 +869,14 @@ void PhysicsWorld::physicsStep(float step) {
     WritePoses(m);
     FollowMovingVolumes(m);
     // Overlaps are tested again only where something moved since the last step.
-    Overlaps overlaps{m, {}};
+    Overlaps overlaps{m};
     overlaps.keepSettledPairs();
     overlaps.testMovedVolumes();
     overlaps.testMovers();
     for (auto& hp : m.colliders) hp->settled = true;
     for (auto& bp : m.bodies) bp->settled = true;
     overlaps.sweepFastBodies();
-    SendTriggerEvents(m, std::move(overlaps.now));
+    SendTriggerEvents(m);
 }
 
 // ---- queries ------------------------------------------------------------------------------------
@@ -850,7 +900,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vector3 origin, Vector3 directio
     cb.filter.mask = mask;
     cb.filter.hitTriggers = HitTriggers(*this, triggers);
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(from, to, cb);
+    CastRayNearest(impl_->world, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return MakeHit(cb.m_collisionObject, cb.childIndex, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld),
                    cb.m_closestHitFraction * maxDistance);

@@ -5,11 +5,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/physics/CapsuleCast.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Overlap.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 
@@ -84,12 +87,33 @@ struct BodyHandle {
 };
 
 // Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
-// is zero and it stays where it is until something wakes it).
+// is zero and it stays where it is until something wakes it), and the per-step loops over every
+// object go over the bodies only: still scenery, volumes and capsules have their bounds set by
+// hand where they are moved.
 class HouseDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Kinematic bodies (mass 0) are not among Bullet's non-static ones: they are kept apart.
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->isKinematicObject()) kinematic_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        kinematic_.remove(body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+
 protected:
+    void updateAabbs() override {
+        for (auto* list : {&m_nonStaticRigidBodies, &kinematic_})
+            for (int i = 0; i < list->size(); ++i)
+                if ((*list)[i]->isActive()) updateSingleAabb((*list)[i]);
+    }
+    void saveKinematicState(btScalar step) override {
+        for (int i = 0; i < kinematic_.size(); ++i)
+            if (kinematic_[i]->getActivationState() != ISLAND_SLEEPING) kinematic_[i]->saveKinematicState(step);
+    }
     void predictUnconstraintMotion(btScalar step) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -98,6 +122,9 @@ protected:
             body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
         }
     }
+
+private:
+    btAlignedObjectArray<btRigidBody*> kinematic_;
 };
 
 struct PhysicsWorld::Impl {
@@ -114,18 +141,36 @@ struct PhysicsWorld::Impl {
     using PairKey = std::pair<const Collider*, const Collider*>;
     struct Pair {
         Ref<Collider> trigger, other;
+        bool seen = false;     // overlapping in this step
+        bool entered = false;  // new in this step
     };
+    // Kept from step to step and marked in place; a pair is added or removed only when it
+    // begins or ends.
     std::map<PairKey, Pair> pairs;
+    std::vector<Pair> left, entered;  // this step's events, their room kept
 
     static const ColliderHandle* handleOf(const Collider& c) { return c.handle_; }
 };
 
-// Every hit of the segment from..to with the callback's filter: boxes (and bodies made of boxes)
-// by an exact slab test, other shapes through Bullet. The nearest-hit query stays on Bullet's
-// test: its hits differ from the exact ones by a few millimetres, enough to change the enemy's
-// and the bot's choices, and with them whole games.
+// Rays through the broad phase's trees: boxes (and bodies made of boxes) by an exact slab test,
+// other shapes through Bullet. Every hit with the callback's filter, or only the nearest, whose
+// walk leaves out whatever lies beyond the best hit so far.
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                 btCollisionWorld::RayResultCallback& cb);
+void CastRayNearest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& cb);
+
+// A compound made only of boxes (every item and door).
+bool AllBoxes(const btCompoundShape& c);
+
+// SweepCapsuleBox (CapsuleCast.h) in Bullet's types.
+bool SweepCapsuleBox(const btVector3& center, const btVector3& halfAxis, float radius, const btVector3& motion,
+                     const btTransform& box, const btVector3& halfExtents, CapsuleBoxHit& hit);
+
+// Whether two shapes touch, exactly, when one is a box and the other a box, a capsule or a
+// sphere; nothing for other shapes, which Bullet's contact test is left to.
+std::optional<bool> ShapesTouch(const btCollisionShape* a, const btTransform& xa, const btCollisionShape* b,
+                                const btTransform& xb);
 
 // The collider that a Bullet object (and compound child index) stands for.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex = -1);

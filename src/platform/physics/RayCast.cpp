@@ -41,14 +41,49 @@ bool RayBox(const btVector3& a, const btVector3& b, const btTransform& x, const 
     return true;
 }
 
-// A compound made only of boxes (every item and door): its children, else nothing.
-bool AllBoxes(const btCompoundShape& c) {
-    for (int i = 0; i < c.getNumChildShapes(); ++i)
-        if (c.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+// First entry of a point moving w0 + t dw into the ball |w| <= r, from outside it.
+bool EnterBall(const btVector3& w0, const btVector3& dw, float r, float& t) {
+    const float a = dw.length2(), b = w0.dot(dw), c = w0.length2() - r * r;
+    if (c <= 0.0f || a < 1e-12f || b >= 0.0f) return false;
+    const float disc = b * b - a * c;
+    if (disc < 0.0f) return false;
+    t = (-b - std::sqrt(disc)) / a;
+    return t <= 1.0f;
+}
+
+// Exact test of the segment a..b against a capsule placed at x (its core along the axis `up`,
+// half as long as `half`): its side, then its two round ends. A segment that starts inside it
+// does not hit it.
+bool RayCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
+                BoxEntry& out) {
+    const btVector3 p = x.invXform(a), d = x.invXform(b) - p;
+    btVector3 core(0, 0, 0);
+    core[up] = std::clamp(p[up], -half, half);
+    if ((p - core).length2() <= r * r) return false;
+    float best = 2.0f, t = 0.0f;
+    btVector3 n(0, 0, 0);
+    btVector3 w0 = p, dw = d;
+    w0[up] = 0.0f;
+    dw[up] = 0.0f;
+    if (EnterBall(w0, dw, r, t) && std::abs(p[up] + d[up] * t) <= half) {
+        best = t;
+        n = w0 + dw * t;
+    }
+    for (float s : {-1.0f, 1.0f}) {
+        btVector3 end(0, 0, 0);
+        end[up] = s * half;
+        if (EnterBall(p - end, d, r, t) && t < best) {
+            best = t;
+            n = p + d * t - end;
+        }
+    }
+    if (best > 1.0f || n.length2() < 1e-12f) return false;
+    out = {best, x.getBasis() * n.normalized()};
     return true;
 }
 
-// Hands one object's nearest hit to the callback: boxes exactly, other shapes through Bullet.
+// Hands one object's nearest hit to the callback: boxes and capsules exactly, other shapes
+// through Bullet.
 void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, btCollisionWorld::RayResultCallback& cb) {
     const btCollisionShape* shape = o->getCollisionShape();
     const btTransform& x = o->getWorldTransform();
@@ -61,6 +96,11 @@ void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, bt
     BoxEntry e{};
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         if (RayBox(a, b, x, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), e)) report(e, -1);
+        return;
+    }
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* c = static_cast<const btCapsuleShape*>(shape);
+        if (RayCapsule(a, b, x, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), e)) report(e, -1);
         return;
     }
     if (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
@@ -77,44 +117,90 @@ void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, bt
     btCollisionWorld::rayTestSingle(from, to, o, shape, x, cb);
 }
 
-// What the broad phase finds along the ray, with where the ray enters each one's bounds.
-struct Candidates : btBroadphaseRayCallback {
-    btVector3 from, to;
+// Walks both trees of the broad phase along the ray, the nearer child first; for the nearest
+// hit a branch whose bounds the ray enters beyond the best hit so far is not walked at all.
+struct RayWalk {
+    btVector3 from, inverse;
+    unsigned signs[3] = {};
     float length;
+    bool nearestOnly;
     btCollisionWorld::RayResultCallback& result;
-    struct Entry {
-        float along;  // metres from `from` to the bounds
-        btCollisionObject* object;
-    };
-    std::vector<Entry> found;
-    Candidates(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& cb)
-        : from(a), to(b), length((b - a).length()), result(cb) {
+    btAlignedObjectArray<const btDbvtNode*> stack;
+
+    RayWalk(const btVector3& a, const btVector3& b, bool nearest, btCollisionWorld::RayResultCallback& cb)
+        : from(a), length((b - a).length()), nearestOnly(nearest), result(cb) {
         const btVector3 dir = (b - a) / length;
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+            inverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            signs[i] = inverse[i] < 0.0f;
         }
-        m_lambda_max = length;
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (!result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+
+    // Metres along the ray to where it enters the bounds, if it does before the limit.
+    bool enters(const btVector3& lo, const btVector3& hi, float& along) const {
+        const btVector3 bounds[2] = {lo, hi};
+        const float limit = nearestOnly ? result.m_closestHitFraction * length : length;
+        return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit);
+    }
+
+    void walk(const btDbvtNode* root, const btVector3& to) {
+        if (!root) return;
+        stack.resize(0);
+        stack.push_back(root);
+        while (stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            float along = 0.0f;
+            if (!enters(node->volume.Mins(), node->volume.Maxs(), along)) continue;
+            if (node->isleaf()) {
+                leaf(static_cast<btBroadphaseProxy*>(node->data), to);
+                continue;
+            }
+            float near0 = 0.0f, near1 = 0.0f;
+            const bool in0 = enters(node->childs[0]->volume.Mins(), node->childs[0]->volume.Maxs(), near0);
+            const bool in1 = enters(node->childs[1]->volume.Mins(), node->childs[1]->volume.Maxs(), near1);
+            // Pushed last, walked first.
+            const int first = in0 && (!in1 || near0 <= near1) ? 0 : 1;
+            if (in0 || in1) {
+                if ((first == 0 ? in1 : in0)) stack.push_back(node->childs[1 - first]);
+                stack.push_back(node->childs[first]);
+            }
+        }
+    }
+
+    void leaf(btBroadphaseProxy* proxy, const btVector3& to) {
+        if (!result.needsCollision(proxy)) return;
         // The tree's boxes are enlarged for moving things: the proxy's own bounds are exact.
-        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
-        btScalar along = 0.0f;
-        if (!btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, along, 0.0f, length)) return true;
-        found.push_back({std::max(0.0f, along), static_cast<btCollisionObject*>(proxy->m_clientObject)});
-        return true;
+        float along = 0.0f;
+        if (!enters(proxy->m_aabbMin, proxy->m_aabbMax, along)) return;
+        TestObject(from, to, static_cast<btCollisionObject*>(proxy->m_clientObject), result);
     }
 };
 
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool nearestOnly,
+             btCollisionWorld::RayResultCallback& cb) {
+    if (!((to - from).length() > 0.0f)) return;
+    auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
+    RayWalk walk(from, to, nearestOnly, cb);
+    for (const btDbvt& set : broadphase->m_sets) walk.walk(set.m_root, to);
+}
+
 }  // namespace
+
+bool AllBoxes(const btCompoundShape& c) {
+    for (int i = 0; i < c.getNumChildShapes(); ++i)
+        if (c.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    return true;
+}
 
 void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                 btCollisionWorld::RayResultCallback& cb) {
-    if (!((to - from).length() > 0.0f)) return;
-    Candidates walk(from, to, cb);
-    world.getBroadphase()->rayTest(from, to, walk);
-    for (const auto& c : walk.found) TestObject(from, to, c.object, cb);
+    CastRay(world, from, to, false, cb);
+}
+
+void CastRayNearest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& cb) {
+    CastRay(world, from, to, true, cb);
 }
 
 }  // namespace hh

@@ -70,7 +70,7 @@ TEST_F(PhysicsTest, RaysSeeOnlyTheLayersOfTheirMaskAndTriggersOnlyWhenAsked) {
     }
 }
 
-TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABody) {
+TEST_F(PhysicsTest, RaysMeetTheExactSurfacesOfTurnedBoxesCapsulesAndEachPartOfABody) {
     BoxCollider *upper = nullptr, *lower = nullptr;
     loadScene([&](Scene& s) {
         // Turned 45 degrees: its bounds begin at z -1.59, but along x = 0 its face is at z -2.79.
@@ -83,6 +83,11 @@ TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABod
         lower = &cart.addComponent<BoxCollider>();
         lower->center = {0, -1, 0};
         cart.addComponent<RigidBody>().isKinematic = true;
+        GameObject& pole = s.createObject("Pole");  // round ends from y 1 to 1.5 and -1 to -1.5
+        pole.transform().setPosition({-5, 0, -4});
+        auto& capsule = pole.addComponent<CapsuleCollider>();
+        capsule.radius = 0.5f;
+        capsule.height = 3.0f;
     });
     struct Case {
         Vector3 from, direction;
@@ -96,6 +101,9 @@ TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABod
         {{5, 1, 0}, {0, 0, -1}, upper, "Cart", 3.5f, {0, 0, 1}},
         {{5, -1, 0}, {0, 0, -1}, lower, "Cart", 3.5f, {0, 0, 1}},
         {{5, 5, -4}, {0, -1, 0}, upper, "Cart", 3.5f, {0, 1, 0}},
+        {{-5, 0, 0}, {0, 0, -1}, nullptr, "Pole", 3.5f, {0, 0, 1}},
+        {{-5, 1.3f, 0}, {0, 0, -1}, nullptr, "Pole", 3.6f, {0, 0.6f, 0.8f}},
+        {{-5, 5, -4}, {0, -1, 0}, nullptr, "Pole", 3.5f, {0, 1, 0}},
     };
     for (const Case& c : cases) {
         // Every hit along the ray, nearest first, exact for boxes.
@@ -109,11 +117,13 @@ TEST_F(PhysicsTest, AllHitsRaysMeetTheExactFacesOfTurnedBoxesAndOfEachPartOfABod
         EXPECT_NEAR(first.distance, c.distance, 1e-4f) << c.object;
         EXPECT_NEAR(glm::distance(first.normal, c.normal), 0.0f, 1e-4f) << c.object;
         for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].distance, all[i].distance);
-        // The nearest-hit query agrees, within its own test's millimetres.
+        // The nearest-hit query gives the same exact hit.
         auto hit = world().raycast(c.from, c.direction, 20);
         ASSERT_TRUE(hit) << c.object;
         EXPECT_EQ(hit->collider, first.collider) << c.object;
-        EXPECT_NEAR(hit->distance, first.distance, 2e-2f) << c.object;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.object;
+        EXPECT_NEAR(glm::distance(hit->normal, c.normal), 0.0f, 1e-4f) << c.object;
+        EXPECT_NEAR(glm::distance(hit->point, c.from + glm::normalize(c.direction) * c.distance), 0.0f, 1e-4f);
     }
     EXPECT_EQ(world().raycastAll({0.1f, 0.3f, 0}, {0, 0, -1}, 20).size(), 1u) << "the post is beside this ray";
     EXPECT_EQ(world().raycastAll({0, 0, 0}, {0, 0, -1}, 20).size(), 2u) << "the post, then the diamond";
