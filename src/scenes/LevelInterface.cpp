@@ -12,7 +12,7 @@ namespace hh {
 namespace {
 
 const Color kDim{0.0f, 0.0f, 0.0f, 0.65f};
-const Color kCard{0.08f, 0.08f, 0.1f, 0.95f};
+const Color kCard{0.08f, 0.08f, 0.1f, 1.0f};
 const Color kAction{0.2f, 0.22f, 0.28f, 0.8f};
 
 GameObject& Container(Scene& scene, std::string name, GameObject& parent) {

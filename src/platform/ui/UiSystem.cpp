@@ -571,7 +571,11 @@ const UiDrawList& UiSystem::buildDrawList() {
     drawList_.batches.clear();
     drawList_.width = input_.screenWidth();
     drawList_.height = input_.screenHeight();
-    const Vector2 solid = scene_.engine().service<Fonts>().solidUv();
+    // Loading a font grows the atlas, which moves the solid texel: every font first.
+    Fonts& fonts = scene_.engine().service<Fonts>();
+    for (const Node& n : nodes_)
+        if (n.parts.text) fonts.font(n.parts.text->fontPath);
+    const Vector2 solid = fonts.solidUv();
     for (const Node& n : nodes_) {
         if (!n.widget || !n.object->activeInHierarchy()) continue;
         const float s = n.canvas->scale();
