@@ -8,8 +8,8 @@ import zlib from 'node:zlib';
 import { serveFolder, openPhone, waitForLog } from '../tests/web/page.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build/web');
-const kSplashFrames = 180;  // the splash scene's length; the menu's first frame follows it
 const kFpsSeconds = 10;
+const kMenuSeconds = 3;  // the menu watched this long for its longest frame
 
 function downloadSizes() {
   let raw = 0, compressed = 0;
@@ -27,13 +27,31 @@ function downloadSizes() {
 
 const frameNumber = (phone) => phone.page.evaluate(() => (typeof Browser !== 'undefined' ? Browser.mainLoop.currentFrameNumber : 0));
 
+// The game marks each scene's first drawn frame ("hh:Splash", "hh:MainMenu"); the page's own
+// animation frames, timed from its load, give the longest frame of the splash and the menu.
 async function timeToMenu(server) {
   const phone = await openPhone(server.origin);
   try {
+    await phone.page.addInitScript(() => {
+      window.hhFrameTimes = [];
+      const tick = (t) => { window.hhFrameTimes.push(t); requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+    });
     await phone.page.goto(server.origin + '/index.html');
-    const first = await phone.page.waitForFunction(() => typeof Browser !== 'undefined' && Browser.mainLoop.currentFrameNumber >= 1 && performance.now(), null, { polling: 'raf', timeout: 60000 });
-    const menu = await phone.page.waitForFunction((n) => Browser.mainLoop.currentFrameNumber > n && performance.now(), kSplashFrames, { polling: 'raf', timeout: 120000 });
-    return { first: await first.jsonValue(), menu: await menu.jsonValue() };
+    const markTime = (name) => phone.page.waitForFunction((n) => performance.getEntriesByName(n)[0]?.startTime, name, { timeout: 120000 }).then((h) => h.jsonValue());
+    const first = await markTime('hh:Splash');
+    const menu = await markTime('hh:MainMenu');
+    await phone.page.waitForTimeout(kMenuSeconds * 1000);
+    const times = await phone.page.evaluate(() => window.hhFrameTimes);
+    // Between animation frames that start inside [from, to): the frame that starts the game
+    // (the wasm's start-up before the splash's first frame) is left out.
+    const longest = (from, to) => {
+      let most = 0;
+      for (let i = 1; i < times.length; ++i)
+        if (times[i - 1] >= from && times[i - 1] < to) most = Math.max(most, times[i] - times[i - 1]);
+      return most;
+    };
+    return { first, menu, splashLongest: longest(first, menu), menuLongest: longest(menu, menu + kMenuSeconds * 1000) };
   } finally {
     await phone.close();
   }
@@ -58,7 +76,8 @@ try {
   console.log('| file | raw MB | gzip -9 MB |\n|---|---|---|');
   console.log(downloadSizes().join('\n'));
   const times = await timeToMenu(server);
-  console.log(`\npage load to the first frame: ${(times.first / 1000).toFixed(2)} s; to the menu's first frame: ${(times.menu / 1000).toFixed(2)} s (after the ${kSplashFrames}-frame splash)`);
+  console.log(`\npage load to the first frame: ${(times.first / 1000).toFixed(2)} s; to the menu's first frame: ${(times.menu / 1000).toFixed(2)} s`);
+  console.log(`longest frame: ${times.splashLongest.toFixed(0)} ms in the splash (to the menu's first frame included), ${times.menuLongest.toFixed(0)} ms in the menu's first ${kMenuSeconds} s`);
   console.log(`day 1, frames a second over ${kFpsSeconds} s (SwiftShader, 844x390): ${(await dayOneFps(server)).toFixed(1)}`);
 } finally {
   await server.close();

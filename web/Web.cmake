@@ -46,10 +46,11 @@ set(HH_WEB_LINK_LIBS
 # emcc's link step runs Debian's Node modules (acorn).
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(HH_CORE -Wl,--whole-archive hushcore -Wl,--no-whole-archive)
-# Common to both links: no threads, WebGL2 (ES 3.0), the browser's OpenAL, memory that grows.
+# Common to both links: no threads, WebGL2 (ES 3.0), the browser's OpenAL, memory that grows;
+# ccall for the page's handlers (hide, context lost), which save the store.
 set(HH_WEB_LINK_FLAGS -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   -sFULL_ES3=0 -lopenal -lidbfs.js -sEXIT_RUNTIME=1 -sFETCH=1
-  -sEXPORTED_RUNTIME_METHODS=[callMain,FS] -sFORCE_FILESYSTEM=1)
+  -sEXPORTED_RUNTIME_METHODS=[callMain,ccall,FS] -sFORCE_FILESYSTEM=1)
 
 # The page's files: the game's data and the interface's font (from fonts-dejavu-core) with its
 # licence, in the data's fonts/ as the desktop ships them. Debian's emcc cannot minify the page

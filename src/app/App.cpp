@@ -16,8 +16,10 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "bench/BenchScene.h"
 #include "bench/FrameBench.h"
@@ -135,6 +137,36 @@ public:
 
 private:
     Engine& engine_;
+};
+
+// The page's own work between its frames: the run's sounds made one clip after each frame is
+// drawn, from the splash on, so that the page's one thread never stops for the whole set; and a
+// performance mark at each scene's first drawn frame ("hh:MainMenu"), for the page's figures.
+class PageFrames : public Service {
+public:
+    explicit PageFrames(Engine&) {}
+    int order() const override { return 200; }  // after the drawing
+    void sceneLoaded(Scene& scene) override { loaded_ = scene.name(); }
+    void endFrame() override {
+        if (!loaded_.empty()) MarkFirstFrame(std::exchange(loaded_, {}));
+        if (!soundsDone_) soundsDone_ = !MakeGameSoundsStep();
+    }
+
+private:
+    static void MarkFirstFrame(const std::string& scene) {
+#ifdef __EMSCRIPTEN__
+        // The braces hold JavaScript, which the formatter would break.
+        // clang-format off
+        EM_ASM({
+            if (typeof performance !== 'undefined' && performance.mark) performance.mark('hh:' + UTF8ToString($0));
+        }, scene.c_str());
+        // clang-format on
+#else
+        (void)scene;
+#endif
+    }
+    std::string loaded_;
+    bool soundsDone_ = false;
 };
 
 int RunHeadless(Engine& engine, const AppOptions& options) {
@@ -454,6 +486,7 @@ int RunApp(int argc, char** argv) {
     // Opened before the first scene, so the store saves before every load and at exit.
     engine.service<SettingsStore>();
     engine.service<StopSignalWatch>();
+    if (kBrowser) engine.service<PageFrames>();
     if (auto code = RunScriptedMode(engine, c)) return *code;
     return RunPlay(engine, c.options);
 }

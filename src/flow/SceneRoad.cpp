@@ -4,6 +4,10 @@
 #include "platform/core/FieldTable.h"
 #include "platform/input/Input.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace hh {
 
 HH_REGISTER_COMPONENT(Logo, [](auto&) {})
@@ -16,13 +20,25 @@ HH_REGISTER_COMPONENT(SceneExit, [](auto&) {})
 
 namespace {
 constexpr const char* kBackKey = "Escape";
+
+bool SplashOver(const Time& time) {
+#ifdef __EMSCRIPTEN__
+    constexpr double kDesktopFramesPerSecond = 60.0;  // by which the splash's frames were timed
+    // The browser paints at its own rate (a software GPU, a busy phone), so a window's splash
+    // there lasts what the desktop's frames last, counted from the page's load as the frames
+    // count from the application's start. Fixed-time runs keep the frames: one seed, one run.
+    if (time.measuredFrames()) return emscripten_get_now() >= 1000.0 * Logo::kSplashFrames / kDesktopFramesPerSecond;
+#endif
+    return time.frameCount() >= Logo::kSplashFrames;
 }
+
+}  // namespace
 
 void Logo::start() { startRoutine(SplashSequence()); }
 
 Routine Logo::SplashSequence() {
-    // Frames, not seconds: frames drawn before the splash started count too.
-    while (time().frameCount() < kSplashFrames) co_await NextFrame{};
+    // Counted from the application's start: frames drawn before the splash started count too.
+    while (!SplashOver(time())) co_await NextFrame{};
     engine().loadScene("MainMenu");
 }
 

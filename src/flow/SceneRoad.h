@@ -9,7 +9,8 @@
 
 namespace hh {
 
-// The splash: leaves for "MainMenu" once the application has run 180 frames.
+// The splash: leaves for "MainMenu" once the application has run 180 frames (in a browser's
+// window, once the page has been open for as long as 180 frames last at 60 a second).
 class Logo : public Component {
     HH_COMPONENT(Logo)
 public:

@@ -218,7 +218,7 @@ void MakeMenuOptionsWindow(Scene& scene, GameObject& canvas, Component* menu, Me
 void BuildMainMenuScene(Scene& scene) {
     GameObject& canvas = MakeCanvas(scene);
     GameObject& menuObject = scene.createObject("MainMenu");
-    AddMusic(menuObject, GameSounds().menuMusic);
+    AddMusic(menuObject, GameSound("menuMusic"));
     Component* menu = AddComponent(menuObject, "MainMenuScript");
     MenuParts parts;
     MakeLevelChoice(scene, canvas, menu, parts);
@@ -252,7 +252,7 @@ void BuildLoadingScene(Scene& scene) {
     GameObject& fill = MakePanel(scene, "Progress", bar, kCentre, {0, 0}, {1180, 44}, {0.75f, 0.7f, 0.55f, 1.0f});
     fill.getComponent<Image>()->fillAmount = 0.0f;
     GameObject& loader = scene.createObject("LoadGame");
-    AddMusic(loader, GameSounds().loadingMusic);
+    AddMusic(loader, GameSound("loadingMusic"));
     AddComponent(loader, "LoadGame",
                  {{"progressImage", ObjectValue(&fill)},
                   {"hints", ObjectListValue(hints)},

@@ -93,3 +93,9 @@ export async function drag(phone, from, to, steps = 12, holdMs = 800) {
   await touch('touchEnd', to);
   await cdp.detach();
 }
+
+// Waits for the first drawn frame of a scene (the game marks each: "hh:MainMenu").
+export async function waitForScene(phone, scene, timeoutMs = 60000) {
+  await phone.page.waitForFunction((name) => performance.getEntriesByName(name).length > 0, `hh:${scene}`,
+    { timeout: timeoutMs });
+}

@@ -6,7 +6,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serveFolder, openPhone, waitForLog, drag } from './page.mjs';
+import { serveFolder, openPhone, waitForLog, waitForScene, drag } from './page.mjs';
 import { decodePng, shareAlike, colourCount } from './png.mjs';
 
 const webDir = process.env.HH_WEB_DIR || path.resolve('build/web');
@@ -152,5 +152,96 @@ test('the settings store survives a reload', async () => {
     assert.ok(!phone.log.some((l) => /SETTINGS: .*(corrupt|moved aside)/i.test(l)), 'and it reads back whole');
   } finally {
     await phone.close();
+  }
+});
+
+// The music volume as the page's store file holds it, read by SQLite itself (python3's module)
+// from a copy of the file and its write-ahead log.
+async function storedMusicVolume(phone) {
+  const files = await phone.page.evaluate(() => {
+    const out = {};
+    for (const name of ['settings.db', 'settings.db-wal']) {
+      try { out[name] = Array.from(FS.readFile('/hushhouse/' + name)); } catch { /* none */ }
+    }
+    return out;
+  });
+  assert.ok(files['settings.db'], 'the store file is there');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'hushhouse-store-'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), Buffer.from(bytes));
+    const read = spawnSync('python3', ['-c', `import sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute("SELECT value FROM settings WHERE key = 'MusicVolume'").fetchone()
+print(row[0] if row else '')`, path.join(dir, 'settings.db')], { encoding: 'utf8' });
+    assert.equal(read.status, 0, `reading the store failed: ${read.stderr}`);
+    return read.stdout.trim() === '' ? null : Number(read.stdout);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// In the menu: the options window, and its music slider pulled from full (the default) to the
+// middle, then no more of the game's frames: a hidden page gets none, so only its hide handler
+// can save what changed. The drag is made inside the page, a frame a step, so that it ends well
+// inside the store's own save delay (half a second); a drag through the test's protocol can take
+// longer than that on a busy machine.
+async function turnMusicDown(phone) {
+  await phone.page.touchscreen.tap(422, 227);  // "Options", under "Play"
+  await phone.page.waitForTimeout(800);
+  const took = await phone.page.evaluate(async () => {
+    const canvas = document.getElementById('canvas');
+    const nextFrame = () => new Promise((done) => requestAnimationFrame(done));
+    const send = (type, x) => {
+      const touch = new Touch({ identifier: 7, target: canvas, clientX: x, clientY: 79 });
+      const down = type === 'touchend' ? [] : [touch];
+      canvas.dispatchEvent(new TouchEvent(type, { touches: down, targetTouches: down, changedTouches: [touch],
+        bubbles: true, cancelable: true }));
+    };
+    const start = performance.now();
+    send('touchstart', 553);
+    for (const x of [520, 480, 440]) { await nextFrame(); send('touchmove', x); }
+    await nextFrame();
+    send('touchend', 440);
+    await nextFrame();
+    await nextFrame();
+    Browser.mainLoop.pause();
+    return performance.now() - start;
+  });
+  assert.ok(took < 400, `the drag fits inside the store's save delay (${took.toFixed(0)} ms)`);
+}
+
+// Runs `action` in the page, then gives IndexedDB, which writes on its own time, a moment.
+async function thenSaved(phone, action) {
+  await phone.page.evaluate(action);
+  await phone.page.waitForTimeout(1500);
+}
+
+test('a setting changed just before the page is hidden is kept across a reload', async (t) => {
+  const hides = [
+    { name: 'visibilitychange', hide: () => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    } },
+    { name: 'pagehide', hide: () => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })) },
+  ];
+  for (const { name, hide } of hides) {
+    await t.test(name, async () => {
+      const phone = await openPhone(server.origin);
+      try {
+        await phone.page.goto(pageUrl());
+        await waitForScene(phone, 'MainMenu');
+        await phone.page.waitForTimeout(1500);  // the first run's defaults are saved
+        await turnMusicDown(phone);
+        // Headless Chromium never hides its page: the browser's event, as a phone sends it.
+        await thenSaved(phone, hide);
+        phone.log.length = 0;
+        await phone.page.reload();
+        await waitForScene(phone, 'Splash');
+        const volume = await storedMusicVolume(phone);
+        assert.ok(volume !== null && volume > 0.2 && volume < 0.8, `the music volume turned down is kept (${volume})`);
+        assert.ok(!phone.log.some((l) => /SETTINGS: .*(corrupt|moved aside)/i.test(l)), 'and the store reads back whole');
+      } finally {
+        await phone.close();
+      }
+    });
   }
 });

@@ -512,49 +512,108 @@ AudioClipPtr ClipSynth::loadingMusic() const {
     return t.finish("loadingMusic", 0.5f, 0.08f);
 }
 
+namespace {
+
+// One step of making the set: a clip (or a clip's variants) into its place in the set, with
+// the captions of what a player must hear (text keys of data/localisation.tsv).
+struct ClipJob {
+    bool longLoop;  // the four loops take nine tenths of the work
+    void (*make)(const ClipSynth&, SynthSounds&);
+};
+
+// In the order a run first needs them: the menu's music, the loading screen's, then a level's.
+// Every clip has its own generator, so the order does not change a sample.
+constexpr ClipJob kClipJobs[] = {
+    {true, [](const ClipSynth& c, SynthSounds& s) { s.menuMusic = c.menuMusic(); }},
+    {true, [](const ClipSynth& c, SynthSounds& s) { s.loadingMusic = c.loadingMusic(); }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         for (int v = 0; v < ClipSynth::kFootstepVariants; ++v) s.footsteps.push_back(c.footstep(v));
+     }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.jump = c.jump(); }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.land = c.land(); }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.doorOpen = c.doorOpen();
+         s.doorOpen->setCaptions("caption.door_creaks");
+     }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.doorClose = c.doorClose();
+         s.doorClose->setCaptions("caption.door_shuts");
+     }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.unlock = c.unlock(); }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.eat = c.eat(); }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.throwItem = c.throwItem(); }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.glassBreak = c.glassBreak();
+         s.glassBreak->setCaptions("caption.glass_breaks");
+     }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.caught = c.caught();
+         s.caught->setCaptions("caption.caught");
+     }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.enemyStep = c.enemyStep();
+         s.enemyStep->setCaptions("caption.enemy_steps");
+     }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.stinger = c.stinger(); }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.heartbeat = c.heartbeat(); }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.scream = c.scream(); }},
+    {false,
+     [](const ClipSynth& c, SynthSounds& s) {
+         for (int v = 0; v < ClipSynth::kAmbientVariants; ++v) {
+             s.creaks.push_back(c.creak(v));
+             s.knocks.push_back(c.knock(v));
+         }
+     }},
+    {false, [](const ClipSynth& c, SynthSounds& s) { s.winCue = c.winCue(); }},
+    {true, [](const ClipSynth& c, SynthSounds& s) { s.music = c.music(); }},
+    {true,
+     [](const ClipSynth& c, SynthSounds& s) {
+         s.chaseMusic = c.chaseMusic();
+         s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
+     }},
+};
+
+}  // namespace
+
 SynthSounds ClipSynth::makeAll(bool concurrently) const {
     SynthSounds s;
-    // The four loops take nine tenths of the work; each is made on a thread of its own while
-    // this one makes the short sounds. Every clip has its own generator, so the samples are
-    // the same either way.
-    auto loop = [&](AudioClipPtr (ClipSynth::*make)() const) {
-        return std::async(concurrently ? std::launch::async : std::launch::deferred, make, this);
-    };
-    auto music = loop(&ClipSynth::music);
-    auto chase = loop(&ClipSynth::chaseMusic);
-    auto menu = loop(&ClipSynth::menuMusic);
-    auto loading = loop(&ClipSynth::loadingMusic);
-    for (int v = 0; v < kFootstepVariants; ++v) s.footsteps.push_back(footstep(v));
-    s.jump = jump();
-    s.land = land();
-    s.doorOpen = doorOpen();
-    s.doorClose = doorClose();
-    s.unlock = unlock();
-    s.eat = eat();
-    s.throwItem = throwItem();
-    s.glassBreak = glassBreak();
-    s.caught = caught();
-    s.enemyStep = enemyStep();
-    s.stinger = stinger();
-    s.heartbeat = heartbeat();
-    s.scream = scream();
-    for (int v = 0; v < kAmbientVariants; ++v) {
-        s.creaks.push_back(creak(v));
-        s.knocks.push_back(knock(v));
+    // Each long loop on a thread of its own while this one makes the short sounds; every job
+    // fills members of its own.
+    std::vector<std::future<void>> loops;
+    for (const ClipJob& job : kClipJobs) {
+        if (concurrently && job.longLoop)
+            loops.push_back(std::async(std::launch::async, job.make, std::cref(*this), std::ref(s)));
+        else job.make(*this, s);
     }
-    s.winCue = winCue();
-    s.music = music.get();
-    s.chaseMusic = chase.get();
-    s.menuMusic = menu.get();
-    s.loadingMusic = loading.get();
-    // What a player must hear, as captions (text keys of data/localisation.tsv).
-    s.enemyStep->setCaptions("caption.enemy_steps");
-    s.chaseMusic->setCaptions("caption.chase_start", "caption.chase_end");
-    s.doorOpen->setCaptions("caption.door_creaks");
-    s.doorClose->setCaptions("caption.door_shuts");
-    s.glassBreak->setCaptions("caption.glass_breaks");
-    s.caught->setCaptions("caption.caught");
+    for (auto& loop : loops) loop.get();
     return s;
+}
+
+SoundsInSteps::SoundsInSteps(std::uint32_t seed) : synth_(seed) {}
+
+bool SoundsInSteps::done() const { return next_ == std::size(kClipJobs); }
+
+bool SoundsInSteps::step() {
+    if (done()) return false;
+    kClipJobs[next_++].make(synth_, sounds_);
+    return true;
+}
+
+AudioClipPtr SoundsInSteps::get(std::string_view name) {
+    AudioClipPtr clip = sounds_.find(name);
+    while (!clip && step()) clip = sounds_.find(name);
+    return clip;
+}
+
+const SynthSounds& SoundsInSteps::finish() {
+    while (step()) {}
+    return sounds_;
 }
 
 std::vector<AudioClipPtr> SynthSounds::all() const {
@@ -573,12 +632,32 @@ AudioClipPtr SynthSounds::find(std::string_view name) const {
     return nullptr;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// No threads: the frames make them a clip at a time (MakeGameSoundsStep), and whatever is asked
+// for before its turn is made then.
+SoundsInSteps& GameSoundSteps() {
+    static SoundsInSteps steps(1);
+    return steps;
+}
+
+}  // namespace
+
+void PrepareGameSounds() {}
+
+bool MakeGameSoundsStep() { return GameSoundSteps().step(); }
+
+AudioClipPtr GameSound(std::string_view name) { return GameSoundSteps().get(name); }
+
+const SynthSounds& GameSounds() { return GameSoundSteps().finish(); }
+#else
 namespace {
 
 // Made once, on a worker, from the first call of either function below.
 const std::shared_future<SynthSounds>& GameSoundsFuture() {
     static const std::shared_future<SynthSounds> sounds =
-        std::async(kWorker, [] { return ClipSynth(1).makeAll(kWorker == std::launch::async); }).share();
+        std::async(std::launch::async, [] { return ClipSynth(1).makeAll(true); }).share();
     return sounds;
 }
 
@@ -586,6 +665,11 @@ const std::shared_future<SynthSounds>& GameSoundsFuture() {
 
 void PrepareGameSounds() { GameSoundsFuture(); }
 
+bool MakeGameSoundsStep() { return false; }
+
+AudioClipPtr GameSound(std::string_view name) { return GameSounds().find(name); }
+
 const SynthSounds& GameSounds() { return GameSoundsFuture().get(); }
+#endif
 
 }  // namespace hh

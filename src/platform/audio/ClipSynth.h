@@ -3,6 +3,7 @@
 //
 // Every clip is deterministic for a seed. Positional sounds (steps, doors, glass, items) are mono;
 // the music is mono too and loops without a seam (its length is whole bars).
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,38 @@ private:
     std::uint32_t seed_;
 };
 
+// The set made one clip at a time, for a thread that must keep drawing between them: each
+// step makes the next clip in the order a run first needs them (the menu's music first).
+class SoundsInSteps {
+public:
+    explicit SoundsInSteps(std::uint32_t seed = 1);
+    bool done() const;
+    // Makes the next clip (or a clip's variants); false when none was left.
+    bool step();
+    // The clip of this asset name, made now with those before it when it is not made yet; null
+    // when the set has none.
+    AudioClipPtr get(std::string_view name);
+    // The whole set, the clips still missing made now.
+    const SynthSounds& finish();
+    // What is made so far.
+    const SynthSounds& sounds() const { return sounds_; }
+
+private:
+    ClipSynth synth_;
+    SynthSounds sounds_;
+    std::size_t next_ = 0;
+};
+
 // Starts making the run's sounds (seed 1) on worker threads and returns at once, so that the
-// first scene that needs them waits for less. Call it at start-up; again does nothing.
+// first scene that needs them waits for less. Call it at start-up; again does nothing. The
+// browser has no threads: there nothing starts, and MakeGameSoundsStep makes them.
 void PrepareGameSounds();
+// In the browser, makes the next of the run's sounds; call it once a frame. False when there
+// was nothing left to make, and always on the desktop.
+bool MakeGameSoundsStep();
+// One of the run's sounds by asset name ("menuMusic"): in the browser only it and the clips
+// before it are made now, on the desktop it waits for the whole set as GameSounds does.
+AudioClipPtr GameSound(std::string_view name);
 // The run's sounds, shared by every scene: waits for them when PrepareGameSounds started them,
 // else makes them now. Safe from any thread.
 const SynthSounds& GameSounds();

@@ -222,7 +222,7 @@ private:
 void Engine::runFrame(std::optional<float> realDelta) {
     inFrame_ = true;
     FrameClock clock(timings_);
-    time_.beginFrame(realDelta.value_or(options_.fixedFrameTime));
+    time_.beginFrame(realDelta.value_or(options_.fixedFrameTime), realDelta.has_value());
     // Services may add services while they run: index, do not iterate.
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->beginFrame();
     clock.lap(&FrameTimings::beginFrameMs);

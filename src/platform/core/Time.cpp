@@ -4,8 +4,9 @@
 
 namespace hh {
 
-void Time::beginFrame(float realDelta) {
+void Time::beginFrame(float realDelta, bool measured) {
     ++frameCount_;
+    measuredFrames_ = measured;
     unscaledDeltaTime_ = std::clamp(realDelta, 0.0f, kMaximumDeltaTime);
     realtime_ += unscaledDeltaTime_;
     deltaTime_ = unscaledDeltaTime_ * timeScale_;

@@ -20,6 +20,9 @@ public:
     double realtimeSinceStartup() const { return realtime_; }
     // Frames run since the application started; counts whatever the time scale.
     std::int64_t frameCount() const { return frameCount_; }
+    // The last frame's time was measured on a clock (a window's frames), not the fixed frame
+    // time that headless and --fixed-frames runs advance by.
+    bool measuredFrames() const { return measuredFrames_; }
 
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
@@ -27,7 +30,7 @@ public:
     bool inFixedStep() const { return inFixedStep_; }
 
     // Driven by the engine's frame loop; a frame counts from its start.
-    void beginFrame(float realDelta);
+    void beginFrame(float realDelta, bool measured = false);
     // Physics steps owed this frame, consumed one at a time.
     bool takeFixedStep();
     void setInFixedStep(bool on) { inFixedStep_ = on; }
@@ -41,6 +44,7 @@ private:
     std::int64_t frameCount_ = 0;
     float timeScale_ = 1.0f;
     bool inFixedStep_ = false;
+    bool measuredFrames_ = false;
 };
 
 }  // namespace hh

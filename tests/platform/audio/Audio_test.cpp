@@ -181,19 +181,9 @@ TEST(GameSoundsTest, TheSoundsAPlayerMustHearCarryCaptionsAndNoOtherDoes) {
     EXPECT_TRUE(s.enemyStep->endCaption().empty());
 }
 
-TEST(GameSoundsTest, SoundsMadeEarlyOnWorkersAreTheSoundsMadeLateOnOneThread) {
-    PrepareGameSounds();
-    PrepareGameSounds();  // a second start is nothing
-    // Asked for from several threads at once: one set of sounds for all.
-    std::array<const SynthSounds*, 4> seen{};
-    std::array<std::thread, 4> askers;
-    for (size_t i = 0; i < askers.size(); ++i) askers[i] = std::thread([&seen, i] { seen[i] = &GameSounds(); });
-    for (auto& t : askers) t.join();
-    for (const SynthSounds* s : seen) EXPECT_EQ(s, &GameSounds());
-
-    const SynthSounds& early = GameSounds();
-    const SynthSounds late = ClipSynth(1).makeAll();
-    const auto a = early.all(), b = late.all();
+// Two sets of the run's sounds hold the same clips, sample for sample, with the same captions.
+void ExpectSameSounds(const SynthSounds& one, const SynthSounds& other) {
+    const auto a = one.all(), b = other.all();
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         ASSERT_TRUE(a[i] && b[i]);
@@ -206,6 +196,47 @@ TEST(GameSoundsTest, SoundsMadeEarlyOnWorkersAreTheSoundsMadeLateOnOneThread) {
         EXPECT_TRUE(a[i]->samples() == b[i]->samples()) << "every sample the same";
         EXPECT_GT(b[i]->frameCount(), 0u);
     }
+}
+
+TEST(GameSoundsTest, SoundsMadeEarlyOnWorkersAreTheSoundsMadeLateOnOneThread) {
+    PrepareGameSounds();
+    PrepareGameSounds();  // a second start is nothing
+    // Asked for from several threads at once: one set of sounds for all.
+    std::array<const SynthSounds*, 4> seen{};
+    std::array<std::thread, 4> askers;
+    for (size_t i = 0; i < askers.size(); ++i) askers[i] = std::thread([&seen, i] { seen[i] = &GameSounds(); });
+    for (auto& t : askers) t.join();
+    for (const SynthSounds* s : seen) EXPECT_EQ(s, &GameSounds());
+    ExpectSameSounds(GameSounds(), ClipSynth(1).makeAll());
+    EXPECT_EQ(GameSound("menuMusic"), GameSounds().menuMusic);
+}
+
+TEST(GameSoundsTest, InStepsTheMenusMusicComesFirstAndTheLevelsSoundsWait) {
+    SoundsInSteps steps(1);
+    ASSERT_TRUE(steps.get("menuMusic"));
+    ASSERT_TRUE(steps.get("loadingMusic"));
+    // The menu and the loading screen made nothing of a level's.
+    const SynthSounds& early = steps.sounds();
+    EXPECT_FALSE(early.music || early.chaseMusic || early.enemyStep || early.doorOpen);
+    EXPECT_TRUE(early.footsteps.empty());
+    EXPECT_FALSE(steps.done());
+
+    std::size_t more = 0;
+    while (steps.step()) ++more;
+    EXPECT_GT(more, 4u) << "the rest comes a clip or a few at a time, not all in one step";
+    EXPECT_TRUE(steps.done());
+    EXPECT_FALSE(steps.step());
+    ExpectSameSounds(steps.finish(), ClipSynth(1).makeAll());
+}
+
+TEST(GameSoundsTest, InStepsAClipAskedForBeforeItsTurnIsMadeThenAndAnUnknownNameIsNone) {
+    SoundsInSteps steps(1);
+    const AudioClipPtr chase = steps.get("chaseMusic");
+    ASSERT_TRUE(chase);
+    EXPECT_EQ(chase->endCaption(), "caption.chase_end");
+    EXPECT_EQ(steps.get("chaseMusic"), chase) << "made once";
+    EXPECT_EQ(steps.get("noSuchSound"), nullptr);
+    EXPECT_TRUE(steps.done());
 }
 
 TEST_F(AudioTest, ALoopedSourcePlaysUntilStopped) {
