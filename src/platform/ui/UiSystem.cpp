@@ -246,6 +246,7 @@ void UiSystem::recordNode(const Node& n) {
         r.put(t->alignment);
         r.put(t->verticalAlignment);
         r.put(t->wrap);
+        r.put(t->worn);
     }
     if (const Button* b = p.button) {
         r.put(b->interactable);

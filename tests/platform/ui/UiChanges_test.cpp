@@ -86,6 +86,7 @@ const ChangeCase kChanges[] = {
          p.label->color = {1, 0, 0, 1};
      }},
     {"TextAlignment", [](Parts& p, UiChangeTest&) { p.label->alignment = TextAlign::Left; }},
+    {"TextWorn", [](Parts& p, UiChangeTest&) { p.label->worn = true; }},
     {"TextSwitchedOff", [](Parts& p, UiChangeTest&) { p.label->setEnabled(false); }},
     {"WidgetSize",
      [](Parts& p, UiChangeTest&) {
