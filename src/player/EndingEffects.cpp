@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Ui.h"
@@ -48,6 +49,7 @@ void EndingEffects::start() {
     grainImage_ = CanvasImage(scene(), "CatchGrain");
     shade_ = CanvasImage(scene(), "EndShade");
     if (camera_) restFieldOfView_ = camera_->fieldOfView;
+    if (camera_) torch_ = camera_->gameObject().getComponent<Light>();
 }
 
 void EndingEffects::PlayCatch() {
@@ -94,6 +96,8 @@ void EndingEffects::turnView() {
     if (enemy_) {
         const Vector3 toFace = enemy_->facePosition() - view.position();
         if (glm::length(toFace) > 0.05f) target = LookRotation(toFace);
+        // The hand brings the torch onto the face, so the figure is lit as it fills the view.
+        if (torch_) torch_->aimDistance = glm::length(toFace);
     }
     Quaternion rotation = glm::slerp(viewFrom_, target, SmoothStep(catchTime_ / kTurnTime));
     const float shake = catchTime_ > kTurnTime ? 2.5f * std::exp(-(catchTime_ - kTurnTime) / 0.6f) : 0.0f;

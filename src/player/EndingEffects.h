@@ -22,6 +22,7 @@ class AudioSource;
 class Camera;
 class PlayerCatcher;
 class Image;
+class Light;
 class Texture;
 
 class EndingEffects : public Component {
@@ -63,6 +64,7 @@ private:
     // Found at start.
     Ref<AudioSource> ownSource_;
     Ref<Camera> camera_;
+    Ref<Light> torch_;  // on the eye
     Ref<PlayerCatcher> enemy_;
     Ref<Image> flash_, grainImage_, shade_;
 };

@@ -18,6 +18,10 @@ public:
     float spotAngle = 45.0f;  // full cone (degrees)
     // 0 steady .. 1 a failing bulb: how deep the light dips from noise (medium quality up).
     float flicker = 0.0f;
+    // A spot held in the hand beside the eye (medium quality up) points at what lies this far
+    // along the view; 0 keeps it parallel to the view. Close up, a parallel beam from the hand
+    // misses what the eye is looking at.
+    float aimDistance = 0.0f;
 };
 
 }  // namespace hh

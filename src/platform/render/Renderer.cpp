@@ -292,6 +292,10 @@ void Renderer::prepareLook(Frame& frame) {
     frame.spotDirection = t.forward();
     if (!frame.rich) return;
     frame.spotPosition += t.right() * kTorchRight - t.up() * kTorchBelow;
+    if (frame.spot->aimDistance > 0.0f) {
+        const Vector3 toAim = t.position() + t.forward() * frame.spot->aimDistance - frame.spotPosition;
+        if (glm::length(toAim) > 1e-3f) frame.spotDirection = glm::normalize(toAim);
+    }
     const float dt = engine_.time().unscaledDeltaTime();
     if (d.torchScene != frame.scene || !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
         d.torchDirection = frame.spotDirection;

@@ -318,6 +318,30 @@ TEST_F(RendererTest, FlashlightLightsOnlyWhatIsInItsCone) {
     EXPECT_LT(Patch(image, 20, 20, 3).luminance(), 2.0f) << "outside the cone, no ambient: black";
 }
 
+// The richer looks hold the torch beside the eye: a wall right in front of the eye lies outside
+// a beam parallel to the view, and inside one aimed at what the eye looks at.
+TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
+    renderer->setQuality(RenderQuality::Medium);
+    Light* spot = nullptr;
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        Camera& camera = AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        spot = &camera.gameObject().addComponent<Light>();
+        spot->kind = LightType::Spot;
+        spot->spotAngle = 55.0f;
+        spot->range = 20.0f;
+        // A white wall facing the camera (at z 5), 0.4 units ahead.
+        AddBox(s, {0, 0, 4.1f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+    });
+    const float parallel = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    spot->aimDistance = 0.4f;
+    drawFrame();  // the beam follows the view a little late
+    float aimed = 0;
+    for (int i = 0; i < 30; ++i) aimed = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    EXPECT_LT(parallel, 5.0f) << "a parallel beam from the hand misses the eye's centre this close";
+    EXPECT_GT(aimed, 60.0f);
+}
+
 TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
     loadScene([&](Scene& s) {
         s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
