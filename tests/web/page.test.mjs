@@ -234,7 +234,9 @@ test('a setting changed just before the page is hidden is kept across a reload',
         // Headless Chromium never hides its page: the browser's event, as a phone sends it.
         await thenSaved(phone, hide);
         phone.log.length = 0;
-        await phone.page.reload();
+        // Only until the new page starts: on a busy machine the reload's load event once took
+        // over 30 s to come; the splash's own mark, with its longer wait, is what counts.
+        await phone.page.reload({ waitUntil: 'commit', timeout: 60000 });
         await waitForScene(phone, 'Splash');
         const volume = await storedMusicVolume(phone);
         assert.ok(volume !== null && volume > 0.2 && volume < 0.8, `the music volume turned down is kept (${volume})`);
