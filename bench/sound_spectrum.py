@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""What the game's own sound output holds: day 1's ambience and a chase, as a phone would play them.
+"""What the game's own sound output holds: day 1's ambience, a chase and the player's own steps,
+as a phone would play them.
 
 Each take runs the game in a window under Xvfb with OpenAL Soft's wave writer as the sound
 device (ALSOFT_DRIVERS=wave and an alsoft.conf naming the file, 48 kHz float stereo), plays a
@@ -40,6 +41,19 @@ def chase_script(seconds=10):
     for _ in range(seconds):
         lines += ["seconds 1", "place tag:Enemy 13.5 0.05 8.5"]
     lines.append("expect field tag:Player FirstPersonController.m_IsCaught == false")
+    return "\n".join(lines) + "\n"
+
+
+def steps_script(seconds=10):
+    """The player walking the ground floor's hall of day 1 alone, forward and back two seconds
+    at a time: the music and the house's noises stopped and the enemy put back at the far end
+    of the floor above every two seconds, so the player's steps are all that sounds. Placed
+    once only, at the start: the landing that a placing makes is no step."""
+    lines = ["scene 1", "frames 2", "call Player/Music SoundContr.StopMusic",
+             "place tag:Player 21.5 0.92 8.5 -90", "seconds 1"]
+    for leg in range(seconds // 2):
+        lines += ["place tag:Enemy 13.5 3.05 8.5", f"axis Vertical {1 if leg % 2 == 0 else -1}", "seconds 2"]
+    lines += ["axis Vertical 0", "expect field tag:Player FirstPersonController.m_IsCaught == false"]
     return "\n".join(lines) + "\n"
 
 
@@ -167,7 +181,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(args.keep or tmp)
         out.mkdir(parents=True, exist_ok=True)
-        for name, text in (("ambience", AMBIENCE), ("chase", chase_script())):
+        for name, text in (("ambience", AMBIENCE), ("chase", chase_script()), ("steps", steps_script())):
             wav = (out / f"{name}.wav").resolve()
             work = pathlib.Path(tmp) / name
             work.mkdir()

@@ -22,7 +22,7 @@ for quality in low high; do
   shoot "day1_$quality" --scene 1 --frames 8
   shoot "dark_hall_$quality" --scene 3 --frames 8
   shoot "day15_$quality" --scene 15 --frames 8
-  for pose in door hiding enemy_close catch_0_2 catch_1_5 day10_window; do
+  for pose in door hiding enemy_close catch_0_2 catch_1_5 day10_window outside_wall; do
     shoot "${pose}_$quality" --screenshot-script "$here/poses/$pose.hhs"
   done
   shoot "win_$quality" --screenshot-script "$here/../../tests/scenarios/win_level_01.hhs"

@@ -21,8 +21,10 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kFootHalfWidth = 0.16f;  // feet either side of the middle (m)
 constexpr float kFullWalk = 0.6f;        // m/s from which the legs take full strides
 constexpr float kLookTurnRate = 6.0f;    // share of the way to the look target a second
-constexpr float kLungeTime = 0.22f;      // seconds of the catch's lunge
-constexpr float kLungeReach = 2.1f;      // metres the figure throws itself forward at most
+constexpr float kLungeReach = 2.1f;      // metres the figure throws itself forward (or back) at most
+constexpr float kLungeStop = 0.55f;      // metres, level, from the eye to the face where the lunge ends
+constexpr float kWindUp = 0.08f;         // seconds it rears back before it throws itself forward
+constexpr float kRearBack = 0.12f;       // metres it rears back
 constexpr float kBreathRate = 0.28f;     // breaths a second while standing
 constexpr float kSettingOff = 0.05f;     // m/s below which the enemy stands
 
@@ -67,7 +69,8 @@ void EnemyPose::Lunge(Vector3 target) {
     if (lunging_) return;
     lunging_ = true;
     lungeTime_ = 0.0f;
-    lungeTarget_ = transform().inverseTransformPoint(target);
+    lungeTarget_ = target;
+    lungeFrom_ = -1.0f;
     LookAt(target);
 }
 
@@ -77,10 +80,13 @@ int EnemyPose::TakeFootfalls() {
     return fresh;
 }
 
-Vector3 EnemyPose::facePosition() const {
+Vector3 EnemyPose::faceInModel() const {
     const BonePose& head = pose_[static_cast<int>(Bone::Head)];
-    const Vector3 local = head.position + head.rotation * Vector3{0.0f, 0.12f, -0.1f};
-    return model ? model->transformPoint(local) : transform().position() + kWorldUp * 2.0f;
+    return head.position + head.rotation * Vector3{0.0f, 0.12f, -0.1f};
+}
+
+Vector3 EnemyPose::facePosition() const {
+    return model ? model->transformPoint(faceInModel()) : transform().position() + kWorldUp * 2.0f;
 }
 
 void EnemyPose::animate(float frameTime) {
@@ -263,20 +269,34 @@ void EnemyPose::poseHead(float frameTime) {
     jaw.rotation = head.rotation * PitchRotation(14.0f + 4.0f * breath + w * 16.0f);
 }
 
-// The catch: thrown forward at the player within a fifth of a second, arms up to grab, the
-// jaw wide, shaking.
+// The catch: it rears back, then throws itself at the player's eye, arms up to grab and the jaw
+// wide, shaking, and stops with its face just short of the eye as the lunge strikes. The face's
+// distance follows that course whatever the enemy's own walk does meanwhile, so the head and
+// the body stay in front of the view and the torch.
 void EnemyPose::poseLunge() {
-    const float t = SmoothStep(lungeTime_ / kLungeTime);
-    Vector3 ahead = lungeTarget_ - restPosition_;
+    const float thrust = SmoothStep((lungeTime_ - kWindUp) / (kLungeStrike - kWindUp));
+    const float rear = SmoothStep(lungeTime_ / kWindUp) * (1.0f - thrust);
+    const Vector3 eye = transform().inverseTransformPoint(lungeTarget_);
+    Vector3 ahead = eye - restPosition_;
     ahead.y = 0.0f;
-    const float distance = glm::length(ahead);
-    const float reach = std::clamp(distance - 0.75f, 0.0f, kLungeReach);
+    const Quaternion turn =
+        YawRotation(glm::length(ahead) > 1e-4f ? glm::degrees(std::atan2(ahead.x, -ahead.z)) : 0.0f);
+    Vector3 gap = eye - (restPosition_ + turn * faceInModel());
+    gap.y = 0.0f;
+    const float distance = glm::length(gap);
+    const Vector3 along = distance > 1e-4f ? gap / distance : turn * kWorldForward;
+    if (lungeFrom_ < 0.0f) lungeFrom_ = distance;
+    const float wanted = lungeFrom_ + kRearBack * rear - (lungeFrom_ - kLungeStop) * thrust;
+    const float reach = std::clamp(distance - wanted, -kLungeReach, kLungeReach);
     const Vector3 shake = 0.015f * Vector3{std::sin(time_ * 71.0f), std::sin(time_ * 53.0f), 0.0f};
-    model->setLocalPosition(restPosition_ + (distance > 1e-4f ? ahead / distance : kWorldForward) * reach * t + shake);
-    model->setLocalRotation(YawRotation(distance > 1e-4f ? glm::degrees(std::atan2(ahead.x, -ahead.z)) : 0.0f));
+    model->setLocalPosition(restPosition_ + along * reach + shake);
+    model->setLocalRotation(turn);
+
+    const float grab = SmoothStep(lungeTime_ / kLungeStrike);
     for (int side : {-1, 1}) {
         auto& upper = pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))];
-        upper.rotation = glm::slerp(upper.rotation, PitchRotation(-100.0f) * Roll(static_cast<float>(side) * 18.0f), t);
+        upper.rotation =
+            glm::slerp(upper.rotation, PitchRotation(-100.0f) * Roll(static_cast<float>(side) * 18.0f), grab);
         auto& fore = pose_[static_cast<int>(LimbBone(Bone::ForearmL, side))];
         fore.position = upper.position + upper.rotation * Vector3{0.0f, -FigureBody::kUpperArm, 0.0f};
         fore.rotation = upper.rotation * PitchRotation(-20.0f);
@@ -285,7 +305,7 @@ void EnemyPose::poseLunge() {
         hand.rotation = fore.rotation * PitchRotation(-30.0f);
     }
     auto& jaw = pose_[static_cast<int>(Bone::Jaw)];
-    jaw.rotation = glm::slerp(jaw.rotation, pose_[static_cast<int>(Bone::Head)].rotation * PitchRotation(42.0f), t);
+    jaw.rotation = glm::slerp(jaw.rotation, pose_[static_cast<int>(Bone::Head)].rotation * PitchRotation(42.0f), grab);
 }
 
 void EnemyPose::apply() {

@@ -25,7 +25,8 @@ public:
     // The head turns towards `target` (world space) and keeps to it for the next half second.
     void LookAt(Vector3 target);
     // The catch: the figure lunges at `target` (world space, the player's eye), arms out and
-    // jaw wide, and holds there.
+    // jaw wide, strikes kLungeStrike seconds later with its face just short of the eye, and
+    // holds there.
     void Lunge(Vector3 target) override;
 
     // Gait, from the rules of the cycle: a stride (one foot's landing to the other's) of
@@ -54,6 +55,7 @@ private:
     void poseArm(int side, const Gait& g);
     void poseHead(float frameTime);
     void poseLunge();
+    Vector3 faceInModel() const;  // the middle of the face in the model's space
     void apply();
 
     // Working state.
@@ -75,7 +77,8 @@ private:
     float headYaw_ = 0.0f, headPitch_ = 0.0f;  // degrees, + right and + down
     bool lunging_ = false;
     float lungeTime_ = 0.0f;
-    Vector3 lungeTarget_{0.0f};  // model space
+    Vector3 lungeTarget_{0.0f};  // world space
+    float lungeFrom_ = -1.0f;    // metres, level, from the eye to the face as the lunge began
 };
 
 }  // namespace hh

@@ -87,8 +87,8 @@ void EndingEffects::lateUpdate() {
     drawOverlays();
 }
 
-// Onto the face within kTurnTime, then held there through a shake that dies away, the view
-// narrowing as the figure fills it.
+// Onto the face within kTurnTime and held there, the view narrowing as the figure comes; the
+// lunge's strike jolts it into a shake that dies away.
 void EndingEffects::turnView() {
     if (!camera_) return;
     Transform& view = camera_->transform();
@@ -100,7 +100,8 @@ void EndingEffects::turnView() {
         if (torch_) torch_->aimDistance = glm::length(toFace);
     }
     Quaternion rotation = glm::slerp(viewFrom_, target, SmoothStep(catchTime_ / kTurnTime));
-    const float shake = catchTime_ > kTurnTime ? 2.5f * std::exp(-(catchTime_ - kTurnTime) / 0.6f) : 0.0f;
+    const float sinceStrike = catchTime_ - PlayerCatcher::kLungeStrike;
+    const float shake = sinceStrike > 0.0f ? 2.5f * std::exp(-sinceStrike / 0.6f) : 0.0f;
     rotation = rotation * YawRotation(shake * std::sin(catchTime_ * 61.0f)) *
                PitchRotation(shake * std::sin(catchTime_ * 47.0f + 1.3f));
     view.setRotation(rotation);
@@ -113,18 +114,18 @@ void EndingEffects::duckOtherSounds() {
         if (source != ownSource_.get()) source->fade = std::max(0.0f, source->fade - step);
 }
 
+// The flash and the grain wait for the lunge to strike, so the figure is seen coming first.
 void EndingEffects::drawOverlays() {
-    const float t = catchTime_;
-    if (flash_) {
-        const float a = t < 0.05f ? 0.65f * t / 0.05f : 0.65f * std::exp(-(t - 0.05f) / 0.35f);
-        flash_->color = {0.7f, 0.02f, 0.01f, a};
-    }
+    const float t = catchTime_ - kFlashStart;
+    const float hit = t < 0.0f ? 0.0f : t < kFlashRise ? t / kFlashRise : std::exp(-(t - kFlashRise) / 0.3f);
+    if (flash_) flash_->color = {0.7f, 0.02f, 0.01f, 0.65f * hit};
     if (grainImage_) {
         paintGrain();
-        grainImage_->color = {1.0f, 1.0f, 1.0f, 0.1f + 0.45f * std::exp(-t / 0.8f)};
+        const float afterHit = t < kFlashRise ? hit : std::exp(-(t - kFlashRise) / 0.8f);
+        grainImage_->color = {1.0f, 1.0f, 1.0f, 0.1f + 0.45f * afterHit};
     }
     // The last picture darkens before the game-over window comes over it.
-    if (shade_) shade_->color = {0.0f, 0.0f, 0.0f, 0.6f * SmoothStep((t - 1.6f) / 1.5f)};
+    if (shade_) shade_->color = {0.0f, 0.0f, 0.0f, 0.6f * SmoothStep((catchTime_ - 1.6f) / 1.5f)};
 }
 
 // Fresh grain every frame: grey specks, lighter and darker than the picture.

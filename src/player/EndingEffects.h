@@ -15,12 +15,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
+#include "player/PlayerTargets.h"
 
 namespace hh {
 
 class AudioSource;
 class Camera;
-class PlayerCatcher;
 class Image;
 class Light;
 class Texture;
@@ -31,6 +31,9 @@ public:
     static constexpr float kTurnTime = 0.12f;    // seconds until the view is on the enemy's face
     static constexpr float kDuckTime = 0.15f;    // seconds for the other sounds to die away
     static constexpr float kWinLightUp = 0.35f;  // share the ambient light rises by at a win
+    // Seconds from the catch to the red flash: just after the figure's lunge strikes.
+    static constexpr float kFlashStart = PlayerCatcher::kLungeStrike + 0.02f;
+    static constexpr float kFlashRise = 0.05f;  // seconds the flash takes to come up
 
     // Scene-set.
     AudioClipPtr screamClip;

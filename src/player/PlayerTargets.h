@@ -24,6 +24,10 @@ public:
 // The catch turns the view to the enemy's face (world space) and has it lunge at the eye.
 class PlayerCatcher : public AnimationDriver {
 public:
+    // Seconds from the catch until the lunge strikes, the face nearest the eye; the catch's
+    // flash waits for it, so the player sees the figure come before the picture goes red.
+    static constexpr float kLungeStrike = 0.3f;
+
     virtual Vector3 facePosition() const = 0;
     virtual void Lunge(Vector3 target) = 0;
 };

@@ -31,6 +31,7 @@ constexpr float kWindowTop = 2.1f;
 constexpr float kSkirting = 0.12f;                       // skirting board height (m)
 constexpr float kTrim = 0.025f;                          // how far boards and frames stand off the wall (m)
 constexpr float kFrameWidth = 0.09f;                     // door and window frame width (m)
+constexpr float kCladding = 0.015f;                      // boards on the outer faces: thinner than the frames (m)
 constexpr int kMapTexels = 8;                            // texels a cell of the drawn map
 constexpr float kSlab = 0.2f;                            // floor and ceiling thickness (m)
 constexpr float kBedBottom = 0.35f, kBedTop = 0.7f;      // the bed's frame and mattress above the floor (m)
@@ -44,6 +45,7 @@ constexpr float kBoardedMoon = 0.35f;                    // the moonlight that g
 struct Palette {
     std::string_view plan;
     std::string_view wall, groundFloor, upperFloor, ceiling;
+    std::string_view outside;  // the outer faces of the house's walls
     Color moon;
     float lampFlicker;
     float boarded;  // the share of its windows boarded up before the first day's boards
@@ -55,6 +57,7 @@ constexpr std::array kPalettes = {
             "floorboards",
             "floorboards",
             "plaster",
+            "weatherboard",
             {0.05f, 0.07f, 0.11f, 1.0f},
             0.0f,
             0.0f},
@@ -63,10 +66,19 @@ constexpr std::array kPalettes = {
             "tiles.kitchen",
             "floorboards",
             "plaster",
+            "weatherboard",
             {0.03f, 0.04f, 0.07f, 1.0f},
             0.3f,
             0.1f},
-    Palette{"manor", "wallpaper.damask", "floorboards", "floorboards", "plaster", {0.0f, 0.0f, 0.0f, 1.0f}, 0.7f, 0.2f},
+    Palette{"manor",
+            "wallpaper.damask",
+            "floorboards",
+            "floorboards",
+            "plaster",
+            "render",
+            {0.0f, 0.0f, 0.0f, 1.0f},
+            0.7f,
+            0.2f},
 };
 
 const Palette& PaletteFor(std::string_view plan) {
@@ -202,6 +214,17 @@ void AddFrames(Scene& scene, GameObject& parent, const HousePlan& plan) {
             }
 }
 
+// The outer faces clad in the plan's outside material, so that a window or a doorway to the
+// yard shows the house's outside and not its wallpaper.
+void AddCladding(Scene& scene, GameObject& parent, const HousePlan& plan, const Palette& palette) {
+    for (const OutsideFace& face : OutsideFaces(plan)) {
+        GameObject& go = MakeObject(scene, "Cladding", &parent, face.centre);
+        MeshRenderer& r = AddBoxLook(go, face.size, {0.4f, 0.38f, 0.34f, 1.0f}, true);
+        r.minQuality = RenderQuality::Medium;
+        r.material = HouseMaterial(palette.outside);
+    }
+}
+
 // A window's boards: none, one loose plank, or boarded up.
 struct Boarding {
     CellPos cell;
@@ -269,7 +292,7 @@ void AddBoards(Scene& scene, GameObject& parent, const HousePlan& plan, const st
 // into cell-sized pieces, so the light can change from one cell's edge to the next.
 bool IsPlate(std::string_view name) {
     static constexpr std::string_view kPlates[] = {"Floor",  "Ground",    "Ceiling", "Wall", "Sill",
-                                                   "Lintel", "WindowTop", "Step",    "Yard"};
+                                                   "Lintel", "WindowTop", "Step",    "Yard", "Cladding"};
     return std::find(std::begin(kPlates), std::end(kPlates), name) != std::end(kPlates);
 }
 
@@ -527,6 +550,77 @@ Vector2 BakedLight::at(Vector3 position, Vector3 normal) const {
     return {ambient(from, normal), moonlight(from, normal)};
 }
 
+bool LooksOut(const HousePlan& plan, CellPos wall, int dx, int dy) {
+    const CellKind k = plan.at(wall).kind;
+    if (k != CellKind::Wall && k != CellKind::Window && k != CellKind::Door && k != CellKind::LockedDoor) return false;
+    const CellKind beyond = plan.at(CellPos{wall.floor, wall.x + dx, wall.y + dy}).kind;
+    return beyond == CellKind::Outside || beyond == CellKind::Empty;
+}
+
+std::string_view FaceRecipe(const HousePlan& plan, CellPos wall, int dx, int dy) {
+    const Palette& palette = PaletteFor(plan.name);
+    return LooksOut(plan, wall, dx, dy) ? palette.outside : palette.wall;
+}
+
+// Each outer face of a wall cell, over what the cell has of wall: all of it, or below a
+// window's sill and above its top, or above a door. Whole walls along a face merge into runs;
+// a run stops short of nothing at an outer corner, where it reaches round to meet the other
+// face's boards.
+std::vector<OutsideFace> OutsideFaces(const HousePlan& plan) {
+    std::vector<OutsideFace> faces;
+    const float c = plan.cellSize, h = plan.floorHeight;
+    struct Side {
+        int dx, dy;
+    };
+    for (int f = 0; f < plan.floorCount(); ++f) {
+        const float base = static_cast<float>(f) * h;
+        for (Side s : {Side{0, -1}, Side{0, 1}, Side{-1, 0}, Side{1, 0}}) {
+            const bool alongX = s.dx == 0;
+            const int lines = alongX ? plan.depth : plan.width, length = alongX ? plan.width : plan.depth;
+            const auto cellAt = [&](int line, int i) { return alongX ? CellPos{f, i, line} : CellPos{f, line, i}; };
+            // A piece from a to b along the face (metres) and from `bottom` to `top` up the floor.
+            const auto add = [&](int line, float a, float b, float bottom, float top) {
+                const float edge =
+                    (static_cast<float>(line) + (alongX ? (s.dy < 0 ? 0.0f : 1.0f) : (s.dx < 0 ? 0.0f : 1.0f))) * c;
+                const float out = (alongX ? static_cast<float>(s.dy) : static_cast<float>(s.dx)) * kCladding * 0.5f;
+                const float y = base + (bottom + top) * 0.5f;
+                faces.push_back(alongX
+                                    ? OutsideFace{{(a + b) * 0.5f, y, edge + out}, {b - a, top - bottom, kCladding}}
+                                    : OutsideFace{{edge + out, y, (a + b) * 0.5f}, {kCladding, top - bottom, b - a}});
+            };
+            const auto open = [&](int line, int i) {
+                const CellPos p = cellAt(line, i);
+                const CellKind k = plan.at(p).kind;
+                return k == CellKind::Outside || k == CellKind::Empty;
+            };
+            for (int line = 0; line < lines; ++line) {
+                int start = -1;
+                for (int i = 0; i <= length; ++i) {
+                    const CellPos p = cellAt(line, i);
+                    const bool whole = i < length && plan.at(p).kind == CellKind::Wall && LooksOut(plan, p, s.dx, s.dy);
+                    if (whole && start < 0) start = i;
+                    if (!whole && start >= 0) {
+                        const float a = static_cast<float>(start) * c - (open(line, start - 1) ? kCladding : 0.0f);
+                        const float b = static_cast<float>(i) * c + (open(line, i) ? kCladding : 0.0f);
+                        add(line, a, b, 0.0f, h);
+                        start = -1;
+                    }
+                    if (i == length || !LooksOut(plan, p, s.dx, s.dy)) continue;
+                    const float a = static_cast<float>(i) * c, b = a + c;
+                    const CellKind k = plan.at(p).kind;
+                    if (k == CellKind::Window) {
+                        add(line, a, b, 0.0f, kSillHeight);
+                        add(line, a, b, kWindowTop, h);
+                    } else if (k == CellKind::Door || k == CellKind::LockedDoor) {
+                        add(line, a, b, kDoorHeight, h);
+                    }
+                }
+            }
+        }
+    }
+    return faces;
+}
+
 int WindowPlanks(const LevelDescription& level, CellPos window) {
     if (!level.plan || level.plan->at(window).kind != CellKind::Window) return 0;
     return PlanksFor(PaletteFor(level.plan->name), level.number, window);
@@ -545,6 +639,7 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     GameObject& dressing = scene.createObject("Dressing");
     AddSkirting(scene, dressing, plan);
     AddFrames(scene, dressing, plan);
+    AddCladding(scene, dressing, plan, palette);
     const std::vector<Boarding> boards = PlanBoards(plan, palette, level.number);
     AddBoards(scene, dressing, plan, boards);
     BakePlates(scene, dressing, plan, boards);

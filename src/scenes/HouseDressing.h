@@ -4,6 +4,7 @@
 // frames, the light that corners, furniture and windows give baked into the house's vertices,
 // and the map drawn from the plan with the player as an arrow. The plain look is left as it was.
 // Nothing is dressed headless: nobody would see it.
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -19,6 +20,19 @@ void DressHouse(Scene& scene, const LevelDescription& level);
 // The planks the dressing nails over a window of the day's house: 0 none, 1 a loose one, 3 it
 // is boarded up. Later days of a plan board up more; a boarded window stays so.
 int WindowPlanks(const LevelDescription& level, CellPos window);
+
+// Whether a wall, window or door cell's face on the side (dx, dy) looks out of the house: onto
+// the yard or onto nothing. Such faces take the plan's outside material, the rest its wallpaper.
+bool LooksOut(const HousePlan& plan, CellPos wall, int dx, int dy);
+// The recipe of the material on that face of a wall cell.
+std::string_view FaceRecipe(const HousePlan& plan, CellPos wall, int dx, int dy);
+
+// A box of boards standing just off an outer face, over the part of the cell that is wall
+// (metres, world space).
+struct OutsideFace {
+    Vector3 centre, size;
+};
+std::vector<OutsideFace> OutsideFaces(const HousePlan& plan);
 
 // The light a point of the house's surface gets from its plan alone: how much of the ambient
 // light reaches it past the walls, slabs and beds near by, and how much moonlight its windows

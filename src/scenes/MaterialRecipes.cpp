@@ -250,6 +250,57 @@ Pictures Glass(int size, std::uint32_t seed) {
     return Compose(size, colour, height, rough, 0.0f);
 }
 
+// Weatherboards on the house's outside: overlapping boards across the picture, each thicker at
+// its lower edge where it laps over the next, the grey paint weathered off to silvered wood in
+// patches and streaked by rain running down.
+Pictures Weatherboard(int size, std::uint32_t seed) {
+    const int boards = 8;
+    const Field grain = Stretch(Fractal(size, 4, 4, 0.55f, seed), 1.0f, 8.0f);
+    const Field peel = Fractal(size, 6, 4, 0.55f, seed + 1);
+    const Field streaks = Blur(Stretch(Fractal(size, 6, 3, 0.5f, seed + 2), 8.0f, 1.0f), 1);
+    Field height(size), rough(size);
+    const float boardWidth = static_cast<float>(size) / static_cast<float>(boards);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float across = std::fmod((static_cast<float>(y) + 0.5f) / boardWidth, 1.0f);
+            // The picture's rows run down a wall: each board thickens downwards to its lap.
+            const float lap = Smooth(0.0f, 0.9f, across) * Smooth(1.0f, 0.96f, across);
+            height.at(x, y) = 0.2f + 0.7f * lap + 0.08f * grain.at(x, y);
+            rough.at(x, y) = 0.7f + 0.25f * peel.at(x, y);
+        }
+    const auto colour = [&](int x, int y) {
+        const float row = (static_cast<float>(y) + 0.5f) / boardWidth;
+        const auto board = static_cast<int>(row);
+        const Vector3 wood = Mix({0.42f, 0.39f, 0.34f}, {0.26f, 0.24f, 0.21f}, grain.at(x, y));
+        const Vector3 paint = Vector3(0.58f, 0.57f, 0.52f) * (0.9f + 0.15f * Hash01(seed, board, 3));
+        const Vector3 face = Mix(paint, wood, Smooth(0.55f, 0.62f, peel.at(x, y)));
+        const float dirt = 0.75f + 0.25f * streaks.at(x, y);
+        return Mix(face * 0.3f, face, height.at(x, y)) * dirt;
+    };
+    return Compose(size, colour, height, rough, 3.0f);
+}
+
+// Lime render on the house's outside: lumpy, cracked, stained dark from the ground up and in
+// runs under the sills.
+Pictures Render(int size, std::uint32_t seed) {
+    const Field lumps = Fractal(size, 10, 5, 0.55f, seed);
+    const Cells cracks = Cellular(size, 4, seed + 1);
+    const Field keep = Fractal(size, 3, 2, 0.5f, seed + 2);
+    const Field damp = Blur(Stretch(Fractal(size, 3, 4, 0.6f, seed + 3), 4.0f, 1.0f), 2);
+    Field height(size), rough(size, 0.9f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float crack = (1.0f - Smooth(0.0f, 0.02f, cracks.edge.at(x, y))) * Smooth(0.55f, 0.7f, keep.at(x, y));
+            height.at(x, y) = 0.6f + 0.3f * lumps.at(x, y) - 0.45f * crack;
+        }
+    const auto colour = [&](int x, int y) {
+        const Vector3 lime = Mix({0.55f, 0.52f, 0.46f}, {0.66f, 0.63f, 0.56f}, lumps.at(x, y));
+        const Vector3 stained = Mix(lime, lime * Vector3(0.45f, 0.47f, 0.4f), Smooth(0.5f, 0.8f, damp.at(x, y)));
+        return Mix(stained * 0.4f, stained, Smooth(0.3f, 0.55f, height.at(x, y)));
+    };
+    return Compose(size, colour, height, rough, 2.5f);
+}
+
 // Earth and grass beyond the house.
 Pictures Yard(int size, std::uint32_t seed) {
     const Field ground = Fractal(size, 6, 5, 0.55f, seed);
@@ -280,6 +331,8 @@ const std::vector<MaterialRecipe>& MaterialRecipes() {
         {"rust", Rust, {4.0f, 4.0f}, 0.5f},
         {"glass", Glass, {1.0f, 1.0f}, 0.9f},
         {"yard", Yard, {0.3f, 0.3f}, 0.05f},
+        {"weatherboard", Weatherboard, {0.6f, 0.6f}, 0.1f},
+        {"render", Render, {0.4f, 0.4f}, 0.05f},
     };
     return recipes;
 }

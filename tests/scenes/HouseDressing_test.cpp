@@ -95,6 +95,63 @@ TEST_F(BakedLightTest, ThePlanIsSolidWhereTheHouseBuilderPutsSomething) {
     for (const Point& p : points) EXPECT_EQ(light.solid(p.at), p.solid) << p.at.x << ", " << p.at.y << ", " << p.at.z;
 }
 
+// Which faces of the walls look out of the house, and what they are covered with. In the plan
+// above: the north wall's window at x 5, the door between the rooms at x 4, row 2.
+struct FaceCase {
+    const char* what;
+    CellPos wall;
+    int dx, dy;
+    bool out;
+};
+
+class OutsideFacesTest : public BakedLightTest, public testing::WithParamInterface<FaceCase> {
+protected:
+    // Whether some box of boards covers the point (metres).
+    bool clad(Vector3 p) const {
+        for (const OutsideFace& f : OutsideFaces(*plan))
+            if (glm::all(glm::lessThanEqual(glm::abs(p - f.centre), f.size * 0.5f + 1e-4f))) return true;
+        return false;
+    }
+};
+
+TEST_P(OutsideFacesTest, AFaceOntoTheYardIsCladAndOneIntoTheHouseKeepsItsWallpaper) {
+    const FaceCase c = GetParam();
+    EXPECT_EQ(LooksOut(*plan, c.wall, c.dx, c.dy), c.out);
+    EXPECT_EQ(FaceRecipe(*plan, c.wall, c.dx, c.dy), c.out ? "weatherboard" : "wallpaper.rose");
+    // Just outside the face's middle, at head height and near the ground.
+    const Vector3 face =
+        plan->centre(c.wall) + Vector3{static_cast<float>(c.dx), 0.0f, static_cast<float>(c.dy)} * (0.5f + 0.005f);
+    const bool window = plan->at(c.wall).kind == CellKind::Window;
+    EXPECT_EQ(clad(face + Vector3{0, 0.3f, 0}), c.out) << "near the ground";
+    EXPECT_EQ(clad(face + Vector3{0, 1.5f, 0}), c.out && !window) << "at head height: a window's pane stays clear";
+    EXPECT_EQ(clad(face + Vector3{0, 2.6f, 0}), c.out) << "under the ceiling";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, OutsideFacesTest,
+                         testing::Values(FaceCase{"NorthWallOntoTheYard", {0, 2, 1}, 0, -1, true},
+                                         FaceCase{"NorthWallIntoTheRoom", {0, 2, 1}, 0, 1, false},
+                                         FaceCase{"WestWallOntoTheYard", {0, 1, 3}, -1, 0, true},
+                                         FaceCase{"WindowOntoTheYard", {0, 5, 1}, 0, -1, true},
+                                         FaceCase{"WindowIntoTheRoom", {0, 5, 1}, 0, 1, false},
+                                         FaceCase{"PartitionBetweenTheRooms", {0, 4, 3}, 1, 0, false},
+                                         FaceCase{"PartitionOtherSide", {0, 4, 3}, -1, 0, false},
+                                         FaceCase{"SouthWallOntoTheYard", {0, 6, 5}, 0, 1, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(BakedLightTest, TheOutsideCladdingClosesTheHousesCornersAndStaysOffTheRooms) {
+    // The north-west corner, just beyond both faces: the boards reach round it.
+    const Vector3 corner{1.0f - 0.005f, 1.5f, 1.0f - 0.005f};
+    bool closed = false;
+    for (const OutsideFace& f : OutsideFaces(*plan)) {
+        closed = closed || glm::all(glm::lessThanEqual(glm::abs(corner - f.centre), f.size * 0.5f + 1e-4f));
+        // Nothing of it inside the house's outline (x 1..9, z 1..6).
+        const Vector3 lo = f.centre - f.size * 0.5f, hi = f.centre + f.size * 0.5f;
+        const bool inside = lo.x > 1.0f - 1e-4f && hi.x < 9.0f + 1e-4f && lo.z > 1.0f - 1e-4f && hi.z < 6.0f + 1e-4f;
+        EXPECT_FALSE(inside) << "a board at " << f.centre.x << ", " << f.centre.z << " inside the house";
+    }
+    EXPECT_TRUE(closed) << "a gap at the corner shows the wall inside";
+}
+
 TEST(WindowBoardsTest, LaterDaysBoardUpMoreWindowsAndABoardedOneStaysSo) {
     LevelError error;
     auto library = LoadAllLevels(HH_SOURCE_DATA_DIR, error);

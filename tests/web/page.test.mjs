@@ -35,6 +35,18 @@ function audioState(phone) {
   });
 }
 
+// The page's distance-field font is made by the desktop's tool built for Node: the two builds
+// must make it alike, or text would be drawn a little differently in the browser.
+test("the page's font atlas is the desktop's, byte for byte", () => {
+  const desktopAtlas = path.join(path.dirname(desktopExe), 'data', 'fonts', 'DejaVuSans.sdf');
+  const pageAtlas = path.join(webDir, 'DejaVuSans.sdf');
+  const a = fs.readFileSync(pageAtlas), b = fs.readFileSync(desktopAtlas);
+  assert.equal(a.length, b.length, 'the atlases differ in size');
+  let differ = 0;
+  for (let i = 0; i < a.length; ++i) differ += a[i] !== b[i];
+  assert.equal(differ, 0, `${differ} bytes differ between ${pageAtlas} and ${desktopAtlas}`);
+});
+
 test('the menu is drawn, a tap on Play opens the level choice, sound starts on that touch', async () => {
   const phone = await openPhone(server.origin);
   try {

@@ -244,13 +244,23 @@ float FitLoop(float freq, float loopSeconds) { return std::round(freq * loopSeco
 }  // namespace
 
 AudioClipPtr ClipSynth::footstep(int variant) const {
-    // Each variant differs in weight, grit and length, like steps on old boards.
+    // A step on old boards: the heel's knock on the board (its ring gliding down as the weight
+    // comes onto it), the grit under the sole and, on some steps, the board's short creak. All
+    // of it between 200 Hz and 4 kHz, which a phone's speaker plays; the thump below is kept
+    // faint, felt on headphones. Each variant differs in weight, board and length.
     Noise rng(seed_ * 31u + 101u + static_cast<std::uint32_t>(variant) * 7919u);
     Track t(0.22f);
-    const float thump = rng.range(70.0f, 120.0f);
-    t.tone(0.0f, thump * 1.6f, thump, 0.003f, rng.range(0.025f, 0.045f), 0.8f);
-    t.noise(rng, 0.0f, 0.002f, rng.range(0.02f, 0.04f), 0.9f, rng.range(1500.0f, 3500.0f), 200.0f);
-    t.noise(rng, rng.range(0.03f, 0.06f), 0.004f, 0.02f, 0.35f, rng.range(2500.0f, 5000.0f), 400.0f);
+    const float thump = rng.range(80.0f, 120.0f);
+    t.tone(0.0f, thump * 1.5f, thump, 0.003f, 0.03f, 0.2f);
+    const float board = rng.range(260.0f, 400.0f);
+    t.tone(0.0f, board * 1.3f, board, 0.002f, rng.range(0.025f, 0.04f), 0.6f);
+    t.tone(0.0f, board * 2.7f, board * 2.6f, 0.001f, 0.012f, 0.25f);  // the board's upper ring
+    t.noise(rng, 0.0f, 0.002f, rng.range(0.02f, 0.035f), 0.9f, rng.range(1800.0f, 3200.0f), 300.0f);
+    t.noise(rng, rng.range(0.03f, 0.06f), 0.004f, 0.02f, 0.35f, rng.range(2500.0f, 3500.0f), 500.0f);
+    if (variant % 2 == 1) {
+        const float creak = rng.range(0.05f, 0.08f);
+        t.saw(creak, rng.range(380.0f, 520.0f), 0.02f, 0.03f, 0.08f, 0.12f, rng.range(25.0f, 40.0f), 0.04f);
+    }
     return t.finish("footstep" + std::to_string(variant + 1), rng.range(0.55f, 0.75f));
 }
 

@@ -19,8 +19,8 @@ public:
     // 0 steady .. 1 a failing bulb: how deep the light dips from noise (medium quality up).
     float flicker = 0.0f;
     // A spot held in the hand beside the eye (medium quality up) points at what lies this far
-    // along the view; 0 keeps it parallel to the view. Close up, a parallel beam from the hand
-    // misses what the eye is looking at.
+    // along the view, at once rather than a little late; 0 keeps it parallel to the view.
+    // Close up, a parallel beam from the hand misses what the eye is looking at.
     float aimDistance = 0.0f;
 };
 

@@ -301,7 +301,9 @@ void Renderer::prepareLook(Frame& frame) {
         d.torchDirection = frame.spotDirection;
         d.torchScene = frame.scene;
     }
-    const float follow = 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
+    // A torch aimed at a point is held on it by the hand, without the lag behind the view.
+    const float follow =
+        frame.spot->aimDistance > 0.0f ? 1.0f : 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
     const Vector3 blended = glm::mix(d.torchDirection, frame.spotDirection, follow);
     d.torchDirection = glm::length(blended) > 1e-4f ? glm::normalize(blended) : frame.spotDirection;
     frame.spotDirection = d.torchDirection;

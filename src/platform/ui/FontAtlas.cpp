@@ -2,9 +2,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -75,22 +77,158 @@ struct Field {
     std::vector<std::uint8_t> texels;
 };
 
-// The glyph in the face's slot (rendered at kSupersample times the base size) as a distance
-// field of base-size texels with kSpread texels of margin.
-Field MakeField(const FT_Bitmap& bm, int bitmapLeft, int bitmapTop) {
+// A glyph's outline filled at kSupersample times the base size: the cells whose centres lie
+// inside (by the non-zero rule), +y down from `top`, with the cell box from the pen.
+struct Coverage {
+    int left = 0, top = 0, width = 0, rows = 0;  // fine cells; `top` counts up from the baseline
+    std::vector<bool> inside;
+};
+
+// The outline filled in whole numbers only. FreeType's own rasteriser gives another coverage
+// where `long` is 32 bits (the web build) than where it is 64, so an edge cell of a curve could
+// land on either side of the threshold; exact integer sums give the same cells on every build.
+// Positions are font units times kCells (cells an em) times kSteps² (a curve's steps squared),
+// so a step along a conic is a whole number; one cell is unitsPerEm times kSteps² of them.
+class OutlineFill {
+public:
+    static constexpr std::int64_t kCells = FontAtlas::kBaseSize * kSupersample;
+    static constexpr std::int64_t kSteps = 16;  // straight pieces a curve is cut into
+
+    OutlineFill(const FT_Outline& outline, int unitsPerEm)
+        : cell_(static_cast<std::int64_t>(unitsPerEm) * kSteps * kSteps) {
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* self) { return static_cast<OutlineFill*>(self)->moveTo(*to); };
+        funcs.line_to = [](const FT_Vector* to, void* self) { return static_cast<OutlineFill*>(self)->lineTo(*to); };
+        funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* self) {
+            return static_cast<OutlineFill*>(self)->conicTo(*c, *to);
+        };
+        funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* self) {
+            return static_cast<OutlineFill*>(self)->cubicTo(*c1, *c2, *to);
+        };
+        ok_ = FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &funcs, this) == 0;
+    }
+
+    bool ok() const { return ok_; }
+
+    Coverage fill() const {
+        Coverage c;
+        if (edges_.empty()) return c;
+        std::int64_t x0 = edges_[0].x0, x1 = x0, y0 = edges_[0].y0, y1 = y0;
+        for (const Edge& e : edges_)
+            for (auto [x, y] : {std::pair{e.x0, e.y0}, std::pair{e.x1, e.y1}}) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        c.left = static_cast<int>(FloorDiv64(x0, cell_));
+        c.width = static_cast<int>(CeilDiv64(x1, cell_)) - c.left;
+        c.top = static_cast<int>(CeilDiv64(y1, cell_));
+        c.rows = c.top - static_cast<int>(FloorDiv64(y0, cell_));
+        c.inside.assign(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.rows), false);
+        std::vector<int> winding(static_cast<std::size_t>(c.width) + 1);
+        const std::int64_t half = cell_ / 2;  // cell_ is even: kSteps is
+        for (int row = 0; row < c.rows; ++row) {
+            // The centre line of the row, and for each edge across it the first cell whose centre
+            // lies at or right of the crossing: cells before it have that crossing on their right.
+            const std::int64_t yc = static_cast<std::int64_t>(c.top - row) * cell_ - half;
+            std::fill(winding.begin(), winding.end(), 0);
+            for (const Edge& e : edges_) {
+                const bool up = e.y1 > e.y0;
+                const std::int64_t ya = up ? e.y0 : e.y1, yb = up ? e.y1 : e.y0;
+                if (yc < ya || yc >= yb) continue;
+                const std::int64_t xa = up ? e.x0 : e.x1, xb = up ? e.x1 : e.x0, span = yb - ya;
+                // The crossing is xa + (yc - ya)(xb - xa) / span; a centre at (2k + 1) half-cells.
+                const std::int64_t crossing = xa * span + (yc - ya) * (xb - xa);
+                std::int64_t k = CeilDiv64(crossing, half * span);
+                if (k % 2 == 0) ++k;
+                const auto first = std::clamp<std::int64_t>((k - 1) / 2 - c.left, 0, c.width);
+                winding[0] += up ? 1 : -1;
+                winding[static_cast<std::size_t>(first)] -= up ? 1 : -1;
+            }
+            int sum = 0;
+            for (int col = 0; col < c.width; ++col) {
+                sum += winding[static_cast<std::size_t>(col)];
+                c.inside[static_cast<std::size_t>(row) * static_cast<std::size_t>(c.width) +
+                         static_cast<std::size_t>(col)] = sum != 0;
+            }
+        }
+        return c;
+    }
+
+private:
+    struct Point {
+        std::int64_t x, y;
+    };
+    struct Edge {
+        std::int64_t x0, y0, x1, y1;
+    };
+    static std::int64_t FloorDiv64(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+    static std::int64_t CeilDiv64(std::int64_t a, std::int64_t b) { return -FloorDiv64(-a, b); }
+    static Point Scaled(const FT_Vector& v) {
+        return {static_cast<std::int64_t>(v.x) * kCells * kSteps * kSteps,
+                static_cast<std::int64_t>(v.y) * kCells * kSteps * kSteps};
+    }
+    void add(Point to) {
+        if (to.y != pen_.y) edges_.push_back({pen_.x, pen_.y, to.x, to.y});  // level edges cross no centre line
+        pen_ = to;
+    }
+    int moveTo(const FT_Vector& to) {
+        pen_ = Scaled(to);
+        return 0;
+    }
+    int lineTo(const FT_Vector& to) {
+        add(Scaled(to));
+        return 0;
+    }
+    // Points along the curve at t = i / kSteps, each coordinate a whole number: the Bernstein
+    // weights times kSteps² (a conic) or kSteps³ (a cubic, its weights then shared by kSteps).
+    int conicTo(const FT_Vector& control, const FT_Vector& to) {
+        const FT_Vector from = Unscaled(pen_);
+        for (std::int64_t i = 1; i <= kSteps; ++i) {
+            const std::int64_t a = (kSteps - i) * (kSteps - i), b = 2 * i * (kSteps - i), c = i * i;
+            add({(a * from.x + b * control.x + c * to.x) * kCells, (a * from.y + b * control.y + c * to.y) * kCells});
+        }
+        return 0;
+    }
+    int cubicTo(const FT_Vector& c1, const FT_Vector& c2, const FT_Vector& to) {
+        const FT_Vector from = Unscaled(pen_);
+        for (std::int64_t i = 1; i <= kSteps; ++i) {
+            const std::int64_t j = kSteps - i;
+            const std::int64_t a = j * j * j, b = 3 * i * j * j, c = 3 * i * i * j, d = i * i * i;
+            const auto mix = [&](std::int64_t p0, std::int64_t p1, std::int64_t p2, std::int64_t p3) {
+                return FloorDiv64((a * p0 + b * p1 + c * p2 + d * p3) * kCells, kSteps);
+            };
+            add(i == kSteps ? Scaled(to) : Point{mix(from.x, c1.x, c2.x, to.x), mix(from.y, c1.y, c2.y, to.y)});
+        }
+        return 0;
+    }
+    // The pen back in font units (it always stands on an outline point, which is whole).
+    static FT_Vector Unscaled(Point p) {
+        FT_Vector v;
+        v.x = static_cast<FT_Pos>(p.x / (kCells * kSteps * kSteps));
+        v.y = static_cast<FT_Pos>(p.y / (kCells * kSteps * kSteps));
+        return v;
+    }
+
+    std::int64_t cell_;
+    Point pen_{0, 0};
+    std::vector<Edge> edges_;
+    bool ok_ = false;
+};
+
+// The glyph's fine cells as a distance field of base-size texels with kSpread texels of margin.
+Field MakeField(const Coverage& cover) {
     constexpr int s = kSupersample, margin = FontAtlas::kSpread * kSupersample;
     Field f;
-    const int bw = static_cast<int>(bm.width), bh = static_cast<int>(bm.rows);
-    f.left = FloorDiv(bitmapLeft - margin, s);
-    f.top = FloorDiv(-bitmapTop - margin, s);
-    f.width = FloorDiv(bitmapLeft + bw + margin + s - 1, s) - f.left;
-    f.height = FloorDiv(-bitmapTop + bh + margin + s - 1, s) - f.top;
+    const int bw = cover.width, bh = cover.rows;
+    f.left = FloorDiv(cover.left - margin, s);
+    f.top = FloorDiv(-cover.top - margin, s);
+    f.width = FloorDiv(cover.left + bw + margin + s - 1, s) - f.left;
+    f.height = FloorDiv(-cover.top + bh + margin + s - 1, s) - f.top;
     const int w = f.width * s, h = f.height * s;
-    const int ox = bitmapLeft - f.left * s, oy = -bitmapTop - f.top * s;  // the bitmap in the grid
+    const int ox = cover.left - f.left * s, oy = -cover.top - f.top * s;  // the cells in the grid
     std::vector<bool> inside(static_cast<std::size_t>(w) * h, false), outside;
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x)
-            inside[static_cast<std::size_t>(y + oy) * w + x + ox] = bm.buffer[y * bm.pitch + x] >= 128;
+            inside[static_cast<std::size_t>(y + oy) * w + x + ox] = cover.inside[static_cast<std::size_t>(y) * bw + x];
     outside.assign(inside.size(), false);
     for (std::size_t i = 0; i < inside.size(); ++i) outside[i] = !inside[i];
     const std::vector<float> toInside = DistanceTo(inside, w, h), toOutside = DistanceTo(outside, w, h);
@@ -146,10 +284,11 @@ bool LoadGlyph(FT_Face face, char32_t c, Built& out) {
     out.glyph.code = c;
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
     out.glyph.advance = static_cast<float>(face->glyph->advance.x) / static_cast<float>(face->units_per_EM);
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return false;
-    const FT_GlyphSlot slot = face->glyph;
-    if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) return true;  // a space
-    out.field = MakeField(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+    const OutlineFill outline(face->glyph->outline, face->units_per_EM);
+    if (!outline.ok()) return false;
+    const Coverage cover = outline.fill();
+    if (cover.width == 0 || cover.rows == 0) return true;  // a space
+    out.field = MakeField(cover);
     out.glyph.left = static_cast<float>(out.field.left) / kEm;
     out.glyph.top = static_cast<float>(out.field.top) / kEm;
     out.glyph.width = static_cast<std::uint16_t>(out.field.width);
@@ -290,7 +429,6 @@ std::optional<FontAtlas> BuildFontAtlas(const std::string& fontPath, const std::
         FT_Done_FreeType(library);
         return std::nullopt;
     }
-    FT_Set_Pixel_Sizes(face, 0, FontAtlas::kBaseSize * kSupersample);
     FontAtlas atlas;
     const auto em = static_cast<float>(face->units_per_EM);
     atlas.ascender = static_cast<float>(face->ascender) / em;

@@ -82,5 +82,19 @@ TEST(SoundSpectrum, TheDaysAmbienceAndChaseSoundOnAPhoneSpeaker) {
     }
 }
 
+// The player hears their own steps all day: a wooden floor's knock and creak, which a phone's
+// speaker plays, over little of a thump it cannot.
+TEST(SoundSpectrum, ThePlayersStepsAreAWoodenFloorsKnockAPhoneSpeakerPlays) {
+    const ClipSynth synth(1);
+    for (int variant = 0; variant < ClipSynth::kFootstepVariants; ++variant) {
+        const auto step = synth.footstep(variant);
+        SCOPED_TRACE(step->assetName());
+        ASSERT_GE(step->frameCount(), 4096u) << "shorter than one transform";
+        const auto power = PowerSpectrum(*step);
+        EXPECT_GT(BandShare(power, step->sampleRate(), 200.0, 4000.0), 0.7);
+        EXPECT_LT(BandShare(power, step->sampleRate(), 0.0, 200.0), 0.2);
+    }
+}
+
 }  // namespace
 }  // namespace hh::test

@@ -342,6 +342,34 @@ TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
     EXPECT_GT(aimed, 60.0f);
 }
 
+// The catch aims the held torch at the enemy's face as the view whips round to it: an aimed
+// torch is on what the view turns to in the same frame, not a few frames late.
+TEST_F(RendererTest, AnAimedTorchIsOnWhatTheViewTurnsToAtOnce) {
+    renderer->setQuality(RenderQuality::Medium);
+    Light* spot = nullptr;
+    Camera* camera = nullptr;
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        camera = &AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        spot = &camera->gameObject().addComponent<Light>();
+        spot->kind = LightType::Spot;
+        spot->spotAngle = 55.0f;
+        spot->range = 20.0f;
+        spot->aimDistance = 0.4f;
+        AddBox(s, {0, 0, 4.1f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+    });
+    Transform& view = camera->transform();
+    const Quaternion ahead = view.rotation();
+    view.setRotation(ahead * YawRotation(90.0f));  // looking along the wall, long enough to settle
+    for (int i = 0; i < 30; ++i) drawFrame();
+    view.setRotation(ahead);
+    const float first = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    float settled = 0;
+    for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    EXPECT_GT(settled, 60.0f);
+    EXPECT_GT(first, 0.9f * settled) << "the beam lags the turn";
+}
+
 TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
     loadScene([&](Scene& s) {
         s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
