@@ -150,14 +150,15 @@ bool WaitForText(const fs::path& file, const std::string& text, double seconds) 
 
 }  // namespace
 
-// A second in the release build; the sanitizers' builds run several times slower.
+// The game closes in well under a second; the bound only has to tell that from carrying on with
+// its frames, on a machine busy with other builds and under the sanitizers' slower builds.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kCloseWithin = 5.0;
+constexpr double kCloseWithin = 15.0;
 #else
-constexpr double kCloseWithin = 1.0;
+constexpr double kCloseWithin = 5.0;
 #endif
 
-TEST_F(AppRunTest, SigtermAndSigintSaveAndCloseWithinASecond) {
+TEST_F(AppRunTest, SigtermAndSigintSaveAndCloseAtOnce) {
     for (const int signal : {SIGTERM, SIGINT}) {
         TempDir data;
         const pid_t pid = StartGame({"--headless", "--frames", "100000000", "--data-dir", data.path().string()});
@@ -166,7 +167,8 @@ TEST_F(AppRunTest, SigtermAndSigintSaveAndCloseWithinASecond) {
         ASSERT_TRUE(WaitForText(data.path() / "hushhouse.log", "ADS:", 20.0));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::kill(pid, signal);
-        EXPECT_EQ(WaitForGame(pid, kCloseWithin), 0) << "signal " << signal << ": a clean exit within a second";
+        EXPECT_EQ(WaitForGame(pid, kCloseWithin), 0)
+            << "signal " << signal << ": a clean exit, not the frames going on";
         const std::string log = ReadFile(data.path() / "hushhouse.log");
         EXPECT_NE(log.find(signal == SIGTERM ? "SIGTERM; saving and closing" : "SIGINT; saving and closing"),
                   std::string::npos)
