@@ -70,6 +70,41 @@ float FlickerNoise(double time, float seed) {
     return static_cast<float>(v * 0.5 + 0.5);
 }
 
+// Two timer queries taking turns, so that reading one never waits for the GPU. WebGL2 has no
+// timer queries (only a disjoint-timer extension): there the figure stays -1.
+struct GpuTimer {
+    GLuint queries[2] = {0, 0};
+    bool pending[2] = {false, false};
+    int turn = 0;
+    double lastMilliseconds = -1.0;
+
+    void begin() {
+#ifndef __EMSCRIPTEN__
+        if (!queries[0]) glGenQueries(2, queries);
+        if (pending[turn]) {
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[turn], GL_QUERY_RESULT, &nanoseconds);
+            lastMilliseconds = static_cast<double>(nanoseconds) / 1e6;
+            pending[turn] = false;
+        }
+        glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
+#endif
+    }
+
+    void end() {
+#ifndef __EMSCRIPTEN__
+        glEndQuery(GL_TIME_ELAPSED);
+        pending[turn] = true;
+        turn = 1 - turn;
+#endif
+    }
+
+    void release() {
+        if (queries[0]) glDeleteQueries(2, queries);
+        *this = GpuTimer{};
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -84,11 +119,8 @@ struct Renderer::Impl {
     Vector3 torchDirection{0.0f, 0.0f, -1.0f};
     const Scene* torchScene = nullptr;
 
-    // Two timer queries taking turns, so that reading one never waits for the GPU.
-    GLuint queries[2] = {0, 0};
-    bool queryPending[2] = {false, false};
-    int queryTurn = 0;
-    double lastGpuMilliseconds = -1.0;
+    // Timer queries for the scene's passes and for the overlays.
+    GpuTimer sceneTimer, overlayTimer;
 
     bool buildPrograms() {
         plainProgram = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment);
@@ -116,31 +148,8 @@ struct Renderer::Impl {
         plainProgram = litProgram = depthProgram = moteProgram = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         emptyVao = 0;
-        if (queries[0]) glDeleteQueries(2, queries);
-        queries[0] = queries[1] = 0;
-    }
-
-    // WebGL2 has no timer queries (only a disjoint-timer extension): there the figure stays -1.
-    void beginGpuTiming() {
-#ifndef __EMSCRIPTEN__
-        if (!queries[0]) glGenQueries(2, queries);
-        const int turn = queryTurn;
-        if (queryPending[turn]) {
-            GLuint64 nanoseconds = 0;
-            glGetQueryObjectui64v(queries[turn], GL_QUERY_RESULT, &nanoseconds);
-            lastGpuMilliseconds = static_cast<double>(nanoseconds) / 1e6;
-            queryPending[turn] = false;
-        }
-        glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
-#endif
-    }
-
-    void endGpuTiming() {
-#ifndef __EMSCRIPTEN__
-        glEndQuery(GL_TIME_ELAPSED);
-        queryPending[queryTurn] = true;
-        queryTurn = 1 - queryTurn;
-#endif
+        sceneTimer.release();
+        overlayTimer.release();
     }
 };
 
@@ -218,25 +227,35 @@ void Renderer::endFrame() {
         captureNext_ = false;
         captureFile_.reset();
     }
+    const auto shown = std::chrono::steady_clock::now();
     impl_->window->present();
+    stats_.presentMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
 }
 
 void Renderer::render() {
     if (!ready()) return;
     Frame frame = gatherFrame();
-    if (gpuTiming_) impl_->beginGpuTiming();
+    if (gpuTiming_) impl_->sceneTimer.begin();
     prepareLook(frame);
     if (frame.shadowOn) drawShadows(frame);
     startScenePass(frame);
     drawCameras(frame);
     finishScenePass(frame);
     if (gpuTiming_) {
-        impl_->endGpuTiming();
-        stats_.gpuMilliseconds = impl_->lastGpuMilliseconds;
+        impl_->sceneTimer.end();
+        stats_.gpuMilliseconds = impl_->sceneTimer.lastMilliseconds;
     }
-    stats_.cpuMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame.started).count();
+    const auto submitted = std::chrono::steady_clock::now();
+    stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(submitted - frame.started).count();
+    if (gpuTiming_) impl_->overlayTimer.begin();
     drawOverlays(frame);
+    if (gpuTiming_) {
+        impl_->overlayTimer.end();
+        stats_.overlayGpuMilliseconds = impl_->overlayTimer.lastMilliseconds;
+    }
+    stats_.overlayMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - submitted).count();
     impl_->cache.collectUnused();
     stats_.textureBytes = impl_->cache.textureBytes();
 }
