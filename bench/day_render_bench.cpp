@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
                     low > 0 ? Median(s.frame) / low : 1.0, Median(s.submit), Median(s.gpu), s.drawCalls, s.shadowDraws,
                     static_cast<double>(s.textureBytes) / (1024.0 * 1024.0));
     }
-    std::printf("\nthe rest of the frame (medians, ms)\n%-7s %8s %10s %12s %9s %8s\n", "quality", "step",
-                "overlay", "overlay gpu", "present", "finish");
+    std::printf("\nthe rest of the frame (medians, ms)\n%-7s %8s %10s %12s %9s %8s\n", "quality", "step", "overlay",
+                "overlay gpu", "present", "finish");
     for (int q = 0; q < hh::kRenderQualityCount; ++q) {
         const Samples& s = samples[q];
         if (s.frame.empty()) continue;

@@ -51,7 +51,7 @@ struct RenderStats {
     double overlayMilliseconds = 0.0;      // submitting the overlays (the interface, the brightness)
     double overlayGpuMilliseconds = -1.0;  // the GPU's time for them, like gpuMilliseconds
     double presentMilliseconds = 0.0;      // showing the frame (the swap)
-    std::size_t textureBytes = 0;  // pictures held on the GPU, mipmaps included
+    std::size_t textureBytes = 0;          // pictures held on the GPU, mipmaps included
 };
 
 class Renderer : public Service {
