@@ -53,6 +53,9 @@ constexpr float kTorchRight = 0.3f, kTorchBelow = 0.15f;  // from the eye (scene
 constexpr float kTorchFollowRate = 14.0f;                 // 1/s: how fast the beam catches the view
 constexpr float kShadowNear = 0.6f;                       // past the held item, which would black out the beam
 constexpr int kMoteCount = 450;
+// A view that holds no torch (the hiding view under a bed) sees the room by the faint ambient,
+// moon and lamp light alone: the eye, adapted to the dark, takes it in this much brighter.
+constexpr float kDarkAdaptedExposure = 1.8f;
 
 // Texture units of the lit program.
 enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitShadow = 3, kUnitGrade = 4 };
@@ -172,6 +175,7 @@ struct Renderer::Frame {
     Vector3 spotPosition{0.0f}, spotDirection{0.0f, 0.0f, -1.0f};
     bool shadowOn = false;
     Matrix4 shadowMatrix{1.0f};
+    bool darkAdapted = false;  // the screen is seen from a view without the torch
 
     GLuint screenTarget = 0;  // where screen cameras draw: the window, or the frame to grade
     bool screenCleared = false;
@@ -296,6 +300,11 @@ Renderer::Frame Renderer::gatherFrame() {
             frame.spot = l;
             break;
         }
+    // The screen's last camera is the one seen (the hiding view paints over the player's).
+    const auto seen = std::find_if(frame.cameras.rbegin(), frame.cameras.rend(),
+                                   [](const Camera* c) { return c->targetTexture == nullptr && !c->unlit; });
+    frame.darkAdapted =
+        frame.spot && seen != frame.cameras.rend() && &(*seen)->gameObject() != &frame.spot->gameObject();
     return frame;
 }
 
@@ -441,7 +450,7 @@ void Renderer::setRichUniforms(Frame& frame) {
 
 GradeLook Renderer::gradeLook(const Frame& frame) const {
     GradeLook look;
-    look.exposure = frame.settings->exposure;
+    look.exposure = frame.settings->exposure * (frame.darkAdapted ? kDarkAdaptedExposure : 1.0f);
     look.vignette = frame.settings->tension;
     look.frameSeed = static_cast<std::uint32_t>(engine_.time().frameCount());
     return look;

@@ -342,6 +342,39 @@ TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
     EXPECT_GT(aimed, 60.0f);
 }
 
+// A view that holds no torch (the hiding view) sees the room dark-adapted from medium up;
+// low draws it as it always has.
+TEST_F(RendererTest, ViewWithoutTheTorchSeesTheDarkRoomBrighterFromMediumUp) {
+    struct Case {
+        RenderQuality quality;
+        float least, most;  // the hiding view's luminance over the torch holder's
+    };
+    for (const Case& c : {Case{RenderQuality::Low, 0.99f, 1.01f}, Case{RenderQuality::Medium, 1.3f, 3.0f},
+                          Case{RenderQuality::High, 1.3f, 3.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        renderer->setQuality(c.quality);
+        GameObject* hideView = nullptr;
+        loadScene([&](Scene& s) {
+            s.system<RenderSettings>().ambientColor = {0.12f, 0.12f, 0.12f, 1};
+            Camera& main = AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+            auto& torch = main.gameObject().addComponent<Light>();
+            torch.kind = LightType::Spot;
+            torch.intensity = 0.0f;  // held, but lighting nothing: the ambient alone shows
+            Camera& hide = AddCamera(s, "hide", "Untagged", {0, 0, 0, 1});
+            hide.depth = 1.0f;
+            hideView = &hide.gameObject();
+            hideView->setActive(false);
+            AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+        });
+        const float held = Patch(drawFrame(), kWidth / 2, kHeight / 2, 4).luminance();
+        hideView->setActive(true);
+        const float hidden = Patch(drawFrame(), kWidth / 2, kHeight / 2, 4).luminance();
+        ASSERT_GT(held, 3.0f);
+        EXPECT_GE(hidden / held, c.least);
+        EXPECT_LE(hidden / held, c.most);
+    }
+}
+
 TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
     loadScene([&](Scene& s) {
         s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
