@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -33,6 +35,9 @@ struct Samples {
     // Where the rest of the frame goes: the scene's own step (everything before drawing), the
     // overlays' submission and GPU time, the swap and the wait for the driver to finish.
     std::vector<double> step, overlay, overlayGpu, present, finish;
+    // The process's processor time a frame, every thread's: with a software renderer, the work
+    // of its drawing threads, which a busy machine stretches far less than the wall clock.
+    std::vector<double> work;
     int drawCalls = 0, shadowDraws = 0;
     std::size_t textureBytes = 0;
 };
@@ -41,6 +46,15 @@ double Median(std::vector<double> v) {
     if (v.empty()) return -1.0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+double ProcessMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -56,11 +70,13 @@ void TimeTurn(hh::Engine& engine, hh::Renderer& renderer, Samples& s) {
     engine.setFrameTimings(&timings);
     for (int i = 0; i < kFramesPerTurn; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double worked = ProcessMilliseconds();
         engine.runFrame(1.0f / 60.0f);
         const auto ran = std::chrono::steady_clock::now();
         renderer.finish();
         s.finish.push_back(Since(ran));
         s.frame.push_back(Since(start));
+        s.work.push_back(ProcessMilliseconds() - worked);
         const hh::RenderStats& r = renderer.stats();
         s.submit.push_back(r.cpuMilliseconds);
         if (r.gpuMilliseconds >= 0) s.gpu.push_back(r.gpuMilliseconds);
@@ -140,15 +156,16 @@ int main(int argc, char** argv) {
         }
     std::printf("day %d at %dx%d, %d rounds of %d frames a quality (medians; ratio to low)\n", level,
                 window.drawableSize().x, window.drawableSize().y, rounds, kFramesPerTurn);
-    std::printf("%-7s %10s %7s %10s %10s %6s %7s %11s\n", "quality", "frame ms", "ratio", "submit ms", "gpu ms",
-                "draws", "shadow", "texture MB");
-    const double low = Median(samples[0].frame);
+    std::printf("%-7s %10s %7s %10s %10s %6s %7s %11s %8s %7s\n", "quality", "frame ms", "ratio", "submit ms", "gpu ms",
+                "draws", "shadow", "texture MB", "work ms", "ratio");
+    const double low = Median(samples[0].frame), lowWork = Median(samples[0].work);
     for (int q = 0; q < hh::kRenderQualityCount; ++q) {
         const Samples& s = samples[q];
         if (s.frame.empty()) continue;
-        std::printf("%-7s %10.2f %7.2f %10.2f %10.2f %6d %7d %11.1f\n", names[q], Median(s.frame),
+        std::printf("%-7s %10.2f %7.2f %10.2f %10.2f %6d %7d %11.1f %8.1f %7.2f\n", names[q], Median(s.frame),
                     low > 0 ? Median(s.frame) / low : 1.0, Median(s.submit), Median(s.gpu), s.drawCalls, s.shadowDraws,
-                    static_cast<double>(s.textureBytes) / (1024.0 * 1024.0));
+                    static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), Median(s.work),
+                    lowWork > 0 ? Median(s.work) / lowWork : 1.0);
     }
     std::printf("\nthe rest of the frame (medians, ms)\n%-7s %8s %10s %12s %9s %8s\n", "quality", "step", "overlay",
                 "overlay gpu", "present", "finish");
