@@ -325,7 +325,10 @@ void Renderer::prepareLook(Frame& frame) {
         if (glm::length(toAim) > 1e-3f) frame.spotDirection = glm::normalize(toAim);
     }
     const float dt = engine_.time().unscaledDeltaTime();
-    if (d.torchScene != frame.scene || !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
+    // Aimed at a point (the catch brings it onto the face that lunges in), the hand holds the
+    // beam there: lagging, it would leave the face dark just when it fills the view.
+    const bool aimed = frame.spot->aimDistance > 0.0f;
+    if (aimed || d.torchScene != frame.scene || !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
         d.torchDirection = frame.spotDirection;
         d.torchScene = frame.scene;
     }

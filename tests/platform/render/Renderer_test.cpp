@@ -335,9 +335,8 @@ TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
     });
     const float parallel = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
     spot->aimDistance = 0.4f;
-    drawFrame();  // the beam follows the view a little late
-    float aimed = 0;
-    for (int i = 0; i < 30; ++i) aimed = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    // Held on the point from the first frame: a beam that lagged would leave the catch's face dark.
+    const float aimed = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
     EXPECT_LT(parallel, 5.0f) << "a parallel beam from the hand misses the eye's centre this close";
     EXPECT_GT(aimed, 60.0f);
 }
