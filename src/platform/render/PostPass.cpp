@@ -65,7 +65,9 @@ GLuint PostPass::sceneTarget(glm::ivec2 size) {
     }
     glBindTexture(GL_TEXTURE_2D, frameColor_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    ClampedLinear(GL_TEXTURE_2D, GL_LINEAR);
+    // Read a texel to a pixel, and the fringes a few pixels off: filtering would change nothing
+    // the eye can see and costs a software renderer four reads for one.
+    ClampedLinear(GL_TEXTURE_2D, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);

@@ -53,6 +53,9 @@ constexpr float kTorchRight = 0.3f, kTorchBelow = 0.15f;  // from the eye (scene
 constexpr float kTorchFollowRate = 14.0f;                 // 1/s: how fast the beam catches the view
 constexpr float kShadowNear = 0.6f;                       // past the held item, which would black out the beam
 constexpr int kMoteCount = 450;
+// A view that holds no torch (the hiding view under a bed) sees the room by the faint ambient,
+// moon and lamp light alone: the eye, adapted to the dark, takes it in this much brighter.
+constexpr float kDarkAdaptedExposure = 1.8f;
 
 // Texture units of the lit program.
 enum Unit : GLint { kUnitBase = 0, kUnitAlbedo = 1, kUnitSurface = 2, kUnitShadow = 3, kUnitGrade = 4 };
@@ -70,6 +73,41 @@ float FlickerNoise(double time, float seed) {
     return static_cast<float>(v * 0.5 + 0.5);
 }
 
+// Two timer queries taking turns, so that reading one never waits for the GPU. WebGL2 has no
+// timer queries (only a disjoint-timer extension): there the figure stays -1.
+struct GpuTimer {
+    GLuint queries[2] = {0, 0};
+    bool pending[2] = {false, false};
+    int turn = 0;
+    double lastMilliseconds = -1.0;
+
+    void begin() {
+#ifndef __EMSCRIPTEN__
+        if (!queries[0]) glGenQueries(2, queries);
+        if (pending[turn]) {
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[turn], GL_QUERY_RESULT, &nanoseconds);
+            lastMilliseconds = static_cast<double>(nanoseconds) / 1e6;
+            pending[turn] = false;
+        }
+        glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
+#endif
+    }
+
+    void end() {
+#ifndef __EMSCRIPTEN__
+        glEndQuery(GL_TIME_ELAPSED);
+        pending[turn] = true;
+        turn = 1 - turn;
+#endif
+    }
+
+    void release() {
+        if (queries[0]) glDeleteQueries(2, queries);
+        *this = GpuTimer{};
+    }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -84,11 +122,8 @@ struct Renderer::Impl {
     Vector3 torchDirection{0.0f, 0.0f, -1.0f};
     const Scene* torchScene = nullptr;
 
-    // Two timer queries taking turns, so that reading one never waits for the GPU.
-    GLuint queries[2] = {0, 0};
-    bool queryPending[2] = {false, false};
-    int queryTurn = 0;
-    double lastGpuMilliseconds = -1.0;
+    // Timer queries for the scene's passes and for the overlays.
+    GpuTimer sceneTimer, overlayTimer;
 
     bool buildPrograms() {
         plainProgram = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment);
@@ -116,31 +151,8 @@ struct Renderer::Impl {
         plainProgram = litProgram = depthProgram = moteProgram = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         emptyVao = 0;
-        if (queries[0]) glDeleteQueries(2, queries);
-        queries[0] = queries[1] = 0;
-    }
-
-    // WebGL2 has no timer queries (only a disjoint-timer extension): there the figure stays -1.
-    void beginGpuTiming() {
-#ifndef __EMSCRIPTEN__
-        if (!queries[0]) glGenQueries(2, queries);
-        const int turn = queryTurn;
-        if (queryPending[turn]) {
-            GLuint64 nanoseconds = 0;
-            glGetQueryObjectui64v(queries[turn], GL_QUERY_RESULT, &nanoseconds);
-            lastGpuMilliseconds = static_cast<double>(nanoseconds) / 1e6;
-            queryPending[turn] = false;
-        }
-        glBeginQuery(GL_TIME_ELAPSED, queries[turn]);
-#endif
-    }
-
-    void endGpuTiming() {
-#ifndef __EMSCRIPTEN__
-        glEndQuery(GL_TIME_ELAPSED);
-        queryPending[queryTurn] = true;
-        queryTurn = 1 - queryTurn;
-#endif
+        sceneTimer.release();
+        overlayTimer.release();
     }
 };
 
@@ -163,6 +175,7 @@ struct Renderer::Frame {
     Vector3 spotPosition{0.0f}, spotDirection{0.0f, 0.0f, -1.0f};
     bool shadowOn = false;
     Matrix4 shadowMatrix{1.0f};
+    bool darkAdapted = false;  // the screen is seen from a view without the torch
 
     GLuint screenTarget = 0;  // where screen cameras draw: the window, or the frame to grade
     bool screenCleared = false;
@@ -218,25 +231,35 @@ void Renderer::endFrame() {
         captureNext_ = false;
         captureFile_.reset();
     }
+    const auto shown = std::chrono::steady_clock::now();
     impl_->window->present();
+    stats_.presentMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
 }
 
 void Renderer::render() {
     if (!ready()) return;
     Frame frame = gatherFrame();
-    if (gpuTiming_) impl_->beginGpuTiming();
+    if (gpuTiming_) impl_->sceneTimer.begin();
     prepareLook(frame);
     if (frame.shadowOn) drawShadows(frame);
     startScenePass(frame);
     drawCameras(frame);
     finishScenePass(frame);
     if (gpuTiming_) {
-        impl_->endGpuTiming();
-        stats_.gpuMilliseconds = impl_->lastGpuMilliseconds;
+        impl_->sceneTimer.end();
+        stats_.gpuMilliseconds = impl_->sceneTimer.lastMilliseconds;
     }
-    stats_.cpuMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame.started).count();
+    const auto submitted = std::chrono::steady_clock::now();
+    stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(submitted - frame.started).count();
+    if (gpuTiming_) impl_->overlayTimer.begin();
     drawOverlays(frame);
+    if (gpuTiming_) {
+        impl_->overlayTimer.end();
+        stats_.overlayGpuMilliseconds = impl_->overlayTimer.lastMilliseconds;
+    }
+    stats_.overlayMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - submitted).count();
     impl_->cache.collectUnused();
     stats_.textureBytes = impl_->cache.textureBytes();
 }
@@ -277,6 +300,11 @@ Renderer::Frame Renderer::gatherFrame() {
             frame.spot = l;
             break;
         }
+    // The screen's last camera is the one seen (the hiding view paints over the player's).
+    const auto seen = std::find_if(frame.cameras.rbegin(), frame.cameras.rend(),
+                                   [](const Camera* c) { return c->targetTexture == nullptr && !c->unlit; });
+    frame.darkAdapted =
+        frame.spot && seen != frame.cameras.rend() && &(*seen)->gameObject() != &frame.spot->gameObject();
     return frame;
 }
 
@@ -297,13 +325,14 @@ void Renderer::prepareLook(Frame& frame) {
         if (glm::length(toAim) > 1e-3f) frame.spotDirection = glm::normalize(toAim);
     }
     const float dt = engine_.time().unscaledDeltaTime();
-    if (d.torchScene != frame.scene || !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
+    // Aimed at a point (the catch brings it onto the face that lunges in), the hand holds the
+    // beam there: lagging, it would leave the face dark just when it fills the view.
+    if (frame.spot->aimDistance > 0.0f || d.torchScene != frame.scene ||
+        !std::isfinite(glm::dot(d.torchDirection, d.torchDirection))) {
         d.torchDirection = frame.spotDirection;
         d.torchScene = frame.scene;
     }
-    // A torch aimed at a point is held on it by the hand, without the lag behind the view.
-    const float follow =
-        frame.spot->aimDistance > 0.0f ? 1.0f : 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
+    const float follow = 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
     const Vector3 blended = glm::mix(d.torchDirection, frame.spotDirection, follow);
     d.torchDirection = glm::length(blended) > 1e-4f ? glm::normalize(blended) : frame.spotDirection;
     frame.spotDirection = d.torchDirection;
@@ -424,7 +453,7 @@ void Renderer::setRichUniforms(Frame& frame) {
 
 GradeLook Renderer::gradeLook(const Frame& frame) const {
     GradeLook look;
-    look.exposure = frame.settings->exposure;
+    look.exposure = frame.settings->exposure * (frame.darkAdapted ? kDarkAdaptedExposure : 1.0f);
     look.vignette = frame.settings->tension;
     look.frameSeed = static_cast<std::uint32_t>(engine_.time().frameCount());
     return look;

@@ -48,7 +48,10 @@ struct RenderStats {
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
     // frame (negative until one is in, or when GPU timing is off or not offered).
     double gpuMilliseconds = -1.0;
-    std::size_t textureBytes = 0;  // pictures held on the GPU, mipmaps included
+    double overlayMilliseconds = 0.0;      // submitting the overlays (the interface, the brightness)
+    double overlayGpuMilliseconds = -1.0;  // the GPU's time for them, like gpuMilliseconds
+    double presentMilliseconds = 0.0;      // showing the frame (the swap)
+    std::size_t textureBytes = 0;          // pictures held on the GPU, mipmaps included
 };
 
 class Renderer : public Service {

@@ -6,7 +6,10 @@ namespace hh {
 
 class ShadowMap {
 public:
-    static constexpr int kSize = 1024;  // texels a side
+    // Texels a side. The beam's cone spans most of the screen's height: 512 gives about a texel
+    // to each pixel of what it lights at 1280x720, and the comparison filter blends four, so a
+    // larger map only costs the fill of its pass and the reads of the lit one.
+    static constexpr int kSize = 512;
     // Binds the map to draw into, cleared; false when the driver refuses one (no shadows then).
     bool begin();
     GLuint texture() const { return depth_; }

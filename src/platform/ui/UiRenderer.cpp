@@ -55,9 +55,12 @@ void main() {
     vec4 picture = texture(uPicture, vUv);
     float distance = texture(uAtlas, vUv).r;
     float halfWidth = max(fwidth(distance) * 0.5, 0.004);
-    vec2 texel = vUv * uAtlasSize;
-    float wear = 0.015 + 0.12 * (noise(texel * 0.22) - 0.5) + 0.05 * (noise(texel * 0.9) - 0.5);
-    float edge = vTextured > 1.5 ? 0.5 + wear : 0.5;
+    // The wear's noise only for the worn face: most of the interface is panels and plain text.
+    float edge = 0.5;
+    if (vTextured > 1.5) {
+        vec2 texel = vUv * uAtlasSize;
+        edge += 0.015 + 0.12 * (noise(texel * 0.22) - 0.5) + 0.05 * (noise(texel * 0.9) - 0.5);
+    }
     float coverage = smoothstep(edge - halfWidth, edge + halfWidth, distance);
     fragColor = vTextured > 0.5 && vTextured < 1.5 ? vColor * picture : vec4(vColor.rgb, vColor.a * coverage);
 }

@@ -518,6 +518,9 @@ void UiSystem::feedControls(Input& input) {
 
 void UiSystem::addQuad(const UiRect& r, Color color, const std::shared_ptr<Texture>& texture, float u0, float v0,
                        float u1, float v1, bool worn) {
+    // A wholly clear quad (the catch's flash and shade while they wait) changes no pixel, but
+    // would cost a full screen's blending each frame.
+    if (!(color.a > 0.0f)) return;
     auto& list = drawList_;
     // Atlas quads (text, solid colour) join any batch, since every batch binds the atlas; a
     // picture takes over an atlas-only batch or starts one of its own.

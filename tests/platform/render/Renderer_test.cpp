@@ -335,9 +335,8 @@ TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
     });
     const float parallel = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
     spot->aimDistance = 0.4f;
-    drawFrame();  // the beam follows the view a little late
-    float aimed = 0;
-    for (int i = 0; i < 30; ++i) aimed = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    // Held on the point from the first frame: a beam that lagged would leave the catch's face dark.
+    const float aimed = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
     EXPECT_LT(parallel, 5.0f) << "a parallel beam from the hand misses the eye's centre this close";
     EXPECT_GT(aimed, 60.0f);
 }
@@ -368,6 +367,39 @@ TEST_F(RendererTest, AnAimedTorchIsOnWhatTheViewTurnsToAtOnce) {
     for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
     EXPECT_GT(settled, 60.0f);
     EXPECT_GT(first, 0.9f * settled) << "the beam lags the turn";
+}
+
+// A view that holds no torch (the hiding view) sees the room dark-adapted from medium up;
+// low draws it as it always has.
+TEST_F(RendererTest, ViewWithoutTheTorchSeesTheDarkRoomBrighterFromMediumUp) {
+    struct Case {
+        RenderQuality quality;
+        float least, most;  // the hiding view's luminance over the torch holder's
+    };
+    for (const Case& c : {Case{RenderQuality::Low, 0.99f, 1.01f}, Case{RenderQuality::Medium, 1.3f, 3.0f},
+                          Case{RenderQuality::High, 1.3f, 3.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        renderer->setQuality(c.quality);
+        GameObject* hideView = nullptr;
+        loadScene([&](Scene& s) {
+            s.system<RenderSettings>().ambientColor = {0.12f, 0.12f, 0.12f, 1};
+            Camera& main = AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+            auto& torch = main.gameObject().addComponent<Light>();
+            torch.kind = LightType::Spot;
+            torch.intensity = 0.0f;  // held, but lighting nothing: the ambient alone shows
+            Camera& hide = AddCamera(s, "hide", "Untagged", {0, 0, 0, 1});
+            hide.depth = 1.0f;
+            hideView = &hide.gameObject();
+            hideView->setActive(false);
+            AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+        });
+        const float held = Patch(drawFrame(), kWidth / 2, kHeight / 2, 4).luminance();
+        hideView->setActive(true);
+        const float hidden = Patch(drawFrame(), kWidth / 2, kHeight / 2, 4).luminance();
+        ASSERT_GT(held, 3.0f);
+        EXPECT_GE(hidden / held, c.least);
+        EXPECT_LE(hidden / held, c.most);
+    }
 }
 
 TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {

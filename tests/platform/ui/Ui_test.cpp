@@ -359,6 +359,22 @@ TEST_F(UiTest, ANonInteractableButtonIgnoresPressesAndClicksAndIsDrawnGreyed) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A wholly clear image (the catch's flash before the catch) changes no pixel: it is left out of
+// the draw list, which would otherwise blend a whole screen for nothing every frame.
+TEST_F(UiTest, AWhollyClearImageIsLeftOutOfTheDrawList) {
+    makeCanvas();
+    Button& b = button("veil", {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    Image& image = *b.gameObject().getComponent<Image>();
+    for (const float alpha : {0.0f, -0.5f, std::nanf("")}) {
+        image.color = {0.7f, 0.0f, 0.0f, alpha};
+        frame();
+        EXPECT_EQ(ui().buildDrawList().quadCount(), 0) << alpha;
+    }
+    image.color = {0.7f, 0.0f, 0.0f, 0.01f};
+    frame();
+    EXPECT_EQ(ui().buildDrawList().quadCount(), 1) << "the faintest veil still shows";
+}
+
 TEST_F(UiTest, AHiddenButtonIsNotClickable) {
     makeCanvas();
     GameObject& window = panel("window", {0.5f, 0.5f}, {0, 0}, {800, 600});
