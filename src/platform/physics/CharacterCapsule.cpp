@@ -141,14 +141,14 @@ struct DownRay : btCollisionWorld::ClosestRayResultCallback {
 ColliderShape CharacterCapsule::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;
-    s.center = center;
-    s.radius = radius;
-    s.height = std::max(height, 2.0f * radius);
+    s.center = center_;
+    s.radius = radius_;
+    s.height = std::max(height_, 2.0f * radius_);
     s.vertical = true;
     return s;
 }
 
-Vector3 CharacterCapsule::base() const { return transform().position() + transform().rotation() * center; }
+Vector3 CharacterCapsule::base() const { return transform().position() + transform().rotation() * center_; }
 
 bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     const float len = glm::length(delta);
@@ -231,10 +231,11 @@ Vector3 CharacterCapsule::depenetrate(Vector3 pos) const {
 
 void CharacterCapsule::place(Vector3 pos) {
     Transform& t = transform();
-    t.setPosition(pos - t.rotation() * center);
+    t.setPosition(pos - t.rotation() * center_);
     handle_->position = t.position();
     handle_->rotation = t.rotation();
-    handle_->settled = false;
+    handle_->poseChanged = false;
+    handle_->unsettle();
     handle_->object->setWorldTransform(ToBt(handle_->position, handle_->rotation) * handle_->offset);
     world_->impl().world.updateSingleAabb(handle_->object.get());
 }
@@ -297,7 +298,7 @@ void CharacterCapsule::drop(const Plan& plan, float stepped, Vector3& p, Attempt
     }
     const float fall = std::max(0.0f, s.distance - skinWidth);
     // Ground higher than a step above the feet is a ledge, not a step.
-    const float feet = plan.origin.y - std::max(height, 2.0f * radius) * 0.5f;
+    const float feet = plan.origin.y - std::max(height_, 2.0f * radius_) * 0.5f;
     const bool flat = walkable(plan, s, p) && s.point.y <= feet + stepOffset + 0.01f;
     if (flat && fall <= needed + plan.snap) {
         p.y -= fall;
@@ -386,9 +387,9 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
 }
 
 HH_REGISTER_COMPONENT(CharacterCapsule, [](auto& t) {
-    t.field("center", [](CharacterCapsule& c) -> Vector3& { return c.center; });
-    t.field("radius", &CharacterCapsule::radius);
-    t.field("height", &CharacterCapsule::height);
+    shapeField<CharacterCapsule>(t, "center", [](CharacterCapsule& c) -> Vector3& { return c.center_; });
+    shapeField<CharacterCapsule>(t, "radius", [](CharacterCapsule& c) -> float& { return c.radius_; });
+    shapeField<CharacterCapsule>(t, "height", [](CharacterCapsule& c) -> float& { return c.height_; });
     t.field("stepOffset", &CharacterCapsule::stepOffset);
     t.field("slopeLimit", &CharacterCapsule::slopeLimit);
     t.field("skinWidth", &CharacterCapsule::skinWidth);

@@ -38,8 +38,17 @@ class CharacterCapsule : public Collider {
     HH_COMPONENT(CharacterCapsule)
 public:
     // Scene-set (metres and degrees).
-    float radius = 0.5f;
-    float height = 2.0f;  // full height, ends included
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        radius_ = r;
+        shapeChanged();
+    }
+    // Full height, ends included.
+    float height() const { return height_; }
+    void setHeight(float h) {
+        height_ = h;
+        shapeChanged();
+    }
     float stepOffset = 0.3f;
     float slopeLimit = 45.0f;
     float skinWidth = 0.02f;  // gap kept to surfaces
@@ -77,6 +86,8 @@ private:
     Attempt walk(const Plan& plan);
     void sendHits(const std::vector<CapsuleHit>& hits);
 
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;
     Vector3 velocity_{0.0f};

@@ -34,8 +34,8 @@ protected:
             GameObject& player = s.createObject("Player");
             player.transform().setPosition(at + Vector3(0, kHeight / 2 + 0.02f, 0));
             capsule = &player.addComponent<CharacterCapsule>();
-            capsule->radius = kRadius;
-            capsule->height = kHeight;
+            capsule->setRadius(kRadius);
+            capsule->setHeight(kHeight);
             log = &player.addComponent<HitLog>();
         });
     }
@@ -283,8 +283,8 @@ TEST_F(CapsuleTest, IsStoppedOnlyByTheLayersItCollidesWith) {
             other.setLayer(walkers);
             other.transform().setPosition({2.0f, kHeight / 2 + 0.02f, 0});
             auto& body = other.addComponent<CharacterCapsule>();
-            body.radius = kRadius;
-            body.height = kHeight;
+            body.setRadius(kRadius);
+            body.setHeight(kHeight);
         });
         capsule->collideWith = c.collideWith;
         walk({1, 0, 0}, 1.0f);
