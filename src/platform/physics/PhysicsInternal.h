@@ -131,6 +131,17 @@ class HouseDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Only the simulation islands read the world's list of objects, every object every step, and
+    // still scenery, volumes and capsules are never part of an island: they are left out of it
+    // (taken off its end as they join, so the others keep their order). Their proxies stay in
+    // the broad phase, which every query and the pairs go through.
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        if (btRigidBody::upcast(object) || !object->isStaticOrKinematicObject()) return;
+        m_collisionObjects.pop_back();
+        object->setWorldArrayIndex(-1);
+    }
+
     // Kinematic bodies (mass 0) are not among Bullet's non-static ones: they are kept apart.
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
