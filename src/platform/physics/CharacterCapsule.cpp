@@ -18,6 +18,16 @@ struct CharacterCapsule::Sweep {
     int child = -1;
 };
 
+// The candidates of one move's sweeps, while it is being made.
+struct CharacterCapsule::Near {
+    bool valid = false;
+    btVector3 lo, hi;
+    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+};
+
+CharacterCapsule::CharacterCapsule() = default;
+CharacterCapsule::~CharacterCapsule() = default;
+
 namespace {
 
 // Every solid collider stops the capsule, loose bodies too: the capsule is moved, not
@@ -57,14 +67,16 @@ struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
-// What the broad phase holds within a sweep's bounds that may stop the capsule.
+// What the broad phase holds within some bounds that may stop the capsule, with the tree leaf
+// the broad phase met it by, in the order of its walk.
 struct InBounds : btBroadphaseAabbCallback {
     const btCollisionObject* self;
-    std::vector<btCollisionObject*> found;
-    explicit InBounds(const btCollisionObject* s) : self(s) {}
+    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& found;
+    InBounds(const btCollisionObject* s, std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& out)
+        : self(s), found(out) {}
     bool process(const btBroadphaseProxy* p) override {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        if (Blocks(o, self)) found.push_back(o);
+        if (Blocks(o, self)) found.emplace_back(o, static_cast<const btDbvtProxy*>(p)->leaf);
         return true;
     }
 };
@@ -162,11 +174,23 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     shape->getAabb(b, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
-    InBounds near(handle_->object.get());
-    w.getBroadphase()->aabbTest(lo, hi, near);
     const CapsuleAxis axis{a.getOrigin(), btVector3(0, shape->getHalfHeight(), 0), shape->getRadius(),
                            b.getOrigin() - a.getOrigin()};
-    for (btCollisionObject* o : near.found) SweepAgainst(axis, shape, a, b, o, cb);
+    const bool inMove = near_ && near_->valid && lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() &&
+                        lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() && hi.y() <= near_->hi.y() &&
+                        hi.z() <= near_->hi.z();
+    if (inMove) {
+        // What the broad phase would give for these bounds: the move's candidates whose leaves
+        // meet them, in the same order.
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        for (const auto& [o, leaf] : near_->found)
+            if (Intersect(leaf->volume, bounds)) SweepAgainst(axis, shape, a, b, o, cb);
+    } else {
+        std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+        InBounds near(handle_->object.get(), found);
+        w.getBroadphase()->aabbTest(lo, hi, near);
+        for (const auto& f : found) SweepAgainst(axis, shape, a, b, f.first, cb);
+    }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * len;
     hit.point = FromBt(cb.m_hitPointWorld);
@@ -256,6 +280,23 @@ struct CharacterCapsule::Attempt {
     bool onWalkable = false;
     std::vector<CapsuleHit> hits;
 };
+
+// One walk through the broad phase for every sweep of a move: whatever the move can reach from
+// where it starts (it rises, walks, slides and drops at most this far).
+void CharacterCapsule::gatherNear(const Plan& plan) {
+    if (!near_) near_ = std::make_unique<Near>();
+    const auto* shape = static_cast<const btCapsuleShape*>(handle_->shape.get());
+    btVector3 lo, hi;
+    shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(plan.origin)), lo, hi);
+    const float reach = glm::length(plan.horizontal) + plan.up + plan.down + std::max(stepOffset, 0.0f) + plan.snap +
+                        std::abs(skinWidth) + 0.01f;
+    near_->lo = lo - btVector3(reach, reach, reach);
+    near_->hi = hi + btVector3(reach, reach, reach);
+    near_->found.clear();
+    InBounds near(handle_->object.get(), near_->found);
+    world_->impl().world.getBroadphase()->aabbTest(near_->lo, near_->hi, near);
+    near_->valid = true;
+}
 
 // Whether the ground at a point is walkable, by a short ray down through it.
 bool CharacterCapsule::surfaceIsWalkable(const Plan& plan, Vector3 at) const {
@@ -376,7 +417,9 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     plan.snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
     plan.cosLimit = std::cos(glm::radians(slopeLimit));
 
+    gatherNear(plan);
     const Attempt result = walk(plan);
+    near_->valid = false;
     place(result.pos);
     flags_ = result.flags;
     grounded_ = HasFlag(flags_, CollisionFlags::Below);
