@@ -23,6 +23,20 @@ struct CharacterCapsule::Near {
     bool valid = false;
     btVector3 lo, hi;
     std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+
+    // Where the last move left the capsule's middle and what the broad phase held around it
+    // there, each as it was; `clear`: nothing overlapped it (it started clear and every sweep
+    // was exact), so while all of that is unchanged the next move need not test for overlaps.
+    struct Resting {
+        const btCollisionObject* object;
+        const btCollisionShape* shape;
+        btTransform at;
+        bool operator==(const Resting& o) const { return object == o.object && shape == o.shape && at == o.at; }
+    };
+    bool clear = false;
+    Vector3 restAt{0.0f};
+    std::uint64_t layout = 0;
+    std::vector<Resting> resting, around;
 };
 
 CharacterCapsule::CharacterCapsule() = default;
@@ -298,6 +312,45 @@ void CharacterCapsule::gatherNear(const Plan& plan) {
     near_->valid = true;
 }
 
+// What the broad phase holds that may stop the capsule and meets its bounds with its middle at
+// `at`, as it is now: the move's candidates whose leaves meet those bounds (what a contact test
+// there would look at), into the list of where the move ends or of where the next one starts.
+// False when the bounds reach beyond what the move gathered.
+bool CharacterCapsule::around(Vector3 at, bool ending) {
+    std::vector<Near::Resting>& out = ending ? near_->resting : near_->around;
+    out.clear();
+    btVector3 lo, hi;
+    handle_->shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(at)), lo, hi);
+    if (!(lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() && lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() &&
+          hi.y() <= near_->hi.y() && hi.z() <= near_->hi.z()))
+        return false;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (const auto& [o, leaf] : near_->found)
+        if (Intersect(leaf->volume, bounds)) out.push_back({o, o->getCollisionShape(), o->getWorldTransform()});
+    return true;
+}
+
+// The capsule starts where the last move left it clear, and nothing there has changed since:
+// no object came, went, moved or changed its shape.
+bool CharacterCapsule::restsClear(Vector3 start) {
+    if (!near_->clear || start != near_->restAt || near_->layout != world_->impl().layout) return false;
+    return around(start, false) && near_->around == near_->resting;
+}
+
+// Remembers where the move ended and what is around it. It ends clear when it started clear and
+// every candidate was met by an exact sweep (a box, or a body of boxes), which stops short of it.
+void CharacterCapsule::rest(Vector3 at, bool startedClear) {
+    bool exact = startedClear;
+    for (const auto& f : near_->found) {
+        const btCollisionShape* shape = f.first->getCollisionShape();
+        exact = exact && (shape->getShapeType() == BOX_SHAPE_PROXYTYPE ||
+                          (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))));
+    }
+    near_->clear = exact && around(at, true);
+    near_->restAt = at;
+    near_->layout = world_->impl().layout;
+}
+
 // Whether the ground at a point is walkable, by a short ray down through it.
 bool CharacterCapsule::surfaceIsWalkable(const Plan& plan, Vector3 at) const {
     const Vector3 a = at + Vector3(0.0f, 0.05f, 0.0f), b = at - Vector3(0.0f, 0.05f, 0.0f);
@@ -409,7 +462,7 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     moveDir_ = moveLen_ > 0.0f ? displacement / moveLen_ : Vector3(0.0f);
     const Vector3 start = base();
     Plan plan;
-    plan.origin = depenetrate(start);
+    plan.origin = start;
     plan.horizontal = Vector3(displacement.x, 0.0f, displacement.z);
     plan.ahead = glm::length(plan.horizontal) > 1e-6f ? glm::normalize(plan.horizontal) : Vector3(0.0f);
     plan.up = std::max(displacement.y, 0.0f);
@@ -418,9 +471,16 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     plan.cosLimit = std::cos(glm::radians(slopeLimit));
 
     gatherNear(plan);
+    bool clear = restsClear(start);
+    if (!clear) {
+        plan.origin = depenetrate(start);
+        clear = plan.origin == start;
+        if (!clear) gatherNear(plan);
+    }
     const Attempt result = walk(plan);
-    near_->valid = false;
     place(result.pos);
+    rest(base(), clear);
+    near_->valid = false;
     flags_ = result.flags;
     grounded_ = HasFlag(flags_, CollisionFlags::Below);
     const float dt = time().deltaTime();

@@ -84,6 +84,9 @@ private:
     void place(Vector3 pos);
     void recordHit(const Sweep& s);
     void gatherNear(const Plan& plan);
+    bool around(Vector3 at, bool ending);
+    bool restsClear(Vector3 start);
+    void rest(Vector3 at, bool startedClear);
     // The steps of a move: one walk with a step-up of `stepUp`, its rise, its drop to the ground,
     // the choice between a stepped and a flat walk, and the hit events once it is over.
     Attempt attempt(const Plan& plan, float stepUp);

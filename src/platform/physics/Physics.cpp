@@ -33,6 +33,7 @@ bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
 void BuildShape(ColliderHandle& h, Vector3 scale) {
     const ColliderShape s = h.collider->shape();
     h.shapeChanged = false;
+    ++h.world.layout;
     const Vector3 a = AbsScale(scale);
     h.scale = scale;
     h.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.center * scale));
@@ -367,6 +368,7 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
 namespace {
 
 void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
+    ++w.layout;
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
     for (ColliderHandle* part : b.parts) compound->addChildShape(part->offset, part->shape.get());
     const bool wasIn = b.inWorld;
@@ -379,11 +381,21 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     (void)wasIn;
 }
 
+// Whether a body's fields differ from what Bullet was last given (every body, every step).
+inline bool SettingsChanged(const BodyHandle& b) {
+    const RigidBody& rb = *b.body;
+    const bool dynamic = !rb.isKinematic && rb.mass > 0.0f;
+    return !b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass) || rb.useGravity != b.useGravity ||
+           rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.friction != b.friction ||
+           rb.rollingFriction != b.rollingFriction;
+}
+
 void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     auto& w = pw.impl().world;
     RigidBody& rb = *b.body;
     const bool dynamic = rb.isDynamic();
     if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
+        ++pw.impl().layout;
         if (b.inWorld) w.removeRigidBody(b.rigid.get());
         b.settled = false;
         const bool becameDynamic = dynamic && !b.dynamic;
@@ -505,6 +517,7 @@ void PhysicsWorld::addCollider(Collider& c) {
 void PhysicsWorld::removeCollider(Collider& c) {
     ColliderHandle* h = c.handle_;
     if (!h) return;
+    ++impl_->layout;
     // Leaving the world counts as leaving every volume it was in (not when the scene closes).
     std::vector<Impl::Pair> left;
     for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();) {
@@ -583,6 +596,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
 void PhysicsWorld::removeBody(RigidBody& rb) {
     BodyHandle* b = rb.handle_;
     if (!b) return;
+    ++impl_->layout;
     if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
     Listen(*b, false);
     std::erase(impl_->changedBodies, b);
@@ -694,7 +708,8 @@ void PhysicsWorld::syncTransforms() {
     TakeChanged(m.changedBodies, moved);
     for (BodyHandle* b : moved) syncPose(*b);
     // Game code may assign a body's fields at any time.
-    for (auto& bp : m.bodies) ApplySettings(*this, *bp);
+    for (auto& bp : m.bodies)
+        if (SettingsChanged(*bp)) ApplySettings(*this, *bp);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {

@@ -185,6 +185,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderHandle>> colliders;
     std::vector<std::unique_ptr<BodyHandle>> bodies;
     std::uint64_t joined = 0;  // handles made so far
+    // Counts the objects' comings and goings and the shapes built: a capsule that rests where
+    // nothing changed knows it still overlaps nothing.
+    std::uint64_t layout = 0;
     // Whose transform or shape changed since the world last looked, and the colliders that
     // moved since the last step's trigger overlaps (each in the order of its list's changes).
     std::vector<ColliderHandle*> changedColliders;
