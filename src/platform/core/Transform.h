@@ -16,10 +16,8 @@ class Transform;
 // its parent. Told at once, on the frame thread, so it must only take note (no transform changes).
 class TransformListener {
 public:
+    virtual ~TransformListener() = default;
     virtual void transformChanged() = 0;
-
-protected:
-    ~TransformListener() = default;
 };
 
 class Transform {

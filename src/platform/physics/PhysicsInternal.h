@@ -41,7 +41,7 @@ struct ColliderHandle final : TransformListener {
     ColliderHandle(PhysicsWorld::Impl& w, Collider& c, std::uint64_t n) : world(w), collider(&c), order(n) {}
     ColliderHandle(const ColliderHandle&) = delete;
     ColliderHandle& operator=(const ColliderHandle&) = delete;
-    ~ColliderHandle() = default;
+    ~ColliderHandle() override = default;
 
     PhysicsWorld::Impl& world;
     Collider* collider = nullptr;
@@ -86,7 +86,7 @@ struct BodyHandle final : TransformListener {
     BodyHandle(PhysicsWorld::Impl& w, RigidBody& b, std::uint64_t n) : world(w), body(&b), order(n) {}
     BodyHandle(const BodyHandle&) = delete;
     BodyHandle& operator=(const BodyHandle&) = delete;
-    ~BodyHandle() = default;
+    ~BodyHandle() override = default;
 
     PhysicsWorld::Impl& world;
     RigidBody* body = nullptr;
