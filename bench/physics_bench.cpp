@@ -15,7 +15,7 @@ GameObject& Box(Scene& s, Vector3 p, Vector3 size, bool trigger = false) {
     GameObject& go = s.createObject("Box");
     go.transform().setPosition(p);
     auto& b = go.addComponent<BoxCollider>();
-    b.size = size;
+    b.setSize(size);
     b.isTrigger = trigger;
     return go;
 }
@@ -94,8 +94,8 @@ void BM_CapsuleMove(benchmark::State& state) {
         GameObject& p = s.createObject("Player");
         p.transform().setPosition({-7, 0.92f, -7});
         capsule = &p.addComponent<CharacterCapsule>();
-        capsule->radius = 0.4f;
-        capsule->height = 1.8f;
+        capsule->setRadius(0.4f);
+        capsule->setHeight(1.8f);
     });
     house.world().physicsStep(Time::kFixedDeltaTime);
     float sign = 1.0f;

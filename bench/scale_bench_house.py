@@ -6,10 +6,12 @@ the last along x; the player, the enemy and the navigation mesh stay in the firs
 other house is still scenery, shut doors and items asleep on their shelves, which should cost
 next to nothing. Writes bench-house-xN.json into OUT and, given the executable, runs each with
 --bench-scene and prints the mean frame and the cost of one more house and one more sleeping
-item.
+item: over all the frames, and once the houses have settled (the frames after the first
+--settle ones, from a second, shorter run of the same frames: the first seconds, while the
+doors are awake and the items they touch with them, cost more the more houses there are).
 
     bench/scale_bench_house.py [--house FILE] [--out DIR] [--exe build/release/hushhouse]
-                               [--frames N] [--runs R]
+                               [--frames N] [--settle S] [--runs R]
 """
 import argparse
 import copy
@@ -57,14 +59,23 @@ def scaled(house, copies):
     return out
 
 
-def mean_ms(exe, path, frames, runs):
-    """Median over runs of the bench's mean frame (ms)."""
-    figures = []
+def run_mean(exe, path, frames):
+    """The bench's mean frame (ms) over `frames` frames."""
+    text = subprocess.run([exe, "--bench-scene", str(path), "--frames", str(frames)], check=True,
+                          capture_output=True, text=True).stdout
+    return float(re.search(r"mean_ms_per_frame=([0-9.]+)", text).group(1))
+
+
+def mean_ms(exe, path, frames, settle, runs):
+    """Medians over runs of the mean frame (ms), of all the frames and of those after `settle`."""
+    whole, settled = [], []
     for _ in range(runs):
-        text = subprocess.run([exe, "--bench-scene", str(path), "--frames", str(frames)], check=True,
-                              capture_output=True, text=True).stdout
-        figures.append(float(re.search(r"mean_ms_per_frame=([0-9.]+)", text).group(1)))
-    return statistics.median(figures)
+        long_ms = run_mean(exe, path, frames)
+        whole.append(long_ms)
+        if 0 < settle < frames:
+            short_ms = run_mean(exe, path, settle)
+            settled.append((long_ms * frames - short_ms * settle) / (frames - settle))
+    return statistics.median(whole), statistics.median(settled) if settled else None
 
 
 def main():
@@ -77,6 +88,7 @@ def main():
     parser.add_argument("--out", type=pathlib.Path, default=here.parent / "build" / "bench-scale")
     parser.add_argument("--exe", help="run each house with this hushhouse and print the figures")
     parser.add_argument("--frames", type=int, default=3000)
+    parser.add_argument("--settle", type=int, default=1000, help="frames left out of the settled figure (0: none)")
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     if not args.house or not args.house.exists():
@@ -93,13 +105,17 @@ def main():
     items = len(house.get("items", []))
     base = None
     for n in COPIES:
-        ms = mean_ms(args.exe, files[n], args.frames, args.runs)
-        line = f"houses={n} items={items * n} doors={len(house['doors']) * n} mean_ms_per_frame={ms:.4f}"
+        figures = mean_ms(args.exe, files[n], args.frames, args.settle, args.runs)
+        line = f"houses={n} items={items * n} doors={len(house['doors']) * n}"
         if base is None:
-            base = ms
-        else:
-            per_house = (ms - base) / (n - 1)
-            line += f" per_extra_house_ms={per_house:.4f} per_extra_item_us={per_house * 1000 / items:.4f}"
+            base = figures
+        for name, ms, first in zip(("mean", "settled"), figures, base):
+            if ms is None:
+                continue
+            line += f" {name}_ms_per_frame={ms:.4f}"
+            if n > 1:
+                per_house = (ms - first) / (n - 1)
+                line += f" {name}_per_extra_house_ms={per_house:.4f} {name}_per_extra_item_us={per_house * 1000 / items:.4f}"
         print(line)
 
 

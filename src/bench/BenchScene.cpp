@@ -418,7 +418,7 @@ private:
             const Json& q = box["quat_xyzw"];
             o.transform().setRotation(Quaternion(Number(q[3], 1), Number(q[0], 0), Number(q[1], 0), Number(q[2], 0)));
         }
-        o.addComponent<BoxCollider>().size = Vec(box["size"]);
+        o.addComponent<BoxCollider>().setSize(Vec(box["size"]));
         return o;
     }
 
@@ -427,7 +427,7 @@ private:
         GameObject& o = scene.createObject(entry["id"].string());
         o.setLayer(layers_.door);
         o.transform().setPosition(Vec(closed["center"]));
-        o.addComponent<BoxCollider>().size = Vec(closed["size"]);
+        o.addComponent<BoxCollider>().setSize(Vec(closed["size"]));
         o.addComponent<RigidBody>().isKinematic = true;
         doors_.push_back({&o.transform(), Vec(closed["center"]), Vec(entry["open"]["center"]), false});
     }
@@ -445,15 +445,15 @@ private:
         GameObject& o = scene.createObject(name);
         o.setLayer(layer);
         auto& c = o.addComponent<CharacterCapsule>();
-        c.radius = Number(entry["capsule"]["radius"], 0.4);
-        c.height = Number(entry["capsule"]["height"], 1.8);
+        c.setRadius(Number(entry["capsule"]["radius"], 0.4));
+        c.setHeight(Number(entry["capsule"]["height"], 1.8));
         c.slopeLimit = Number(entry["max_floor_angle_deg"], 45);
         c.stepOffset = Number(d_["navmesh"]["step"], 0.35);
-        c.center = Vector3(0.0f, c.height * 0.5f, 0.0f);
+        c.setCenter(Vector3(0.0f, c.height() * 0.5f, 0.0f));
         c.collideWith = layers_.walkers();
         o.transform().setPosition(Vec(entry["start_feet"]));
         w.capsule = &c;
-        w.halfHeight = c.height * 0.5f;
+        w.halfHeight = c.height() * 0.5f;
     }
 
     // A door opens when an agent comes near its closed leaf and closes when both are far.

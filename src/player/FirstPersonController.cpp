@@ -262,8 +262,8 @@ void FirstPersonController::fixedUpdate() {
     }
 
     Vector3 desired = transform().forward() * m_MoveInput.y + transform().right() * m_MoveInput.x;
-    const float radius = m_Capsule->radius;
-    const float halfHeight = m_Capsule->height * 0.5f;
+    const float radius = m_Capsule->radius();
+    const float halfHeight = m_Capsule->height() * 0.5f;
     Vector3 normal(0.0f);
     if (auto hit = SphereCast(scene(), transform().position(), radius, -kWorldUp, halfHeight, Layers::kAll,
                               QueryTriggers::Ignore))

@@ -109,8 +109,8 @@ MeshRenderer& AddBoxLook(GameObject& go, Vector3 size, Color color, bool isStati
 
 BoxCollider& AddBoxCollider(GameObject& go, Vector3 size, Vector3 center, bool trigger) {
     auto& c = go.addComponent<BoxCollider>();
-    c.size = size;
-    c.center = center;
+    c.setSize(size);
+    c.setCenter(center);
     c.isTrigger = trigger;
     return c;
 }

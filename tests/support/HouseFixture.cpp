@@ -46,8 +46,8 @@ void HouseFixture::buildHouse(const HouseOptions& o, std::function<void(Scene&)>
                 d.addComponent<DoorSwing>();
                 d.addComponent<RigidBody>().isKinematic = true;
                 auto& leaf = d.addComponent<BoxCollider>();
-                leaf.size = {0.1f, 2.2f, 1.5f};
-                leaf.center = {0, 1.1f, 0.75f};
+                leaf.setSize({0.1f, 2.2f, 1.5f});
+                leaf.setCenter({0, 1.1f, 0.75f});
                 door = &d.addComponent<DoorContrScript>();
                 door->isUnlocked = o.doorUnlocked;
                 doorObject = &d;
@@ -56,7 +56,7 @@ void HouseFixture::buildHouse(const HouseOptions& o, std::function<void(Scene&)>
                     lock.transform().setLocalPosition({0.2f, 1.0f, 1.2f});
                     lock.setTag("Lock");
                     lock.setLayer(Layers::nameToLayer("LockLayer"));
-                    lock.addComponent<BoxCollider>().size = {0.15f, 0.15f, 0.15f};
+                    lock.addComponent<BoxCollider>().setSize({0.15f, 0.15f, 0.15f});
                     lock.addComponent<RigidBody>().isKinematic = true;
                     padlock = &lock.addComponent<LockControl>();
                     padlockObject = &lock;
@@ -75,9 +75,9 @@ void HouseFixture::buildHouse(const HouseOptions& o, std::function<void(Scene&)>
             pl.setLayer(Layers::nameToLayer("Player"));
             pl.transform().setPosition(o.playerAt);
             auto& capsule = pl.addComponent<CharacterCapsule>();
-            capsule.radius = 0.4f;
-            capsule.height = 1.8f;
-            capsule.center = {0, 0.92f, 0};
+            capsule.setRadius(0.4f);
+            capsule.setHeight(1.8f);
+            capsule.setCenter({0, 0.92f, 0});
             playerAudio = &pl.addComponent<AudioSource>();
             player = &pl.addComponent<FirstPersonController>();
             player->m_CaughtSound = caughtClip;
@@ -100,15 +100,15 @@ void HouseFixture::buildHouse(const HouseOptions& o, std::function<void(Scene&)>
             stepSource = &e.addComponent<AudioSource>();
             auto& volume = e.addComponent<CapsuleCollider>();
             volume.isTrigger = true;
-            volume.radius = 0.7f;
-            volume.height = 2.0f;
-            volume.center = {0, 1, 0};
+            volume.setRadius(0.7f);
+            volume.setHeight(2.0f);
+            volume.setCenter({0, 1, 0});
             GameObject& model = s.createObject("model", &e);
             model.setLayer(e.layer());
             model.transform().setLocalPosition({0, 0, 0});
             auto& body = model.addComponent<BoxCollider>();
-            body.size = {0.6f, 1.8f, 0.3f};
-            body.center = {0, 0.9f, -0.5f};
+            body.setSize({0.6f, 1.8f, 0.3f});
+            body.setCenter({0, 0.9f, -0.5f});
             model.addComponent<RigidBody>().isKinematic = true;
             e.addComponent<EnemyPose>();
             GameObject& caught = s.createObject("CatchObject", &e);
@@ -131,7 +131,7 @@ GameObject& HouseFixture::addItem(Vector3 from, Vector3 velocity, bool gravity, 
     item.setTag("Pick");
     item.setLayer(Layers::nameToLayer("Item"));
     item.transform().setPosition(from);
-    item.addComponent<SphereCollider>().radius = 0.1f;
+    item.addComponent<SphereCollider>().setRadius(0.1f);
     if (withBody) {
         auto& body = item.addComponent<RigidBody>();
         body.mass = 0.5f;

@@ -16,7 +16,7 @@ inline GameObject& AddBox(Scene& s, const std::string& name, Vector3 position, V
     go.transform().setPosition(position);
     go.setLayer(layer);
     auto& box = go.addComponent<BoxCollider>();
-    box.size = size;
+    box.setSize(size);
     box.isTrigger = trigger;
     return go;
 }
@@ -24,7 +24,7 @@ inline GameObject& AddBox(Scene& s, const std::string& name, Vector3 position, V
 inline RigidBody& AddSphereBody(Scene& s, const std::string& name, Vector3 position, float radius, float mass = 1.0f) {
     GameObject& go = s.createObject(name);
     go.transform().setPosition(position);
-    go.addComponent<SphereCollider>().radius = radius;
+    go.addComponent<SphereCollider>().setRadius(radius);
     auto& body = go.addComponent<RigidBody>();
     body.mass = mass;
     return body;

@@ -116,7 +116,7 @@ protected:
         lock.transform().setPosition({0, kEyeHeight - 0.02f, -2.2f});
         lock.setTag("Lock");
         lock.setLayer(Layers::nameToLayer("LockLayer"));
-        lock.addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.1f};
+        lock.addComponent<BoxCollider>().setSize({0.3f, 0.3f, 0.1f});
         lock.addComponent<RigidBody>().isKinematic = true;
         lock.addComponent<LockControl>();
     }

@@ -26,8 +26,31 @@ bool Transform::isChildOf(const Transform& ancestor) const {
     return false;
 }
 
+void Transform::addListener(TransformListener& listener) {
+    listeners_.push_back(&listener);
+    countListeners(1);
+}
+
+void Transform::removeListener(TransformListener& listener) {
+    const auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    countListeners(-1);
+}
+
+void Transform::countListeners(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->listenedBelow_ += n;
+}
+
+void Transform::tellListeners() {
+    for (TransformListener* l : listeners_) l->transformChanged();
+    for (Transform* child : children_)
+        if (child->listenedBelow_ != 0) child->tellListeners();
+}
+
 void Transform::detachFromParent() {
     if (!parent_) return;
+    if (listenedBelow_ != 0) parent_->countListeners(-listenedBelow_);
     owner_.scene().structureChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -45,6 +68,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     detachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (parent_ && listenedBelow_ != 0) parent_->countListeners(listenedBelow_);
     owner_.scene().structureChanged();
     touch();
     if (worldPositionStays) {

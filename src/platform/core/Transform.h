@@ -10,6 +10,15 @@
 namespace hh {
 
 class GameObject;
+class Transform;
+
+// Told that a transform's world pose may have changed: its own pose or scale, an ancestor's, or
+// its parent. Told at once, on the frame thread, so it must only take note (no transform changes).
+class TransformListener {
+public:
+    virtual ~TransformListener() = default;
+    virtual void transformChanged() = 0;
+};
 
 class Transform {
 public:
@@ -62,6 +71,11 @@ public:
     // The clock's present reading: a stamp taken now is later than every change so far.
     static Stamp now() { return clock_; }
 
+    // A listener hears of every change to this transform's world pose until it is removed, which
+    // it must be before either goes. A change costs nothing more where no listener is below.
+    void addListener(TransformListener& listener);
+    void removeListener(TransformListener& listener);
+
     Vector3 position() const;
     Quaternion rotation() const;
     // Product of the scales up the chain (rotation of a scaled parent is not sheared).
@@ -89,7 +103,13 @@ private:
     friend class GameObject;
     friend class Scene;
     void detachFromParent();
-    void touch() { stamp_ = ++clock_; }
+    void touch() {
+        stamp_ = ++clock_;
+        if (listenedBelow_ != 0) tellListeners();
+    }
+    void tellListeners();
+    // Adds `n` to the listener counts of this transform and its ancestors.
+    void countListeners(int n);
 
     static inline Stamp clock_ = 0;  // the frame thread's transforms only
     GameObject& owner_;
@@ -99,6 +119,8 @@ private:
     Quaternion localRotation_ = kIdentityRotation;
     Vector3 localScale_{1.0f};
     Stamp stamp_ = ++clock_;
+    std::vector<TransformListener*> listeners_;
+    int listenedBelow_ = 0;  // listeners on this transform and on its descendants
 };
 
 }  // namespace hh

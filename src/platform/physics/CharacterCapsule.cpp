@@ -18,6 +18,30 @@ struct CharacterCapsule::Sweep {
     int child = -1;
 };
 
+// The candidates of one move's sweeps, while it is being made.
+struct CharacterCapsule::Near {
+    bool valid = false;
+    btVector3 lo, hi;
+    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+
+    // Where the last move left the capsule's middle and what the broad phase held around it
+    // there, each as it was; `clear`: nothing overlapped it (it started clear and every sweep
+    // was exact), so while all of that is unchanged the next move need not test for overlaps.
+    struct Resting {
+        const btCollisionObject* object;
+        const btCollisionShape* shape;
+        btTransform at;
+        bool operator==(const Resting& o) const { return object == o.object && shape == o.shape && at == o.at; }
+    };
+    bool clear = false;
+    Vector3 restAt{0.0f};
+    std::uint64_t layout = 0;
+    std::vector<Resting> resting, around;
+};
+
+CharacterCapsule::CharacterCapsule() = default;
+CharacterCapsule::~CharacterCapsule() = default;
+
 namespace {
 
 // Every solid collider stops the capsule, loose bodies too: the capsule is moved, not
@@ -57,14 +81,16 @@ struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
-// What the broad phase holds within a sweep's bounds that may stop the capsule.
+// What the broad phase holds within some bounds that may stop the capsule, with the tree leaf
+// the broad phase met it by, in the order of its walk.
 struct InBounds : btBroadphaseAabbCallback {
     const btCollisionObject* self;
-    std::vector<btCollisionObject*> found;
-    explicit InBounds(const btCollisionObject* s) : self(s) {}
+    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& found;
+    InBounds(const btCollisionObject* s, std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& out)
+        : self(s), found(out) {}
     bool process(const btBroadphaseProxy* p) override {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        if (Blocks(o, self)) found.push_back(o);
+        if (Blocks(o, self)) found.emplace_back(o, static_cast<const btDbvtProxy*>(p)->leaf);
         return true;
     }
 };
@@ -141,14 +167,14 @@ struct DownRay : btCollisionWorld::ClosestRayResultCallback {
 ColliderShape CharacterCapsule::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;
-    s.center = center;
-    s.radius = radius;
-    s.height = std::max(height, 2.0f * radius);
+    s.center = center_;
+    s.radius = radius_;
+    s.height = std::max(height_, 2.0f * radius_);
     s.vertical = true;
     return s;
 }
 
-Vector3 CharacterCapsule::base() const { return transform().position() + transform().rotation() * center; }
+Vector3 CharacterCapsule::base() const { return transform().position() + transform().rotation() * center_; }
 
 bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     const float len = glm::length(delta);
@@ -162,11 +188,23 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     shape->getAabb(b, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
-    InBounds near(handle_->object.get());
-    w.getBroadphase()->aabbTest(lo, hi, near);
     const CapsuleAxis axis{a.getOrigin(), btVector3(0, shape->getHalfHeight(), 0), shape->getRadius(),
                            b.getOrigin() - a.getOrigin()};
-    for (btCollisionObject* o : near.found) SweepAgainst(axis, shape, a, b, o, cb);
+    const bool inMove = near_ && near_->valid && lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() &&
+                        lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() && hi.y() <= near_->hi.y() &&
+                        hi.z() <= near_->hi.z();
+    if (inMove) {
+        // What the broad phase would give for these bounds: the move's candidates whose leaves
+        // meet them, in the same order.
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        for (const auto& [o, leaf] : near_->found)
+            if (Intersect(leaf->volume, bounds)) SweepAgainst(axis, shape, a, b, o, cb);
+    } else {
+        std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+        InBounds near(handle_->object.get(), found);
+        w.getBroadphase()->aabbTest(lo, hi, near);
+        for (const auto& f : found) SweepAgainst(axis, shape, a, b, f.first, cb);
+    }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * len;
     hit.point = FromBt(cb.m_hitPointWorld);
@@ -231,10 +269,11 @@ Vector3 CharacterCapsule::depenetrate(Vector3 pos) const {
 
 void CharacterCapsule::place(Vector3 pos) {
     Transform& t = transform();
-    t.setPosition(pos - t.rotation() * center);
+    t.setPosition(pos - t.rotation() * center_);
     handle_->position = t.position();
     handle_->rotation = t.rotation();
-    handle_->settled = false;
+    handle_->poseChanged = false;
+    handle_->unsettle();
     handle_->object->setWorldTransform(ToBt(handle_->position, handle_->rotation) * handle_->offset);
     world_->impl().world.updateSingleAabb(handle_->object.get());
 }
@@ -255,6 +294,62 @@ struct CharacterCapsule::Attempt {
     bool onWalkable = false;
     std::vector<CapsuleHit> hits;
 };
+
+// One walk through the broad phase for every sweep of a move: whatever the move can reach from
+// where it starts (it rises, walks, slides and drops at most this far).
+void CharacterCapsule::gatherNear(const Plan& plan) {
+    if (!near_) near_ = std::make_unique<Near>();
+    const auto* shape = static_cast<const btCapsuleShape*>(handle_->shape.get());
+    btVector3 lo, hi;
+    shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(plan.origin)), lo, hi);
+    const float reach = glm::length(plan.horizontal) + plan.up + plan.down + std::max(stepOffset, 0.0f) + plan.snap +
+                        std::abs(skinWidth) + 0.01f;
+    near_->lo = lo - btVector3(reach, reach, reach);
+    near_->hi = hi + btVector3(reach, reach, reach);
+    near_->found.clear();
+    InBounds near(handle_->object.get(), near_->found);
+    world_->impl().world.getBroadphase()->aabbTest(near_->lo, near_->hi, near);
+    near_->valid = true;
+}
+
+// What the broad phase holds that may stop the capsule and meets its bounds with its middle at
+// `at`, as it is now: the move's candidates whose leaves meet those bounds (what a contact test
+// there would look at), into the list of where the move ends or of where the next one starts.
+// False when the bounds reach beyond what the move gathered.
+bool CharacterCapsule::around(Vector3 at, bool ending) {
+    std::vector<Near::Resting>& out = ending ? near_->resting : near_->around;
+    out.clear();
+    btVector3 lo, hi;
+    handle_->shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(at)), lo, hi);
+    if (!(lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() && lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() &&
+          hi.y() <= near_->hi.y() && hi.z() <= near_->hi.z()))
+        return false;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (const auto& [o, leaf] : near_->found)
+        if (Intersect(leaf->volume, bounds)) out.push_back({o, o->getCollisionShape(), o->getWorldTransform()});
+    return true;
+}
+
+// The capsule starts where the last move left it clear, and nothing there has changed since:
+// no object came, went, moved or changed its shape.
+bool CharacterCapsule::restsClear(Vector3 start) {
+    if (!near_->clear || start != near_->restAt || near_->layout != world_->impl().layout) return false;
+    return around(start, false) && near_->around == near_->resting;
+}
+
+// Remembers where the move ended and what is around it. It ends clear when it started clear and
+// every candidate was met by an exact sweep (a box, or a body of boxes), which stops short of it.
+void CharacterCapsule::rest(Vector3 at, bool startedClear) {
+    bool exact = startedClear;
+    for (const auto& f : near_->found) {
+        const btCollisionShape* shape = f.first->getCollisionShape();
+        exact = exact && (shape->getShapeType() == BOX_SHAPE_PROXYTYPE ||
+                          (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))));
+    }
+    near_->clear = exact && around(at, true);
+    near_->restAt = at;
+    near_->layout = world_->impl().layout;
+}
 
 // Whether the ground at a point is walkable, by a short ray down through it.
 bool CharacterCapsule::surfaceIsWalkable(const Plan& plan, Vector3 at) const {
@@ -297,7 +392,7 @@ void CharacterCapsule::drop(const Plan& plan, float stepped, Vector3& p, Attempt
     }
     const float fall = std::max(0.0f, s.distance - skinWidth);
     // Ground higher than a step above the feet is a ledge, not a step.
-    const float feet = plan.origin.y - std::max(height, 2.0f * radius) * 0.5f;
+    const float feet = plan.origin.y - std::max(height_, 2.0f * radius_) * 0.5f;
     const bool flat = walkable(plan, s, p) && s.point.y <= feet + stepOffset + 0.01f;
     if (flat && fall <= needed + plan.snap) {
         p.y -= fall;
@@ -367,7 +462,7 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     moveDir_ = moveLen_ > 0.0f ? displacement / moveLen_ : Vector3(0.0f);
     const Vector3 start = base();
     Plan plan;
-    plan.origin = depenetrate(start);
+    plan.origin = start;
     plan.horizontal = Vector3(displacement.x, 0.0f, displacement.z);
     plan.ahead = glm::length(plan.horizontal) > 1e-6f ? glm::normalize(plan.horizontal) : Vector3(0.0f);
     plan.up = std::max(displacement.y, 0.0f);
@@ -375,8 +470,17 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
     plan.snap = grounded_ && displacement.y <= 0.0f ? stepOffset : 0.0f;
     plan.cosLimit = std::cos(glm::radians(slopeLimit));
 
+    gatherNear(plan);
+    bool clear = restsClear(start);
+    if (!clear) {
+        plan.origin = depenetrate(start);
+        clear = plan.origin == start;
+        if (!clear) gatherNear(plan);
+    }
     const Attempt result = walk(plan);
     place(result.pos);
+    rest(base(), clear);
+    near_->valid = false;
     flags_ = result.flags;
     grounded_ = HasFlag(flags_, CollisionFlags::Below);
     const float dt = time().deltaTime();
@@ -386,9 +490,9 @@ CollisionFlags CharacterCapsule::move(Vector3 displacement) {
 }
 
 HH_REGISTER_COMPONENT(CharacterCapsule, [](auto& t) {
-    t.field("center", [](CharacterCapsule& c) -> Vector3& { return c.center; });
-    t.field("radius", &CharacterCapsule::radius);
-    t.field("height", &CharacterCapsule::height);
+    shapeField<CharacterCapsule>(t, "center", [](CharacterCapsule& c) -> Vector3& { return c.center_; });
+    shapeField<CharacterCapsule>(t, "radius", [](CharacterCapsule& c) -> float& { return c.radius_; });
+    shapeField<CharacterCapsule>(t, "height", [](CharacterCapsule& c) -> float& { return c.height_; });
     t.field("stepOffset", &CharacterCapsule::stepOffset);
     t.field("slopeLimit", &CharacterCapsule::slopeLimit);
     t.field("skinWidth", &CharacterCapsule::skinWidth);

@@ -7,6 +7,7 @@
 // The pivot is the object's position; the capsule's middle sits at position + center. A
 // transform set from outside (placing the player) moves the capsule there.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Layers.h"
@@ -37,9 +38,23 @@ struct CapsuleHit {
 class CharacterCapsule : public Collider {
     HH_COMPONENT(CharacterCapsule)
 public:
+    CharacterCapsule();
+    ~CharacterCapsule() override;
+    CharacterCapsule(const CharacterCapsule&) = delete;
+    CharacterCapsule& operator=(const CharacterCapsule&) = delete;
+
     // Scene-set (metres and degrees).
-    float radius = 0.5f;
-    float height = 2.0f;  // full height, ends included
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        radius_ = r;
+        shapeChanged();
+    }
+    // Full height, ends included.
+    float height() const { return height_; }
+    void setHeight(float h) {
+        height_ = h;
+        shapeChanged();
+    }
     float stepOffset = 0.3f;
     float slopeLimit = 45.0f;
     float skinWidth = 0.02f;  // gap kept to surfaces
@@ -61,12 +76,17 @@ private:
     struct Sweep;
     struct Plan;
     struct Attempt;
+    struct Near;
     Vector3 base() const;
     bool sweep(Vector3 from, Vector3 delta, Sweep& hit) const;
     Vector3 slide(Vector3 pos, Vector3 delta, bool horizontalWalls, CollisionFlags& flags, int iterations);
     Vector3 depenetrate(Vector3 pos) const;
     void place(Vector3 pos);
     void recordHit(const Sweep& s);
+    void gatherNear(const Plan& plan);
+    bool around(Vector3 at, bool ending);
+    bool restsClear(Vector3 start);
+    void rest(Vector3 at, bool startedClear);
     // The steps of a move: one walk with a step-up of `stepUp`, its rise, its drop to the ground,
     // the choice between a stepped and a flat walk, and the hit events once it is over.
     Attempt attempt(const Plan& plan, float stepUp);
@@ -77,12 +97,15 @@ private:
     Attempt walk(const Plan& plan);
     void sendHits(const std::vector<CapsuleHit>& hits);
 
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;
     Vector3 velocity_{0.0f};
     Vector3 moveDir_{0.0f};
     float moveLen_ = 0.0f;
     std::vector<CapsuleHit> hits_;
+    std::unique_ptr<Near> near_;
 };
 
 }  // namespace hh

@@ -24,6 +24,10 @@ void Collider::onDisable() {
     if (world_) world_->removeCollider(*this);
 }
 
+void Collider::shapeChanged() {
+    if (world_) world_->colliderChanged(*this);
+}
+
 namespace {
 
 // The eight corners of a box of half extents `h` about `c`, in the order the faces below use.
@@ -73,63 +77,58 @@ void Collider::appendWorldTriangles(std::vector<Vector3>& out) const {
 ColliderShape BoxCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
-    s.center = center;
-    s.size = size;
+    s.center = center_;
+    s.size = size_;
     return s;
 }
 
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Sphere;
-    s.center = center;
-    s.radius = radius;
+    s.center = center_;
+    s.radius = radius_;
     return s;
 }
 
 ColliderShape CapsuleCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;
-    s.center = center;
-    s.radius = radius;
-    s.height = height;
-    s.vertical = vertical;
+    s.center = center_;
+    s.radius = radius_;
+    s.height = height_;
+    s.vertical = vertical_;
     return s;
 }
 
 ColliderShape MeshCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Mesh;
-    s.center = center;
-    s.mesh = mesh;
+    s.center = center_;
+    s.mesh = mesh_;
     return s;
 }
 
-namespace {
-template <class T, class B>
-void ColliderFields(B& t) {
-    // Inherited members: reached through accessors so that the table is the derived type's.
-    t.field("isTrigger", [](T& c) -> bool& { return c.isTrigger; });
-    t.field("center", [](T& c) -> Vector3& { return c.center; });
-}
-}  // namespace
-
 HH_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
-    ColliderFields<BoxCollider>(t);
-    t.field("size", &BoxCollider::size);
+    t.field("isTrigger", [](BoxCollider& c) -> bool& { return c.isTrigger; });
+    shapeField<BoxCollider>(t, "center", [](BoxCollider& c) -> Vector3& { return c.center_; });
+    shapeField<BoxCollider>(t, "size", [](BoxCollider& c) -> Vector3& { return c.size_; });
 })
 HH_REGISTER_COMPONENT(SphereCollider, [](auto& t) {
-    ColliderFields<SphereCollider>(t);
-    t.field("radius", &SphereCollider::radius);
+    t.field("isTrigger", [](SphereCollider& c) -> bool& { return c.isTrigger; });
+    shapeField<SphereCollider>(t, "center", [](SphereCollider& c) -> Vector3& { return c.center_; });
+    shapeField<SphereCollider>(t, "radius", [](SphereCollider& c) -> float& { return c.radius_; });
 })
 HH_REGISTER_COMPONENT(CapsuleCollider, [](auto& t) {
-    ColliderFields<CapsuleCollider>(t);
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("vertical", &CapsuleCollider::vertical);
+    t.field("isTrigger", [](CapsuleCollider& c) -> bool& { return c.isTrigger; });
+    shapeField<CapsuleCollider>(t, "center", [](CapsuleCollider& c) -> Vector3& { return c.center_; });
+    shapeField<CapsuleCollider>(t, "radius", [](CapsuleCollider& c) -> float& { return c.radius_; });
+    shapeField<CapsuleCollider>(t, "height", [](CapsuleCollider& c) -> float& { return c.height_; });
+    shapeField<CapsuleCollider>(t, "vertical", [](CapsuleCollider& c) -> bool& { return c.vertical_; });
 })
 HH_REGISTER_COMPONENT(MeshCollider, [](auto& t) {
-    ColliderFields<MeshCollider>(t);
-    t.field("mesh", &MeshCollider::mesh);
+    t.field("isTrigger", [](MeshCollider& c) -> bool& { return c.isTrigger; });
+    shapeField<MeshCollider>(t, "center", [](MeshCollider& c) -> Vector3& { return c.center_; });
+    shapeField<MeshCollider>(t, "mesh", [](MeshCollider& c) -> std::shared_ptr<TriangleMesh>& { return c.mesh_; });
 })
 
 }  // namespace hh

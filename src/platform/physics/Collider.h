@@ -3,10 +3,12 @@
 //
 // A collider joins its scene's PhysicsWorld while it is enabled on an active object. On an object
 // with a RigidBody it moves with the body; otherwise it is static and follows its transform (the
-// world picks up a moved transform before each physics step). A collider marked as trigger does
+// world picks up a moved transform before each physics step). The shape's fields are set through
+// setters, so that the world rebuilds a shape only when one changed. A collider marked as trigger does
 // not block anything: it reports objects entering and leaving it (Component::onTriggerEnter /
 // onTriggerExit on the components of both objects).
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Asset.h"
@@ -46,7 +48,12 @@ public:
 
     // Scene-set.
     bool isTrigger = false;
-    Vector3 center{0.0f};  // offset of the shape from the object's pivot, local units
+    // Offset of the shape from the object's pivot, local units.
+    Vector3 center() const { return center_; }
+    void setCenter(Vector3 c) {
+        center_ = c;
+        shapeChanged();
+    }
 
     // The live RigidBody on the same object that carries this collider, if any (a trigger
     // never joins a body: it follows the object's transform).
@@ -56,8 +63,6 @@ public:
     bool inWorld() const { return world_ != nullptr; }
 
     virtual ColliderShape shape() const = 0;
-    // shape() == s, without building the shape (the world asks every step).
-    virtual bool hasShape(const ColliderShape& s) const { return shape() == s; }
     // The shape's surface in world space, three vertices a triangle (spheres and capsules as
     // boxes around them): what the navigation mesh is built from.
     void appendWorldTriangles(std::vector<Vector3>& out) const;
@@ -68,34 +73,83 @@ public:
 protected:
     friend class PhysicsWorld;
     friend class CharacterCapsule;
+    // A shape field changed: the world builds the shape again before its next step.
+    void shapeChanged();
+    // A field of the component's table that is part of the shape.
+    template <class T, class Builder, class Access>
+    static void shapeField(Builder& t, const char* name, Access access);
+
+    Vector3 center_{0.0f};
     PhysicsWorld* world_ = nullptr;
     ColliderHandle* handle_ = nullptr;
 };
 
+// The field table writes through the reference it is handed: handing one out counts as a change
+// of the shape.
+template <class T, class Builder, class Access>
+void Collider::shapeField(Builder& t, const char* name, Access access) {
+    t.field(
+        name, [access](T & c) -> auto& {
+            c.shapeChanged();
+            return access(c);
+        });
+}
+
 class BoxCollider : public Collider {
     HH_COMPONENT(BoxCollider)
 public:
-    Vector3 size{1.0f};  // edge lengths, local units
-    ColliderShape shape() const override;
-    bool hasShape(const ColliderShape& s) const override {
-        return s.kind == ColliderShape::Kind::Box && s.center == center && s.size == size;
+    // Edge lengths, local units.
+    Vector3 size() const { return size_; }
+    void setSize(Vector3 s) {
+        size_ = s;
+        shapeChanged();
     }
+    ColliderShape shape() const override;
+
+private:
+    Vector3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
     HH_COMPONENT(SphereCollider)
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        radius_ = r;
+        shapeChanged();
+    }
     ColliderShape shape() const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
     HH_COMPONENT(CapsuleCollider)
 public:
-    float radius = 0.5f;
-    float height = 2.0f;   // full height, both round ends included
-    bool vertical = true;  // along the object's y axis, else along its z axis
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        radius_ = r;
+        shapeChanged();
+    }
+    // Full height, both round ends included.
+    float height() const { return height_; }
+    void setHeight(float h) {
+        height_ = h;
+        shapeChanged();
+    }
+    // Along the object's y axis, else along its z axis.
+    bool vertical() const { return vertical_; }
+    void setVertical(bool v) {
+        vertical_ = v;
+        shapeChanged();
+    }
     ColliderShape shape() const override;
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    bool vertical_ = true;
 };
 
 // A static triangle mesh (walls, floors, stairs of any shape). On an object with a RigidBody it
@@ -103,11 +157,16 @@ public:
 class MeshCollider : public Collider {
     HH_COMPONENT(MeshCollider)
 public:
-    std::shared_ptr<TriangleMesh> mesh;
-    ColliderShape shape() const override;
-    bool hasShape(const ColliderShape& s) const override {
-        return s.kind == ColliderShape::Kind::Mesh && s.center == center && s.mesh == mesh;
+    // The triangles are read when the mesh is set: one edited in place is not seen.
+    const std::shared_ptr<TriangleMesh>& mesh() const { return mesh_; }
+    void setMesh(std::shared_ptr<TriangleMesh> m) {
+        mesh_ = std::move(m);
+        shapeChanged();
     }
+    ColliderShape shape() const override;
+
+private:
+    std::shared_ptr<TriangleMesh> mesh_;
 };
 
 }  // namespace hh

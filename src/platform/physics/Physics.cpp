@@ -32,7 +32,8 @@ bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
 
 void BuildShape(ColliderHandle& h, Vector3 scale) {
     const ColliderShape s = h.collider->shape();
-    h.built = s;
+    h.shapeChanged = false;
+    ++h.world.layout;
     const Vector3 a = AbsScale(scale);
     h.scale = scale;
     h.offset = btTransform(btQuaternion::getIdentity(), ToBt(s.center * scale));
@@ -275,16 +276,31 @@ int MaskFor(int group) {
 }
 
 void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
-    h.settled = false;
-    h.synced = Transform::now();
+    h.unsettle();
+    h.poseChanged = false;
     h.position = p;
     h.rotation = q;
     h.object->setWorldTransform(ToBt(p, q) * h.offset);
     h.object->setInterpolationWorldTransform(h.object->getWorldTransform());
 }
 
+void Listen(ColliderHandle& h, bool on) {
+    if (h.listening == on) return;
+    h.listening = on;
+    if (on) h.collider->transform().addListener(h);
+    else h.collider->transform().removeListener(h);
+}
+
+void Listen(BodyHandle& b, bool on) {
+    if (b.listening == on) return;
+    b.listening = on;
+    if (on) b.body->transform().addListener(b);
+    else b.body->transform().removeListener(b);
+}
+
 void AddStandalone(btDiscreteDynamicsWorld& world, ColliderHandle& h) {
     Collider& c = *h.collider;
+    Listen(h, true);
     const bool capsule = dynamic_cast<CharacterCapsule*>(&c) != nullptr;
     h.object = std::make_unique<btCollisionObject>();
     h.object->setCollisionShape(h.shape.get());
@@ -322,11 +338,13 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() {
     for (auto& b : impl_->bodies) {
         if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
+        Listen(*b, false);
         b->body->handle_ = nullptr;
         b->body->world_ = nullptr;
     }
     for (auto& h : impl_->colliders) {
         if (h->object) impl_->world.removeCollisionObject(h->object.get());
+        Listen(*h, false);
         h->collider->handle_ = nullptr;
         h->collider->world_ = nullptr;
     }
@@ -350,6 +368,7 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
 namespace {
 
 void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
+    ++w.layout;
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.parts.size()));
     for (ColliderHandle* part : b.parts) compound->addChildShape(part->offset, part->shape.get());
     const bool wasIn = b.inWorld;
@@ -362,11 +381,21 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     (void)wasIn;
 }
 
+// Whether a body's fields differ from what Bullet was last given (every body, every step).
+inline bool SettingsChanged(const BodyHandle& b) {
+    const RigidBody& rb = *b.body;
+    const bool dynamic = !rb.isKinematic && rb.mass > 0.0f;
+    return !b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass) || rb.useGravity != b.useGravity ||
+           rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.friction != b.friction ||
+           rb.rollingFriction != b.rollingFriction;
+}
+
 void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     auto& w = pw.impl().world;
     RigidBody& rb = *b.body;
     const bool dynamic = rb.isDynamic();
     if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
+        ++pw.impl().layout;
         if (b.inWorld) w.removeRigidBody(b.rigid.get());
         b.settled = false;
         const bool becameDynamic = dynamic && !b.dynamic;
@@ -466,9 +495,8 @@ void StopAtFirstSolid(btDiscreteDynamicsWorld& world, BodyHandle& b) {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.handle_) return;
-    auto owned = std::make_unique<ColliderHandle>();
+    auto owned = std::make_unique<ColliderHandle>(*impl_, c, impl_->joined++);
     ColliderHandle& h = *owned;
-    h.collider = &c;
     BuildShape(h, c.transform().lossyScale());
     impl_->colliders.push_back(std::move(owned));
     c.handle_ = &h;
@@ -489,6 +517,7 @@ void PhysicsWorld::addCollider(Collider& c) {
 void PhysicsWorld::removeCollider(Collider& c) {
     ColliderHandle* h = c.handle_;
     if (!h) return;
+    ++impl_->layout;
     // Leaving the world counts as leaving every volume it was in (not when the scene closes).
     std::vector<Impl::Pair> left;
     for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();) {
@@ -507,6 +536,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     } else if (h->object) {
         impl_->world.removeCollisionObject(h->object.get());
     }
+    Listen(*h, false);
+    std::erase(impl_->changedColliders, h);
+    std::erase(impl_->unsettled, h);
     c.handle_ = nullptr;
     c.world_ = nullptr;
     std::erase_if(impl_->colliders, [h](const auto& p) { return p.get() == h; });
@@ -517,9 +549,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
 
 void PhysicsWorld::addBody(RigidBody& rb) {
     if (rb.handle_) return;
-    auto owned = std::make_unique<BodyHandle>();
+    auto owned = std::make_unique<BodyHandle>(*impl_, rb, impl_->joined++);
     BodyHandle& b = *owned;
-    b.body = &rb;
     b.compound = std::make_unique<btCompoundShape>(false, 1);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.compound.get());
     b.rigid = std::make_unique<btRigidBody>(info);
@@ -538,11 +569,15 @@ void PhysicsWorld::addBody(RigidBody& rb) {
         if (h.object) {
             impl_->world.removeCollisionObject(h.object.get());
             h.object.reset();
+            Listen(h, false);
+            std::erase(impl_->unsettled, &h);
+            h.unsettledListed = false;
         }
         h.body = &b;
         b.parts.push_back(&h);
     }
     rb.handle_ = &b;
+    Listen(b, true);
     b.sleepWanted = std::exchange(rb.sleepWanted_, false);
     rb.world_ = this;
     impl_->bodies.push_back(std::move(owned));
@@ -561,7 +596,10 @@ void PhysicsWorld::addBody(RigidBody& rb) {
 void PhysicsWorld::removeBody(RigidBody& rb) {
     BodyHandle* b = rb.handle_;
     if (!b) return;
+    ++impl_->layout;
     if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
+    Listen(*b, false);
+    std::erase(impl_->changedBodies, b);
     for (ColliderHandle* part : b->parts) {
         part->body = nullptr;
         AddStandalone(impl_->world, *part);
@@ -617,29 +655,46 @@ void SettleSleepers(PhysicsWorld::Impl& m) {
 
 }  // namespace
 
+namespace {
+
+// The list of changed handles in the order they joined, emptied into `taken` (the two swap their
+// room, so neither allocates once both are large enough).
+template <class Handle>
+void TakeChanged(std::vector<Handle*>& list, std::vector<Handle*>& taken) {
+    taken.clear();
+    taken.swap(list);
+    if (taken.size() > 1)
+        std::sort(taken.begin(), taken.end(), [](const Handle* x, const Handle* y) { return x->order < y->order; });
+    for (Handle* h : taken) h->listed = false;
+}
+
+}  // namespace
+
 void PhysicsWorld::syncTransforms() {
-    auto& w = impl_->world;
-    for (auto& hp : impl_->colliders) {
+    Impl& m = *impl_;
+    std::vector<ColliderHandle*>& changed = m.takenColliders;
+    TakeChanged(m.changedColliders, changed);
+    for (ColliderHandle* hp : changed) {
         ColliderHandle& h = *hp;
         if (!h.object) {
             // A part of a body's compound: a resized part rebuilds the compound.
-            if (h.body && !h.collider->hasShape(h.built)) {
+            if (h.body && h.shapeChanged) {
                 BuildShape(h, h.collider->transform().lossyScale());
-                RebuildCompound(*impl_, *h.body);
+                RebuildCompound(m, *h.body);
                 ApplySettings(*this, *h.body);
             }
             continue;
         }
+        if (!h.poseChanged && !h.shapeChanged) continue;
         const Transform& t = h.collider->transform();
-        const bool sameShape = h.collider->hasShape(h.built);
-        if (sameShape && t.worldChange() <= h.synced) continue;
-        h.synced = Transform::now();
+        const bool sameShape = !h.shapeChanged;
+        h.poseChanged = false;
         const Vector3 scale = t.lossyScale();
         if (scale != h.scale || !sameShape) {
             BuildShape(h, scale);
             h.object->setCollisionShape(h.shape.get());
             PlaceStandalone(h, t.position(), t.rotation());
-            w.updateSingleAabb(h.object.get());
+            m.world.updateSingleAabb(h.object.get());
             continue;
         }
         const Vector3 p = t.position();
@@ -647,16 +702,30 @@ void PhysicsWorld::syncTransforms() {
         if (SamePose(p, q, h.position, h.rotation)) continue;
         PlaceStandalone(h, p, q);
         h.moved = true;
-        w.updateSingleAabb(h.object.get());
+        m.world.updateSingleAabb(h.object.get());
     }
-    for (auto& bp : impl_->bodies) syncBody(*bp);
+    std::vector<BodyHandle*>& moved = m.takenBodies;
+    TakeChanged(m.changedBodies, moved);
+    for (BodyHandle* b : moved) syncPose(*b);
+    // Game code may assign a body's fields at any time.
+    for (auto& bp : m.bodies)
+        if (SettingsChanged(*bp)) ApplySettings(*this, *bp);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (!c.handle_) return;
+    c.handle_->shapeChanged = true;
+    c.handle_->list();
 }
 
 void PhysicsWorld::syncBody(BodyHandle& b) {
     ApplySettings(*this, b);
+    syncPose(b);
+}
+
+void PhysicsWorld::syncPose(BodyHandle& b) {
+    if (!std::exchange(b.poseChanged, false)) return;
     const Transform& t = b.body->transform();
-    if (t.worldChange() <= b.synced) return;
-    b.synced = Transform::now();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (SamePose(p, q, b.position, b.rotation)) return;
@@ -689,21 +758,24 @@ void WritePoses(PhysicsWorld::Impl& m) {
         if (!b.dynamic || !b.rigid->isActive()) continue;
         const btTransform& x = b.rigid->getWorldTransform();
         Transform& t = b.body->transform();
+        b.writing = true;
         t.setPositionAndRotation(FromBt(x.getOrigin()), FromBt(x.getRotation()));
+        b.writing = false;
         b.position = t.position();
         b.rotation = t.rotation();
-        b.synced = Transform::now();
     }
 }
 
 // Triggers on moving objects follow them before the overlaps are taken.
 void FollowMovingVolumes(PhysicsWorld::Impl& m) {
-    for (auto& hp : m.colliders) {
+    if (m.changedColliders.size() > 1)
+        std::sort(m.changedColliders.begin(), m.changedColliders.end(),
+                  [](const ColliderHandle* x, const ColliderHandle* y) { return x->order < y->order; });
+    for (ColliderHandle* hp : m.changedColliders) {
         ColliderHandle& h = *hp;
-        if (!h.object || h.group != groups::kTrigger) continue;
+        if (!h.object || h.group != groups::kTrigger || !h.poseChanged) continue;
+        h.poseChanged = false;
         const Transform& t = h.collider->transform();
-        if (t.worldChange() <= h.synced) continue;
-        h.synced = Transform::now();
         if (SamePose(t.position(), t.rotation(), h.position, h.rotation)) continue;
         PlaceStandalone(h, t.position(), t.rotation());
         m.world.updateSingleAabb(h.object.get());
@@ -745,7 +817,7 @@ struct Overlaps {
 
     // Volumes that moved are tested against everything but still scenery.
     void testMovedVolumes() {
-        for (auto& hp : m.colliders) {
+        for (ColliderHandle* hp : m.unsettled) {
             ColliderHandle& h = *hp;
             if (!h.object || h.group != groups::kTrigger || h.settled) continue;
             Touching cb;
@@ -759,7 +831,7 @@ struct Overlaps {
 
     // Objects that moved (a few capsules and bodies) ask for the still volumes they touch.
     void testMovers() {
-        for (auto& hp : m.colliders) {
+        for (ColliderHandle* hp : m.unsettled) {
             ColliderHandle& h = *hp;
             if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
             touchSettledVolumes(h.object.get());
@@ -873,7 +945,11 @@ void PhysicsWorld::physicsStep(float step) {
     overlaps.keepSettledPairs();
     overlaps.testMovedVolumes();
     overlaps.testMovers();
-    for (auto& hp : m.colliders) hp->settled = true;
+    for (ColliderHandle* h : m.unsettled) {
+        h->settled = true;
+        h->unsettledListed = false;
+    }
+    m.unsettled.clear();
     for (auto& bp : m.bodies) bp->settled = true;
     overlaps.sweepFastBodies();
     SendTriggerEvents(m);

@@ -79,11 +79,15 @@ public:
     void removeBody(RigidBody& b);
     // Gives a body's fields to Bullet and picks up a move of its transform (before a call on it).
     void syncBody(BodyHandle& b);
+    // Colliders tell their world when a shape field changed.
+    void colliderChanged(Collider& c);
 
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
+    void syncPose(BodyHandle& b);
+
     Scene& scene_;
     Vector3 gravity_ = kDefaultGravity;
     std::unique_ptr<Impl> impl_;

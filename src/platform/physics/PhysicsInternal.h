@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,8 +35,24 @@ enum class OwnerKind : int { Collider = 1, Body = 2 };
 
 struct BodyHandle;
 
-struct ColliderHandle {
+// A collider's and a body's records hear of their transform's changes and are listed for the next
+// step then (and a collider's of a change of its shape), so that what kept still costs nothing.
+struct ColliderHandle final : TransformListener {
+    ColliderHandle(PhysicsWorld::Impl& w, Collider& c, std::uint64_t n) : world(w), collider(&c), order(n) {}
+    ColliderHandle(const ColliderHandle&) = delete;
+    ColliderHandle& operator=(const ColliderHandle&) = delete;
+    ~ColliderHandle() override = default;
+
+    PhysicsWorld::Impl& world;
     Collider* collider = nullptr;
+    // When it joined the world: the lists of changed ones are taken in this order, the order of
+    // the world's own list, so that Bullet sees the same sequence of moves whatever moved first.
+    std::uint64_t order = 0;
+    // Listening to its transform: while it has a Bullet object of its own.
+    bool listening = false;
+    bool poseChanged = false, shapeChanged = false;
+    bool listed = false;           // in the world's list of changed colliders
+    bool unsettledListed = false;  // in the world's list of colliders that moved this step
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<int> meshIndices;
     std::vector<btScalar> meshVertices;  // scaled into the object's frame
@@ -51,19 +68,34 @@ struct ColliderHandle {
     bool moved = false;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
-    // The transform clock when the Bullet object last took the object's pose.
-    Transform::Stamp synced = 0;
     // The object's pose and scale that the Bullet object was last put at.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
     Vector3 scale{1.0f};
-    // The shape as the collider described it when it was built; a change (a box resized after
-    // it joined the world) rebuilds it.
-    ColliderShape built;
+
+    void transformChanged() override {
+        poseChanged = true;
+        list();
+    }
+    void list();
+    // Moved: its trigger overlaps are taken again at the end of the step.
+    void unsettle();
 };
 
-struct BodyHandle {
+struct BodyHandle final : TransformListener {
+    BodyHandle(PhysicsWorld::Impl& w, RigidBody& b, std::uint64_t n) : world(w), body(&b), order(n) {}
+    BodyHandle(const BodyHandle&) = delete;
+    BodyHandle& operator=(const BodyHandle&) = delete;
+    ~BodyHandle() override = default;
+
+    PhysicsWorld::Impl& world;
     RigidBody* body = nullptr;
+    std::uint64_t order = 0;  // as a collider's
+    bool listening = false;
+    bool poseChanged = false;
+    bool listed = false;
+    // Writing the step's pose to its own transform: not a move from outside.
+    bool writing = false;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     std::vector<ColliderHandle*> parts;
@@ -77,13 +109,18 @@ struct BodyHandle {
     bool settled = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
-    // The transform clock when pose and transform were last made the same.
-    Transform::Stamp synced = 0;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
     // Pose before the current step (for sweeping fast bodies through thin triggers).
     btTransform previous = btTransform::getIdentity();
+
+    void transformChanged() override {
+        if (writing) return;
+        poseChanged = true;
+        list();
+    }
+    void list();
 };
 
 // Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
@@ -93,6 +130,17 @@ struct BodyHandle {
 class HouseDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Only the simulation islands read the world's list of objects, every object every step, and
+    // still scenery, volumes and capsules are never part of an island: they are left out of it
+    // (taken off its end as they join, so the others keep their order). Their proxies stay in
+    // the broad phase, which every query and the pairs go through.
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        if (btRigidBody::upcast(object) || !object->isStaticOrKinematicObject()) return;
+        m_collisionObjects.pop_back();
+        object->setWorldArrayIndex(-1);
+    }
 
     // Kinematic bodies (mass 0) are not among Bullet's non-static ones: they are kept apart.
     void addRigidBody(btRigidBody* body, int group, int mask) override {
@@ -136,6 +184,17 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderHandle>> colliders;
     std::vector<std::unique_ptr<BodyHandle>> bodies;
+    std::uint64_t joined = 0;  // handles made so far
+    // Counts the objects' comings and goings and the shapes built: a capsule that rests where
+    // nothing changed knows it still overlaps nothing.
+    std::uint64_t layout = 0;
+    // Whose transform or shape changed since the world last looked, and the colliders that
+    // moved since the last step's trigger overlaps (each in the order of its list's changes).
+    std::vector<ColliderHandle*> changedColliders;
+    std::vector<BodyHandle*> changedBodies;
+    std::vector<ColliderHandle*> unsettled;
+    std::vector<ColliderHandle*> takenColliders;  // the room syncTransforms works in
+    std::vector<BodyHandle*> takenBodies;
 
     // Trigger overlaps of the last step: (trigger, other), the pair ordered when both are triggers.
     using PairKey = std::pair<const Collider*, const Collider*>;
@@ -151,6 +210,25 @@ struct PhysicsWorld::Impl {
 
     static const ColliderHandle* handleOf(const Collider& c) { return c.handle_; }
 };
+
+inline void ColliderHandle::list() {
+    if (listed) return;
+    listed = true;
+    world.changedColliders.push_back(this);
+}
+
+inline void ColliderHandle::unsettle() {
+    settled = false;
+    if (unsettledListed) return;
+    unsettledListed = true;
+    world.unsettled.push_back(this);
+}
+
+inline void BodyHandle::list() {
+    if (listed) return;
+    listed = true;
+    world.changedBodies.push_back(this);
+}
 
 // Rays through the broad phase's trees: boxes (and bodies made of boxes) by an exact slab test,
 // other shapes through Bullet. Every hit with the callback's filter, or only the nearest, whose

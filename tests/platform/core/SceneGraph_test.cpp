@@ -120,6 +120,79 @@ TEST_F(SceneGraphTest, AWorldChangeStampMovesWithTheObjectItsAncestorsAndItsPare
     EXPECT_LE(t.worldChange(), seen);
 }
 
+// Counts what it is told.
+struct CountingListener final : TransformListener {
+    int told = 0;
+    void transformChanged() override { ++told; }
+};
+
+TEST_F(SceneGraphTest, AListenerHearsItsTransformItsAncestorsAndANewParentsLineOnly) {
+    GameObject *house = nullptr, *room = nullptr, *lamp = nullptr, *bulb = nullptr, *street = nullptr;
+    loadScene([&](Scene& s) {
+        house = &s.createObject("House");
+        room = &s.createObject("Room", house);
+        lamp = &s.createObject("Lamp", room);
+        bulb = &s.createObject("Bulb", lamp);
+        street = &s.createObject("Street");
+    });
+    CountingListener listener;
+    lamp->transform().addListener(listener);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"its own move",
+         [&] {
+             lamp->transform().setLocalPosition({1, 0, 0});
+         },
+         true},
+        {"a grandparent's turn", [&] { house->transform().setRotation(YawRotation(30)); }, true},
+        {"its parent's scale",
+         [&] {
+             room->transform().setLocalScale({2, 2, 2});
+         },
+         true},
+        {"a child's move",
+         [&] {
+             bulb->transform().setLocalPosition({0, 1, 0});
+         },
+         false},
+        {"an unrelated object",
+         [&] {
+             street->transform().translate({1, 0, 0});
+         },
+         false},
+        {"a new parent", [&] { lamp->transform().setParent(&street->transform()); }, true},
+        {"the new parent's move",
+         [&] {
+             street->transform().translate({0, 0, 1});
+         },
+         true},
+        {"the old parent's move",
+         [&] {
+             room->transform().translate({0, 0, 1});
+         },
+         false},
+        {"the old grandparent's move",
+         [&] {
+             house->transform().translate({0, 0, 1});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        listener.told = 0;
+        c.change();
+        EXPECT_EQ(listener.told > 0, c.heard) << c.what;
+    }
+    lamp->transform().removeListener(listener);
+    listener.told = 0;
+    lamp->transform().translate({1, 0, 0});
+    street->transform().translate({1, 0, 0});
+    EXPECT_EQ(listener.told, 0) << "removed";
+}
+
 TEST_F(SceneGraphTest, WorldPlacementFollowsTheParentChain) {
     Scene& s = loadScene([](Scene&) {});
     auto& body = s.createObject("body");

@@ -34,8 +34,8 @@ protected:
             GameObject& player = s.createObject("Player");
             player.transform().setPosition(at + Vector3(0, kHeight / 2 + 0.02f, 0));
             capsule = &player.addComponent<CharacterCapsule>();
-            capsule->radius = kRadius;
-            capsule->height = kHeight;
+            capsule->setRadius(kRadius);
+            capsule->setHeight(kHeight);
             log = &player.addComponent<HitLog>();
         });
     }
@@ -224,6 +224,56 @@ TEST_F(CapsuleTest, IsNeitherPushedNorStoppedByAKinematicBodyItCarries) {
     EXPECT_NEAR(capsule->transform().position().x, kSpeed * 0.5f, 0.05f) << "walked on through it";
 }
 
+// Standing still, the capsule is pushed out of whatever comes to overlap it between two moves: a
+// wall put there, a door swung into it, a crate grown round it, or one that was already there.
+TEST_F(CapsuleTest, IsPushedOutOfWhatComesToOverlapItWhileItStandsStill) {
+    struct Case {
+        const char* what;
+        bool door;  // a kinematic body from the start
+        std::function<void(Scene&, GameObject&)> overlap;
+        float face;  // x of the face it then has towards the capsule
+    };
+    const Case cases[] = {
+        {"a wall moved", false,
+         [](Scene&, GameObject& o) {
+             o.transform().setPosition({0.3f, 1.0f, 0.0f});
+         },
+         0.1f},
+        {"a door swung", true,
+         [](Scene&, GameObject& o) {
+             o.transform().setPosition({0.3f, 1.0f, 0.0f});
+         },
+         0.1f},
+        {"a crate resized", false,
+         [](Scene&, GameObject& o) {
+             o.transform().setPosition({0.6f, 1.0f, 0.0f});
+             o.getComponent<BoxCollider>()->setSize({0.8f, 2.0f, 2.0f});
+         },
+         0.2f},
+        {"a crate placed", false,
+         [](Scene& s, GameObject&) {
+             AddBox(s, "New", {0.3f, 1.0f, 0.0f}, {0.4f, 2.0f, 2.0f});
+         },
+         0.1f},
+    };
+    for (const Case& c : cases) {
+        GameObject* thing = nullptr;
+        build([&](Scene& s) {
+            thing = &AddBox(s, "Thing", {5.0f, 1.0f, 0.0f}, {0.4f, 2.0f, 2.0f});
+            if (c.door) thing->addComponent<RigidBody>().isKinematic = true;
+        });
+        for (int i = 0; i < 10; ++i) {  // standing: the moves find nothing changed around it
+            capsule->move({0.0f, -0.01f, 0.0f});
+            runFrames(1);
+        }
+        ASSERT_NEAR(capsule->transform().position().x, 0.0f, 1e-4f) << c.what;
+        c.overlap(scene(), *thing);
+        runFrames(2);  // a physics step takes the change in
+        capsule->move({0.0f, -0.01f, 0.0f});
+        EXPECT_LT(capsule->transform().position().x, c.face - kRadius + 0.01f) << c.what << ": pushed out on -x";
+    }
+}
+
 // The same body standing free in the room blocks like any kinematic obstacle.
 TEST_F(CapsuleTest, IsStoppedByAKinematicBodyItDoesNotCarry) {
     build([&](Scene& s) {
@@ -283,8 +333,8 @@ TEST_F(CapsuleTest, IsStoppedOnlyByTheLayersItCollidesWith) {
             other.setLayer(walkers);
             other.transform().setPosition({2.0f, kHeight / 2 + 0.02f, 0});
             auto& body = other.addComponent<CharacterCapsule>();
-            body.radius = kRadius;
-            body.height = kHeight;
+            body.setRadius(kRadius);
+            body.setHeight(kHeight);
         });
         capsule->collideWith = c.collideWith;
         walk({1, 0, 0}, 1.0f);

@@ -79,15 +79,15 @@ TEST_F(PhysicsTest, RaysMeetTheExactSurfacesOfTurnedBoxesCapsulesAndEachPartOfAB
         GameObject& cart = s.createObject("Cart");             // one body of two boxes
         cart.transform().setPosition({5, 0, -4});
         upper = &cart.addComponent<BoxCollider>();
-        upper->center = {0, 1, 0};
+        upper->setCenter({0, 1, 0});
         lower = &cart.addComponent<BoxCollider>();
-        lower->center = {0, -1, 0};
+        lower->setCenter({0, -1, 0});
         cart.addComponent<RigidBody>().isKinematic = true;
         GameObject& pole = s.createObject("Pole");  // round ends from y 1 to 1.5 and -1 to -1.5
         pole.transform().setPosition({-5, 0, -4});
         auto& capsule = pole.addComponent<CapsuleCollider>();
-        capsule.radius = 0.5f;
-        capsule.height = 3.0f;
+        capsule.setRadius(0.5f);
+        capsule.setHeight(3.0f);
     });
     struct Case {
         Vector3 from, direction;
@@ -197,6 +197,10 @@ TEST_F(PhysicsTest, CollidersFollowAnAncestorThatMovesTurnsOrScalesOrANewParent)
     EXPECT_TRUE(seen({6.5f, 0, 6}));
     shelf->transform().setParent(&cart->transform(), false);  // keeps its local place: x = 20
     EXPECT_TRUE(seen({20, 0, 0}));
+    cart->transform().setPosition({30, 0, 0});
+    EXPECT_TRUE(seen({30, 0, 0})) << "follows its new parent";
+    room->transform().setPosition({-30, 0, 0});  // the old parent leaves it where it is
+    EXPECT_TRUE(seen({30, 0, 0}));
 }
 
 // ---- triggers -----------------------------------------------------------------------------------
@@ -401,8 +405,8 @@ TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
     runFrames(2);
     const auto down = [&](Vector3 from) { return Raycast(s, from, {0, -1, 0}, 20.0f); };
     ASSERT_FALSE(down({1.8f, 5, 0})) << "beyond the 1 m box";
-    collider.size = {4, 1, 1};
-    bodyCollider.size = {4, 1, 1};
+    collider.setSize({4, 1, 1});
+    bodyCollider.setSize({4, 1, 1});
     runFrames(2);
     auto hit = down({1.8f, 5, 0});
     ASSERT_TRUE(hit);
@@ -410,6 +414,12 @@ TEST_F(PhysicsTest, AColliderResizedAfterJoiningTheWorldTakesItsNewShape) {
     auto bodyHit = down({1.8f, 5, 10});
     ASSERT_TRUE(bodyHit) << "a body's part is rebuilt too";
     EXPECT_NEAR(bodyHit->point.y, 0.5f, 1e-3f);
+    // Through the component's field table, as a scene file or a script writes it.
+    ASSERT_TRUE(collider.type().field("size")->set(collider, FieldValue(Vector3(1, 3, 1))));
+    runFrames(2);
+    ASSERT_TRUE((hit = down({0, 5, 0})));
+    EXPECT_NEAR(hit->point.y, 1.5f, 1e-3f);
+    EXPECT_FALSE(down({1.8f, 5, 0})) << "narrow again";
 }
 
 }  // namespace hh::test
