@@ -58,19 +58,6 @@ public:
         touch();
     }
 
-    // When this transform's own pose or parent last changed, on a clock shared by every
-    // transform (0: never since it was made). worldChange() is the latest of it and its
-    // ancestors': a cached world pose taken at or after that stamp is still right.
-    using Stamp = std::uint64_t;
-    Stamp localChange() const { return stamp_; }
-    Stamp worldChange() const {
-        Stamp s = stamp_;
-        for (const Transform* t = parent_; t; t = t->parent_) s = std::max(s, t->stamp_);
-        return s;
-    }
-    // The clock's present reading: a stamp taken now is later than every change so far.
-    static Stamp now() { return clock_; }
-
     // A listener hears of every change to this transform's world pose until it is removed, which
     // it must be before either goes. A change costs nothing more where no listener is below.
     void addListener(TransformListener& listener);
@@ -104,21 +91,18 @@ private:
     friend class Scene;
     void detachFromParent();
     void touch() {
-        stamp_ = ++clock_;
         if (listenedBelow_ != 0) tellListeners();
     }
     void tellListeners();
     // Adds `n` to the listener counts of this transform and its ancestors.
     void countListeners(int n);
 
-    static inline Stamp clock_ = 0;  // the frame thread's transforms only
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_ = kIdentityRotation;
     Vector3 localScale_{1.0f};
-    Stamp stamp_ = ++clock_;
     std::vector<TransformListener*> listeners_;
     int listenedBelow_ = 0;  // listeners on this transform and on its descendants
 };

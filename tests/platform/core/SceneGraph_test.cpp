@@ -84,42 +84,6 @@ TEST_F(SceneGraphTest, ComponentsAreFoundInObjectOrderAsTheyComeGoAndMoveBetween
     EXPECT_EQ(counts(s, true), (std::vector{2}));
 }
 
-TEST_F(SceneGraphTest, AWorldChangeStampMovesWithTheObjectItsAncestorsAndItsParentOnly) {
-    GameObject *house = nullptr, *room = nullptr, *lamp = nullptr, *street = nullptr;
-    loadScene([&](Scene& s) {
-        house = &s.createObject("House");
-        room = &s.createObject("Room", house);
-        lamp = &s.createObject("Lamp", room);
-        street = &s.createObject("Street");
-    });
-    Transform& t = lamp->transform();
-    const std::function<void()> changes[] = {
-        [&] {
-            t.setLocalPosition({1, 0, 0});
-        },
-        [&] { t.setRotation(YawRotation(30)); },
-        [&] {
-            room->transform().setLocalScale({2, 2, 2});
-        },
-        [&] {
-            house->transform().translate({0, 1, 0});
-        },
-        [&] { t.setParent(&street->transform()); },
-    };
-    for (const auto& change : changes) {
-        const Transform::Stamp seen = Transform::now();
-        ASSERT_LE(t.worldChange(), seen);
-        change();
-        EXPECT_GT(t.worldChange(), seen);
-    }
-    // What happens beside it leaves it alone: a sibling, the old parent, the lamp's position read.
-    const Transform::Stamp seen = Transform::now();
-    room->transform().translate({3, 0, 0});
-    scene().createObject("Bench", street).transform().setLocalPosition({2, 0, 0});
-    (void)t.position();
-    EXPECT_LE(t.worldChange(), seen);
-}
-
 // Counts what it is told.
 struct CountingListener final : TransformListener {
     int told = 0;
