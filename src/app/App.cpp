@@ -214,6 +214,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     Engine::runMainLoop(
         [&] {
             if (engine.quitRequested() || (frames >= 0 && i >= frames)) return false;
+            // Without a GL context (a phone took its GPU back) nothing can be shown: the game
+            // waits on the frame it was at until the browser gives one again.
+            if (window.contextLost()) return true;
             if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
             const float real = window.takeRealDelta();
             if (options.fixedFrames) engine.runFrame();

@@ -135,6 +135,48 @@ test("a day is drawn as on the desktop", async (t) => {
   }
 });
 
+// A phone may take the GPU back at any time; the browser then gives the page a new, empty
+// context. The game stops drawing meanwhile and makes its GPU objects again: the same day goes
+// on from where it was, drawn as before, with no reload or restart.
+test('a lost WebGL context comes back: the same day drawn again, where it was', async () => {
+  const phone = await openPhone(server.origin);
+  try {
+    // Fixed frame times: the few frames around the loss move the day on by a few hundredths
+    // of a second, whatever the machine's speed.
+    await phone.page.goto(pageUrl('--scene', '1', '--fixed-frames'));
+    await waitForLog(phone, /RENDER: quality \d chosen/);
+    await waitForScene(phone, '1');
+    await phone.page.evaluate(() => { window.hhSamePage = true; });
+    const before = await screenshot(phone);
+
+    await phone.page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      window.hhLoseContext = gl.getExtension('WEBGL_lose_context');
+      window.hhLoseContext.loseContext();
+    });
+    await waitForLog(phone, /WINDOW: the WebGL context was lost/);
+    phone.log.length = 0;
+    await phone.page.evaluate(() => window.hhLoseContext.restoreContext());
+    await waitForLog(phone, /RENDER: the first frame since the context came back is drawn/);
+    const after = await screenshot(phone);
+
+    const kept = await phone.page.evaluate(() => ({
+      samePage: window.hhSamePage === true,
+      dayStarts: performance.getEntriesByName('hh:1').length,
+      splashes: performance.getEntriesByName('hh:Splash').length,
+    }));
+    assert.deepEqual(kept, { samePage: true, dayStarts: 1, splashes: 0 }, 'the page was not reloaded nor the day restarted');
+    assert.ok(colourCount(after) > 16, 'the day is drawn again, not a blank picture');
+    const alike = shareAlike(before, after, 12);
+    console.log(`ALIKE ${alike}`);
+    assert.ok(alike > 0.95, `the picture as before the loss (${(alike * 100).toFixed(1)}% alike)`);
+    const refused = phone.log.filter((l) => /RENDER: shader does not|GL_INVALID|INVALID_OPERATION|PAGE ERROR/.test(l));
+    assert.deepEqual(refused, [], 'the new context takes every draw');
+  } finally {
+    await phone.close();
+  }
+});
+
 test('the settings store survives a reload', async () => {
   const phone = await openPhone(server.origin);
   try {

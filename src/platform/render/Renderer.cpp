@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -90,6 +91,10 @@ struct Renderer::Impl {
     int queryTurn = 0;
     double lastGpuMilliseconds = -1.0;
 
+    // The window's context generation that the GPU objects below belong to.
+    std::uint64_t contextGeneration = 0;
+    bool firstFrameSinceRestore = false;
+
     bool buildPrograms() {
         plainProgram = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment);
         if (!plainProgram) return false;
@@ -118,6 +123,21 @@ struct Renderer::Impl {
         emptyVao = 0;
         if (queries[0]) glDeleteQueries(2, queries);
         queries[0] = queries[1] = 0;
+    }
+
+    // For a context that has gone with its objects: the names are dropped, not deleted.
+    void forget() {
+        cache.forget();
+        post = PostPass{};
+        shadow = ShadowMap{};
+        plainProgram = litProgram = depthProgram = moteProgram = emptyVao = 0;
+        plain = lit = depth = mote = SceneUniforms{};
+        queries[0] = queries[1] = 0;
+        queryPending[0] = queryPending[1] = false;
+    }
+
+    bool contextChanged() const {
+        return window && (window->contextLost() || window->contextGeneration() != contextGeneration);
     }
 
     // WebGL2 has no timer queries (only a disjoint-timer extension): there the figure stays -1.
@@ -176,6 +196,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine), impl_(std::make_unique<Imp
         impl_->window = nullptr;
         return;
     }
+    impl_->contextGeneration = impl_->window->contextGeneration();
     if (!impl_->buildPrograms()) impl_->window = nullptr;
 }
 
@@ -185,16 +206,32 @@ Renderer::~Renderer() = default;
 
 void Renderer::shutdown() {
     if (!ready()) return;
-    impl_->release();
+    if (impl_->contextChanged()) impl_->forget();
+    else impl_->release();
     impl_->window = nullptr;
 }
 
 bool Renderer::ready() const { return impl_->window && impl_->plainProgram; }
 
+bool Renderer::followContext() {
+    Impl& d = *impl_;
+    if (!ready() || d.window->contextLost()) return false;
+    if (!d.contextChanged()) return true;
+    d.contextGeneration = d.window->contextGeneration();
+    d.forget();
+    if (!d.buildPrograms()) {
+        LogWarning("RENDER: the shaders do not build again in the new context; nothing will be drawn");
+        return false;
+    }
+    LogInfo("RENDER: the GPU objects are made again for the new context");
+    d.firstFrameSinceRestore = true;
+    return true;
+}
+
 void Renderer::sceneLoaded(Scene&) { impl_->cache.markBatchesDirty(); }
 
 void Renderer::sceneUnloading(Scene&) {
-    if (!ready()) return;
+    if (!followContext()) return;
     impl_->cache.releaseBatches();
 }
 
@@ -210,7 +247,7 @@ void Renderer::captureNextFrame(std::optional<std::filesystem::path> file) {
 }
 
 void Renderer::endFrame() {
-    if (!ready()) return;
+    if (!followContext()) return;
     render();
     if (captureNext_) {
         captured_ = readBackBuffer();
@@ -219,6 +256,8 @@ void Renderer::endFrame() {
         captureFile_.reset();
     }
     impl_->window->present();
+    if (std::exchange(impl_->firstFrameSinceRestore, false))
+        LogInfo("RENDER: the first frame since the context came back is drawn");
 }
 
 void Renderer::render() {
