@@ -39,7 +39,7 @@ test('the menu is drawn, a tap on Play opens the level choice, sound starts on t
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     await phone.page.waitForTimeout(1000);
     const menu = await screenshot(phone);
     assert.ok(colourCount(menu) > 8, 'the menu has its buttons and text drawn');
@@ -62,7 +62,7 @@ test("the browser's back key in the main menu quits the game, and the page goes 
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     // A touch on the title, which does nothing: browsers keep the page's own history entry
     // only when it was made after a touch.
     await phone.page.touchscreen.tap(422, 50);
@@ -85,7 +85,7 @@ test('a drag on the move stick moves the player', async () => {
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl('--scene', '1'));
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, '1');
     await phone.page.waitForTimeout(1500);
     const still = await screenshot(phone);
     await phone.page.waitForTimeout(1000);
@@ -181,7 +181,7 @@ test('the settings store survives a reload', async () => {
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     // The first run writes its defaults; the store's commit is copied to IndexedDB.
     await phone.page.waitForTimeout(2500);
     phone.log.length = 0;
