@@ -6,7 +6,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serveFolder, openPhone, waitForLog, waitForScene, drag } from './page.mjs';
+import { serveFolder, openPhone, waitForLog, waitForScene, waitForFilesSaved, drag } from './page.mjs';
 import { decodePng, shareAlike, colourCount } from './png.mjs';
 
 const webDir = process.env.HH_WEB_DIR || path.resolve('build/web');
@@ -183,7 +183,7 @@ test('the settings store survives a reload', async () => {
     await phone.page.goto(pageUrl());
     await waitForScene(phone, 'MainMenu');
     // The first run writes its defaults; the store's commit is copied to IndexedDB.
-    await phone.page.waitForTimeout(2500);
+    await waitForFilesSaved(phone);
     phone.log.length = 0;
     await phone.page.reload();
     await waitForLog(phone, /WINDOW:/);
@@ -251,13 +251,11 @@ async function turnMusicDown(phone) {
   assert.ok(took < 400, `the drag fits inside the store's save delay (${took.toFixed(0)} ms)`);
 }
 
-// Runs `action` in the page, then gives IndexedDB, which writes on its own time, a moment.
-async function thenSaved(phone, action) {
-  await phone.page.evaluate(action);
-  await phone.page.waitForTimeout(1500);
-}
-
-test('a setting changed just before the page is hidden is kept across a reload', async (t) => {
+// A phone drops a hidden page without a word: only what the page's hide handler saved may come
+// back. The test hides the page with the browser's event (headless Chromium never hides its own),
+// waits until IndexedDB has taken the copy, then ends the page's renderer, which runs no unload
+// or pagehide of its own, and opens the game again in a new tab of the same browser profile.
+test('a setting changed just before the page is hidden is kept when the phone drops the page', async (t) => {
   const hides = [
     { name: 'visibilitychange', hide: () => {
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
@@ -271,14 +269,12 @@ test('a setting changed just before the page is hidden is kept across a reload',
       try {
         await phone.page.goto(pageUrl());
         await waitForScene(phone, 'MainMenu');
-        await phone.page.waitForTimeout(1500);  // the first run's defaults are saved
+        await waitForFilesSaved(phone);  // the first run's defaults
         await turnMusicDown(phone);
-        // Headless Chromium never hides its page: the browser's event, as a phone sends it.
-        await thenSaved(phone, hide);
-        phone.log.length = 0;
-        // Only until the new page starts: on a busy machine the reload's load event once took
-        // over 30 s to come; the splash's own mark, with its longer wait, is what counts.
-        await phone.page.reload({ waitUntil: 'commit', timeout: 60000 });
+        await phone.page.evaluate(hide);
+        await waitForFilesSaved(phone);
+        await phone.dropAndReopen();
+        await phone.page.goto(pageUrl());
         await waitForScene(phone, 'Splash');
         const volume = await storedMusicVolume(phone);
         assert.ok(volume !== null && volume > 0.2 && volume < 0.8, `the music volume turned down is kept (${volume})`);
