@@ -168,7 +168,6 @@ test('a lost WebGL context comes back: the same day drawn again, where it was', 
     assert.deepEqual(kept, { samePage: true, dayStarts: 1, splashes: 0 }, 'the page was not reloaded nor the day restarted');
     assert.ok(colourCount(after) > 16, 'the day is drawn again, not a blank picture');
     const alike = shareAlike(before, after, 12);
-    console.log(`ALIKE ${alike}`);
     assert.ok(alike > 0.95, `the picture as before the loss (${(alike * 100).toFixed(1)}% alike)`);
     const refused = phone.log.filter((l) => /RENDER: shader does not|GL_INVALID|INVALID_OPERATION|PAGE ERROR/.test(l));
     assert.deepEqual(refused, [], 'the new context takes every draw');
