@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serveFolder, openPhone, waitForLog } from '../tests/web/page.mjs';
+import { serveFolder, openPhone, waitForScene } from '../tests/web/page.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build/web');
 const kFpsSeconds = 10;
@@ -61,7 +61,7 @@ async function dayOneFps(server) {
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(server.origin + '/index.html?arg=--scene&arg=1');
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, '1');
     await phone.page.waitForTimeout(2000);
     const start = await frameNumber(phone);
     await phone.page.waitForTimeout(kFpsSeconds * 1000);

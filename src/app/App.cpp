@@ -27,6 +27,7 @@
 #include "bot/LevelPlayer.h"
 #include "flow/FocusPause.h"
 #include "menu/MainMenuScript.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Engine.h"
@@ -139,17 +140,27 @@ private:
     Engine& engine_;
 };
 
-// The page's own work between its frames: the run's sounds made one clip after each frame is
-// drawn, from the splash on, so that the page's one thread never stops for the whole set; and a
-// performance mark at each scene's first drawn frame ("hh:MainMenu"), for the page's figures.
+// The page's own work between its frames, one piece after each frame is drawn, from the splash
+// on, so that the page's one thread never stops for long: the sound device opened and the menu's
+// music put on it (together the best part of a tenth of a second, which would otherwise hold
+// back the menu's first frame), then the run's sounds a clip at a time. And a performance mark
+// at each scene's first drawn frame ("hh:MainMenu"), for the page's figures.
 class PageFrames : public Service {
 public:
-    explicit PageFrames(Engine&) {}
+    explicit PageFrames(Engine& engine) : engine_(engine) {}
     int order() const override { return 200; }  // after the drawing
     void sceneLoaded(Scene& scene) override { loaded_ = scene.name(); }
     void endFrame() override {
         if (!loaded_.empty()) MarkFirstFrame(std::exchange(loaded_, {}));
-        if (!soundsDone_) soundsDone_ = !MakeGameSoundsStep();
+        if (!deviceOpen_) {
+            deviceOpen_ = true;
+            engine_.service<AudioSystem>();
+        } else if (!musicReady_) {
+            musicReady_ = true;
+            if (AudioClipPtr music = GameSound("menuMusic")) engine_.service<AudioSystem>().preload(*music);
+        } else if (!soundsDone_) {
+            soundsDone_ = !MakeGameSoundsStep();
+        }
     }
 
 private:
@@ -165,7 +176,10 @@ private:
         (void)scene;
 #endif
     }
+    Engine& engine_;
     std::string loaded_;
+    bool deviceOpen_ = false;
+    bool musicReady_ = false;
     bool soundsDone_ = false;
 };
 
@@ -214,6 +228,9 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     Engine::runMainLoop(
         [&] {
             if (engine.quitRequested() || (frames >= 0 && i >= frames)) return false;
+            // Without a GL context (a phone took its GPU back) nothing can be shown: the game
+            // waits on the frame it was at until the browser gives one again.
+            if (window.contextLost()) return true;
             if (i == frames - 1 && !options.screenshot.empty()) renderer.captureNextFrame(options.screenshot);
             const float real = window.takeRealDelta();
             if (options.fixedFrames) engine.runFrame();

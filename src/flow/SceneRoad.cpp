@@ -26,8 +26,10 @@ bool SplashOver(const Time& time) {
     constexpr double kDesktopFramesPerSecond = 60.0;  // by which the splash's frames were timed
     // The browser paints at its own rate (a software GPU, a busy phone), so a window's splash
     // there lasts what the desktop's frames last, counted from the page's load as the frames
-    // count from the application's start. Fixed-time runs keep the frames: one seed, one run.
-    if (time.measuredFrames()) return emscripten_get_now() >= 1000.0 * Logo::kSplashFrames / kDesktopFramesPerSecond;
+    // count from the application's start: the desktop's frame 180 starts 179 frames after its
+    // first. Fixed-time runs keep the frames: one seed, one run.
+    if (time.measuredFrames())
+        return emscripten_get_now() >= 1000.0 * static_cast<double>(Logo::kSplashFrames - 1) / kDesktopFramesPerSecond;
 #endif
     return time.frameCount() >= Logo::kSplashFrames;
 }

@@ -56,15 +56,29 @@ export async function openPhone(origin) {
   });
   // Nothing leaves this machine: every address but the test's own server is refused.
   await context.route('**/*', (route) => (route.request().url().startsWith(origin) ? route.continue() : route.abort()));
-  const page = context.pages()[0] || (await context.newPage());
   const log = [];
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push(`PAGE ERROR: ${e.message}`));
-  const close = async () => {
+  const listen = (page) => {
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push(`PAGE ERROR: ${e.message}`));
+    return page;
+  };
+  const phone = { context, page: listen(context.pages()[0] || (await context.newPage())), log };
+  phone.close = async () => {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { context, page, log, close };
+  // The page dropped as a phone drops a hidden tab (its renderer ended: no unload, no pagehide,
+  // nothing more saved), and a new tab of the same browser profile in its place.
+  phone.dropAndReopen = async () => {
+    const cdp = await context.newCDPSession(phone.page);
+    const crashed = new Promise((done) => phone.page.once('crash', done));
+    cdp.send('Page.crash').catch(() => { /* the session ends with the page */ });
+    await crashed;
+    await phone.page.close().catch(() => {});
+    log.length = 0;
+    phone.page = listen(await context.newPage());
+  };
+  return phone;
 }
 
 // Waits until a line of the game's log matches.
@@ -92,6 +106,13 @@ export async function drag(phone, from, to, steps = 12, holdMs = 800) {
   await new Promise((r) => setTimeout(r, holdMs));
   await touch('touchEnd', to);
   await cdp.detach();
+}
+
+// Waits until IndexedDB holds every copy of the store's files that the page has asked for (and
+// at least one): the page numbers them as it asks.
+export async function waitForFilesSaved(phone, timeoutMs = 30000) {
+  await phone.page.waitForFunction(() => Module.hhFilesAsked > 0 && Module.hhFilesSaved >= Module.hhFilesAsked,
+    null, { timeout: timeoutMs });
 }
 
 // Waits for the first drawn frame of a scene (the game marks each: "hh:MainMenu").

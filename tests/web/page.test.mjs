@@ -6,7 +6,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serveFolder, openPhone, waitForLog, waitForScene, drag } from './page.mjs';
+import { serveFolder, openPhone, waitForLog, waitForScene, waitForFilesSaved, drag } from './page.mjs';
 import { decodePng, shareAlike, colourCount } from './png.mjs';
 
 const webDir = process.env.HH_WEB_DIR || path.resolve('build/web');
@@ -51,7 +51,7 @@ test('the menu is drawn, a tap on Play opens the level choice, sound starts on t
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     await phone.page.waitForTimeout(1000);
     const menu = await screenshot(phone);
     assert.ok(colourCount(menu) > 8, 'the menu has its buttons and text drawn');
@@ -74,7 +74,7 @@ test("the browser's back key in the main menu quits the game, and the page goes 
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     // A touch on the title, which does nothing: browsers keep the page's own history entry
     // only when it was made after a touch.
     await phone.page.touchscreen.tap(422, 50);
@@ -97,7 +97,7 @@ test('a drag on the move stick moves the player', async () => {
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl('--scene', '1'));
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, '1');
     await phone.page.waitForTimeout(1500);
     const still = await screenshot(phone);
     await phone.page.waitForTimeout(1000);
@@ -147,13 +147,54 @@ test("a day is drawn as on the desktop", async (t) => {
   }
 });
 
+// A phone may take the GPU back at any time; the browser then gives the page a new, empty
+// context. The game stops drawing meanwhile and makes its GPU objects again: the same day goes
+// on from where it was, drawn as before, with no reload or restart.
+test('a lost WebGL context comes back: the same day drawn again, where it was', async () => {
+  const phone = await openPhone(server.origin);
+  try {
+    // Fixed frame times: the few frames around the loss move the day on by a few hundredths
+    // of a second, whatever the machine's speed.
+    await phone.page.goto(pageUrl('--scene', '1', '--fixed-frames'));
+    await waitForLog(phone, /RENDER: quality \d chosen/);
+    await waitForScene(phone, '1');
+    await phone.page.evaluate(() => { window.hhSamePage = true; });
+    const before = await screenshot(phone);
+
+    await phone.page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl2');
+      window.hhLoseContext = gl.getExtension('WEBGL_lose_context');
+      window.hhLoseContext.loseContext();
+    });
+    await waitForLog(phone, /WINDOW: the WebGL context was lost/);
+    phone.log.length = 0;
+    await phone.page.evaluate(() => window.hhLoseContext.restoreContext());
+    await waitForLog(phone, /RENDER: the first frame since the context came back is drawn/);
+    const after = await screenshot(phone);
+
+    const kept = await phone.page.evaluate(() => ({
+      samePage: window.hhSamePage === true,
+      dayStarts: performance.getEntriesByName('hh:1').length,
+      splashes: performance.getEntriesByName('hh:Splash').length,
+    }));
+    assert.deepEqual(kept, { samePage: true, dayStarts: 1, splashes: 0 }, 'the page was not reloaded nor the day restarted');
+    assert.ok(colourCount(after) > 16, 'the day is drawn again, not a blank picture');
+    const alike = shareAlike(before, after, 12);
+    assert.ok(alike > 0.95, `the picture as before the loss (${(alike * 100).toFixed(1)}% alike)`);
+    const refused = phone.log.filter((l) => /RENDER: shader does not|GL_INVALID|INVALID_OPERATION|PAGE ERROR/.test(l));
+    assert.deepEqual(refused, [], 'the new context takes every draw');
+  } finally {
+    await phone.close();
+  }
+});
+
 test('the settings store survives a reload', async () => {
   const phone = await openPhone(server.origin);
   try {
     await phone.page.goto(pageUrl());
-    await waitForLog(phone, /AUDIO: device/);
+    await waitForScene(phone, 'MainMenu');
     // The first run writes its defaults; the store's commit is copied to IndexedDB.
-    await phone.page.waitForTimeout(2500);
+    await waitForFilesSaved(phone);
     phone.log.length = 0;
     await phone.page.reload();
     await waitForLog(phone, /WINDOW:/);
@@ -221,13 +262,11 @@ async function turnMusicDown(phone) {
   assert.ok(took < 400, `the drag fits inside the store's save delay (${took.toFixed(0)} ms)`);
 }
 
-// Runs `action` in the page, then gives IndexedDB, which writes on its own time, a moment.
-async function thenSaved(phone, action) {
-  await phone.page.evaluate(action);
-  await phone.page.waitForTimeout(1500);
-}
-
-test('a setting changed just before the page is hidden is kept across a reload', async (t) => {
+// A phone drops a hidden page without a word: only what the page's hide handler saved may come
+// back. The test hides the page with the browser's event (headless Chromium never hides its own),
+// waits until IndexedDB has taken the copy, then ends the page's renderer, which runs no unload
+// or pagehide of its own, and opens the game again in a new tab of the same browser profile.
+test('a setting changed just before the page is hidden is kept when the phone drops the page', async (t) => {
   const hides = [
     { name: 'visibilitychange', hide: () => {
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
@@ -241,14 +280,12 @@ test('a setting changed just before the page is hidden is kept across a reload',
       try {
         await phone.page.goto(pageUrl());
         await waitForScene(phone, 'MainMenu');
-        await phone.page.waitForTimeout(1500);  // the first run's defaults are saved
+        await waitForFilesSaved(phone);  // the first run's defaults
         await turnMusicDown(phone);
-        // Headless Chromium never hides its page: the browser's event, as a phone sends it.
-        await thenSaved(phone, hide);
-        phone.log.length = 0;
-        // Only until the new page starts: on a busy machine the reload's load event once took
-        // over 30 s to come; the splash's own mark, with its longer wait, is what counts.
-        await phone.page.reload({ waitUntil: 'commit', timeout: 60000 });
+        await phone.page.evaluate(hide);
+        await waitForFilesSaved(phone);
+        await phone.dropAndReopen();
+        await phone.page.goto(pageUrl());
         await waitForScene(phone, 'Splash');
         const volume = await storedMusicVolume(phone);
         assert.ok(volume !== null && volume > 0.2 && volume < 0.8, `the music volume turned down is kept (${volume})`);

@@ -210,6 +210,10 @@ void AudioSystem::setRoomReverb(RoomReverb reverb) {
     if (device_) device_->setReverb(reverb_);
 }
 
+void AudioSystem::preload(const AudioClip& clip) {
+    if (device_) device_->bufferOf(clip);
+}
+
 bool AudioSystem::hasEffects() const { return device_ && device_->fx.ready; }
 
 void AudioSystem::setMuted(bool muted) {

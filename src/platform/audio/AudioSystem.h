@@ -40,6 +40,9 @@ public:
 
     // No device: sources keep their state, nothing is heard.
     bool silent() const { return !device_; }
+    // Puts a clip's samples on the device ahead of its first play, which then starts at once:
+    // in the browser a long clip's upload is a good part of a frame.
+    void preload(const AudioClip& clip);
     // Master mute (the window lost focus); sources keep playing in game time.
     void setMuted(bool muted);
     bool muted() const { return muted_; }

@@ -175,6 +175,20 @@ void RenderCache::release() {
     white_ = 0;
 }
 
+void RenderCache::forget() {
+    // The interface reads a camera picture's name from the picture itself.
+    for (auto& [key, entry] : textures_)
+        if (auto texture = entry.source.lock()) texture->gpuName = 0;
+    textures_.clear();
+    models_.clear();
+    shapes_.clear();
+    batches_.clear();
+    batchedScene_ = nullptr;
+    batchedCount_ = 0;
+    batchesDirty_ = true;  // the generation goes on, so no renderer counts as merged by mistake
+    white_ = 0;
+}
+
 bool RenderCache::inBatch(const MeshRenderer& r) const {
     return r.isStatic && r.batchGeneration == batchGeneration_ && &r.scene() == batchedScene_;
 }

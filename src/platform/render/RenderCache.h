@@ -62,6 +62,9 @@ public:
     void collectUnused();
     void releaseBatches();
     void release();
+    // Drops every GL name without deleting it, for a context that has gone with its objects:
+    // each is made again when next asked for.
+    void forget();
 
 private:
     void upload(TextureEntry& e, const Texture& texture);

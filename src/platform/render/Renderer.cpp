@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -125,6 +126,10 @@ struct Renderer::Impl {
     // Timer queries for the scene's passes and for the overlays.
     GpuTimer sceneTimer, overlayTimer;
 
+    // The window's context generation that the GPU objects below belong to.
+    std::uint64_t contextGeneration = 0;
+    bool firstFrameSinceRestore = false;
+
     bool buildPrograms() {
         plainProgram = LinkProgram(shaders::kSceneVertex, shaders::kSceneFragment);
         if (!plainProgram) return false;
@@ -153,6 +158,21 @@ struct Renderer::Impl {
         emptyVao = 0;
         sceneTimer.release();
         overlayTimer.release();
+    }
+
+    // For a context that has gone with its objects: the names are dropped, not deleted.
+    void forget() {
+        cache.forget();
+        post = PostPass{};
+        shadow = ShadowMap{};
+        plainProgram = litProgram = depthProgram = moteProgram = emptyVao = 0;
+        plain = lit = depth = mote = SceneUniforms{};
+        sceneTimer = GpuTimer{};
+        overlayTimer = GpuTimer{};
+    }
+
+    bool contextChanged() const {
+        return window && (window->contextLost() || window->contextGeneration() != contextGeneration);
     }
 };
 
@@ -189,6 +209,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine), impl_(std::make_unique<Imp
         impl_->window = nullptr;
         return;
     }
+    impl_->contextGeneration = impl_->window->contextGeneration();
     if (!impl_->buildPrograms()) impl_->window = nullptr;
 }
 
@@ -198,16 +219,32 @@ Renderer::~Renderer() = default;
 
 void Renderer::shutdown() {
     if (!ready()) return;
-    impl_->release();
+    if (impl_->contextChanged()) impl_->forget();
+    else impl_->release();
     impl_->window = nullptr;
 }
 
 bool Renderer::ready() const { return impl_->window && impl_->plainProgram; }
 
+bool Renderer::followContext() {
+    Impl& d = *impl_;
+    if (!ready() || d.window->contextLost()) return false;
+    if (!d.contextChanged()) return true;
+    d.contextGeneration = d.window->contextGeneration();
+    d.forget();
+    if (!d.buildPrograms()) {
+        LogWarning("RENDER: the shaders do not build again in the new context; nothing will be drawn");
+        return false;
+    }
+    LogInfo("RENDER: the GPU objects are made again for the new context");
+    d.firstFrameSinceRestore = true;
+    return true;
+}
+
 void Renderer::sceneLoaded(Scene&) { impl_->cache.markBatchesDirty(); }
 
 void Renderer::sceneUnloading(Scene&) {
-    if (!ready()) return;
+    if (!followContext()) return;
     impl_->cache.releaseBatches();
 }
 
@@ -223,7 +260,7 @@ void Renderer::captureNextFrame(std::optional<std::filesystem::path> file) {
 }
 
 void Renderer::endFrame() {
-    if (!ready()) return;
+    if (!followContext()) return;
     render();
     if (captureNext_) {
         captured_ = readBackBuffer();
@@ -235,6 +272,8 @@ void Renderer::endFrame() {
     impl_->window->present();
     stats_.presentMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count();
+    if (std::exchange(impl_->firstFrameSinceRestore, false))
+        LogInfo("RENDER: the first frame since the context came back is drawn");
 }
 
 void Renderer::render() {

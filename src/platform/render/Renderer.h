@@ -110,6 +110,9 @@ public:
 private:
     struct Impl;
     struct Frame;
+    // True when the GPU can take draws now. After the browser gave back a lost context the GPU
+    // objects are made again first: the old ones went with the old context.
+    bool followContext();
     // The steps of a frame, in order.
     Frame gatherFrame();
     void prepareLook(Frame& frame);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 
@@ -61,10 +65,38 @@ Window::Window(Engine& engine, WindowOptions options)
     const glm::ivec2 pixels = drawableSize();
     Camera::setScreenSize(Vector2(pixels));
     lastFrame_ = std::chrono::steady_clock::now();
+    watchContext();
+}
+
+void Window::watchContext() {
+#ifdef __EMSCRIPTEN__
+    // Returning true lets the browser give the context back (the page's default is never).
+    const auto lost = [](int, const void*, void* self) -> EM_BOOL {
+        auto& window = *static_cast<Window*>(self);
+        window.contextLost_ = true;
+        LogInfo("WINDOW: the WebGL context was lost; drawing stops until it is back");
+        return EM_TRUE;
+    };
+    const auto restored = [](int, const void*, void* self) -> EM_BOOL {
+        auto& window = *static_cast<Window*>(self);
+        window.contextLost_ = false;
+        ++window.contextGeneration_;
+        // The time away is not the game's: it goes on from the frame it stopped at.
+        window.lastFrame_ = std::chrono::steady_clock::now();
+        LogInfo("WINDOW: the WebGL context is back (generation {})", window.contextGeneration_);
+        return EM_TRUE;
+    };
+    emscripten_set_webglcontextlost_callback("#canvas", this, EM_TRUE, lost);
+    emscripten_set_webglcontextrestored_callback("#canvas", this, EM_TRUE, restored);
+#endif
 }
 
 Window::~Window() {
     if (!window_) return;
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, nullptr);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_TRUE, nullptr);
+#endif
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -66,11 +66,20 @@ public:
     // Handles one event as if the platform had sent it (tests and bots feed events here).
     void dispatch(const SDL_Event& event);
 
+    // A browser may take the GL context away (a phone reclaiming its GPU) and later give it
+    // back empty: every texture, buffer and program made before is gone. While it is away
+    // nothing can be drawn; each return counts one generation, and whoever holds GPU names
+    // drops them (never deletes them) and makes them again. The desktop never loses it.
+    bool contextLost() const { return contextLost_; }
+    std::uint64_t contextGeneration() const { return contextGeneration_; }
+
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
     // Waits out the frame cap, or idles while the window is in the background.
     void paceFrame();
+    // The browser's context lost and restored events (nothing on the desktop).
+    void watchContext();
 
     Engine& engine_;
     bool gamepads_ = false;  // the game-controller subsystem started
@@ -80,6 +89,8 @@ private:
     std::string error_;
     bool focused_ = true;
     bool fullscreen_ = false;
+    bool contextLost_ = false;
+    std::uint64_t contextGeneration_ = 0;
     int frameCap_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     struct Listener {

@@ -43,8 +43,8 @@ constexpr const char* kColumns = "SELECT name FROM pragma_table_info('settings')
 
 // A lock held by another copy of the game: the writer waits this long before giving up
 // (milliseconds), then tries again a retry later. The frame never waits for it.
-constexpr int kBusyTimeoutMs = 1000;
 #ifndef __EMSCRIPTEN__
+constexpr int kBusyTimeoutMs = 1000;
 constexpr auto kRetry = std::chrono::seconds(1);
 #endif
 
@@ -466,7 +466,16 @@ SettingsStore::Verdict SettingsStore::openFile(std::string& error, int& code) {
     code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code != SQLITE_OK) return fail("open");
     sqlite3_extended_result_codes(db_, 1);
+#ifdef __EMSCRIPTEN__
+    // The page is the only user of its file system and has one thread: nothing could free a lock
+    // while it waited, and SQLite's waits spin there. WAL's index needs memory shared through
+    // mmap, which Emscripten only copies; with the lock held for good SQLite keeps the index
+    // in its own memory instead. Set before the file is first read, as SQLite asks.
+    std::string locking;
+    if (!QueryText(db_, "PRAGMA locking_mode=EXCLUSIVE", locking, code)) return fail("locking mode");
+#else
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+#endif
     if (const Verdict v = checkFile(error, code); v != Verdict::Ours) return v == Verdict::Failed ? fail("check") : v;
 
     std::string mode;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/render/Window.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiSystem.h"
 
@@ -91,12 +92,29 @@ UiRenderer::~UiRenderer() { release(); }
 
 void UiRenderer::shutdown() { release(); }
 
+void UiRenderer::forget() {
+    program_ = atlas_ = 0;
+    for (VertexSlot& slot : slots_) slot = {};
+    textures_.clear();
+    atlasVersion_ = 0;
+}
+
+bool UiRenderer::followContext() {
+    const Window* window = engine_.findService<Window>();
+    if (!window) return true;
+    if (window->contextLost()) return false;
+    if (window->contextGeneration() != contextGeneration_) {
+        contextGeneration_ = window->contextGeneration();
+        forget();
+        failed_ = false;  // a new context may build what the old one refused
+    }
+    return true;
+}
+
 void UiRenderer::release() {
-    // The window may already have closed its context; then the driver has freed everything.
-    if (engine_.headless() || !SDL_GL_GetCurrentContext()) {
-        program_ = atlas_ = 0;
-        for (VertexSlot& slot : slots_) slot = {};
-        textures_.clear();
+    // The window may already have closed its context, or lost it; then everything is freed.
+    if (engine_.headless() || !SDL_GL_GetCurrentContext() || !followContext()) {
+        forget();
         return;
     }
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.name);
@@ -217,7 +235,7 @@ UiRenderer::VertexSlot& UiRenderer::slotFor(const UiDrawList& list) {
 void UiRenderer::draw(const UiDrawList& list, const Fonts& fonts) {
     drawCalls_ = 0;
     if (engine_.headless() || list.vertices.empty() || !SDL_GL_GetCurrentContext()) return;
-    if (!ensureResources()) return;
+    if (!followContext() || !ensureResources()) return;
     // Textures whose asset has gone.
     std::erase_if(textures_, [](auto& entry) {
         if (!entry.second.source.expired()) return false;

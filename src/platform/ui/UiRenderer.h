@@ -26,6 +26,10 @@ private:
     bool ensureResources();
     unsigned textureFor(const std::shared_ptr<Texture>& texture);
     void release();
+    // Drops every GL name without deleting it (the context has gone, or had them freed).
+    void forget();
+    // False while the window's context is lost; after it came back, forgets the old names.
+    bool followContext();
 
     Engine& engine_;
     bool failed_ = false;
@@ -50,6 +54,7 @@ private:
     };
     std::map<const Texture*, Uploaded> textures_;
     int drawCalls_ = 0;
+    std::uint64_t contextGeneration_ = 0;  // the window's, which the names above belong to
 };
 
 }  // namespace hh
