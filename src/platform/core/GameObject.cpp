@@ -44,6 +44,7 @@ void GameObject::refreshLiveness() {
         const bool want = active && c.enabled_ && activeInHierarchy();
         if (want && !c.live_) {
             c.live_ = true;
+            if (!c.started_) scene_->startWanted();
             c.onEnable();
         } else if (!want && c.live_) {
             c.live_ = false;

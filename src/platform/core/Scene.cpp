@@ -28,6 +28,9 @@ Scene::~Scene() {
     for (auto& o : objects_)
         for (auto& s : systems_) s->objectDestroyed(*o);
     components_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     byType_.clear();
     objects_.clear();
     systems_.clear();
@@ -145,9 +148,19 @@ std::vector<GameObject*> Scene::rootObjects() const {
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
+    addToFrameLists(c);
     c.sceneOrder_ = nextComponentOrder_++;
     byType_[typeid(c)].push_back(&c);
     structureChanged();
+}
+
+void Scene::addToFrameLists(Component& c) {
+    const ComponentType& type = c.type();
+    // A subclass that shares its base's type may write handlers the type does not know of.
+    const bool known = type.cppType && *type.cppType == typeid(c);
+    if (!known || type.frameHandlers.fixedUpdate) fixedUpdaters_.push_back(&c);
+    if (!known || type.frameHandlers.update) updaters_.push_back(&c);
+    if (!known || type.frameHandlers.lateUpdate) lateUpdaters_.push_back(&c);
 }
 
 const std::vector<Component*>& Scene::allOfType(const std::type_info& type) const {
@@ -167,7 +180,11 @@ void Scene::putInSceneOrder(std::vector<Component*>& components) {
 
 void Scene::forgetComponents(const std::unordered_set<const Component*>& going) {
     if (going.empty()) return;
-    std::erase_if(components_, [&](Component* c) { return going.count(c) > 0; });
+    auto isGoing = [&](Component* c) { return going.count(c) > 0; };
+    std::erase_if(components_, isGoing);
+    std::erase_if(fixedUpdaters_, isGoing);
+    std::erase_if(updaters_, isGoing);
+    std::erase_if(lateUpdaters_, isGoing);
     for (const Component* c : going) {
         auto it = byType_.find(typeid(*c));
         if (it != byType_.end()) std::erase(it->second, c);
@@ -201,6 +218,10 @@ void Scene::finishBuilding() {
 }
 
 void Scene::startPending() {
+    // Nothing went live unstarted since the last pass: nothing to look for. A start handler
+    // that wakes another component asks again, as the pass below may be past it.
+    if (!startWanted_) return;
+    startWanted_ = false;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->live_ && !c->started_ && !c->destroyed_) {
@@ -211,25 +232,28 @@ void Scene::startPending() {
 }
 
 void Scene::runFixedUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = fixedUpdaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = fixedUpdaters_[i];
         if (c->live_ && c->started_) c->fixedUpdate();
     }
 }
 
 void Scene::runUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = updaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c->live_ && c->started_) c->update();
     }
 }
 
 void Scene::runLateUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = lateUpdaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdaters_[i];
         if (c->live_ && c->started_) c->lateUpdate();
     }
 }
@@ -309,8 +333,10 @@ void Scene::takeObject(std::unique_ptr<GameObject> object) {
     for (auto& owned : object->components_) {
         Component& c = *owned;
         components_.push_back(&c);
+        addToFrameLists(c);
         c.sceneOrder_ = nextComponentOrder_++;
         byType_[typeid(c)].push_back(&c);
+        if (c.live_ && !c.started_) startWanted();
     }
     objects_.push_back(std::move(object));
     structureChanged();

@@ -143,6 +143,9 @@ private:
 
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
     void registerComponent(Component& c);
+    void addToFrameLists(Component& c);
+    // A component went live before its first frame: the next startPending looks for it.
+    void startWanted() { startWanted_ = true; }
     void forgetComponents(const std::unordered_set<const Component*>& going);
     static void putInSceneOrder(std::vector<Component*>& components);
     void destroyNow(GameObject& object);
@@ -156,6 +159,9 @@ private:
     bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
+    // The components whose class writes that handler, in the order of components_.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    bool startWanted_ = false;
     // By dynamic type, each list in the order its components were added.
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::uint64_t nextComponentOrder_ = 0;
