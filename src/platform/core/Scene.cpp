@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,6 +168,11 @@ const std::vector<Component*>& Scene::allOfType(const std::type_info& type) cons
     static const std::vector<Component*> kNone;
     auto it = byType_.find(type);
     return it == byType_.end() ? kNone : it->second;
+}
+
+std::size_t Scene::nextFoundSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void Scene::putInSceneOrder(std::vector<Component*>& components) {
