@@ -29,6 +29,7 @@ Scene::~Scene() {
     for (auto& o : objects_)
         for (auto& s : systems_) s->objectDestroyed(*o);
     components_.clear();
+    byTag_.clear();
     fixedUpdaters_.clear();
     updaters_.clear();
     lateUpdaters_.clear();
@@ -41,6 +42,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& go = *objects_.back();
     go.creationOrder_ = nextObjectOrder_++;
+    indexTag(go);
     structureChanged();
     if (parent) go.transform().setParent(&parent->transform(), false);
     return go;
@@ -128,16 +130,40 @@ GameObject* Scene::find(std::string_view name) const {
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag() == tag && o->activeInHierarchy()) return o.get();
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) out.push_back(o);
     return out;
+}
+
+void Scene::indexTag(GameObject& object) {
+    auto it = byTag_.find(object.tag());
+    if (it == byTag_.end()) it = byTag_.emplace(object.tag(), std::vector<GameObject*>{}).first;
+    std::vector<GameObject*>& list = it->second;
+    const auto at = std::upper_bound(list.begin(), list.end(), &object, [](const GameObject* a, const GameObject* b) {
+        return a->creationOrder() < b->creationOrder();
+    });
+    list.insert(at, &object);
+}
+
+void Scene::unindexTag(const GameObject& object, const std::string& tag) {
+    auto it = byTag_.find(tag);
+    if (it != byTag_.end()) std::erase(it->second, &object);
+}
+
+void Scene::retagged(GameObject& object, const std::string& oldTag) {
+    unindexTag(object, oldTag);
+    indexTag(object);
 }
 
 std::vector<GameObject*> Scene::rootObjects() const {
@@ -329,6 +355,7 @@ void Scene::destroyNow(GameObject& object) {
         for (auto& s : systems_) s->objectDestroyed(*go);
     object.transform().detachFromParent();
     forgetComponents(goingComponents);
+    for (GameObject* go : tree) unindexTag(*go, go->tag());
     std::unordered_set<const GameObject*> going(tree.begin(), tree.end());
     std::erase_if(objects_, [&](const auto& o) { return going.count(o.get()) > 0; });
 }
@@ -344,6 +371,7 @@ void Scene::takeObject(std::unique_ptr<GameObject> object) {
         byType_[typeid(c)].push_back(&c);
         if (c.live_ && !c.started_) startWanted();
     }
+    indexTag(*object);
     objects_.push_back(std::move(object));
     structureChanged();
 }
@@ -353,6 +381,7 @@ std::unique_ptr<GameObject> Scene::releaseObject(GameObject& object) {
     for (auto& o : objects_)
         if (o.get() == &object) owned = std::move(o);
     std::erase(objects_, nullptr);
+    unindexTag(object, object.tag());
     std::unordered_set<const Component*> going;
     for (auto& c : object.components_) going.insert(c.get());
     forgetComponents(going);

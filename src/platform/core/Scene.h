@@ -137,6 +137,10 @@ private:
     friend class Engine;
 
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    // The register of objects by tag follows an object that came, went or took another tag.
+    void indexTag(GameObject& object);
+    void unindexTag(const GameObject& object, const std::string& tag);
+    void retagged(GameObject& object, const std::string& oldTag);
     void registerComponent(Component& c);
     void addToFrameLists(Component& c);
     // A component went live before its first frame: the next startPending looks for it.
@@ -172,6 +176,13 @@ private:
     bool building_ = false;
     bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // By tag, each list in creation order: the frame's lookups (the listener's camera) ask for
+    // a tag among every object of the house.
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> byTag_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
     // The components whose class writes that handler, in the order of components_.
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
