@@ -164,6 +164,26 @@ TEST_F(LifecycleTest, ComponentsThatGoLiveLaterStartBeforeTheirFirstFrame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"start", "update", "start", "update", "late", "late"}));
 }
 
+struct Tally : Service {
+    explicit Tally(Engine&) {}
+};
+
+TEST_F(LifecycleTest, EachEngineFindsItsOwnServicesAndOneInstalledInAnothersPlace) {
+    Engine other;
+    EXPECT_EQ(engine->findService<Tally>(), nullptr);
+    Tally& mine = engine->service<Tally>();
+    EXPECT_EQ(engine->findService<Tally>(), &mine);
+    EXPECT_EQ(other.findService<Tally>(), nullptr) << "another engine has none yet";
+    Tally& theirs = other.service<Tally>();
+    EXPECT_EQ(other.findService<Tally>(), &theirs);
+    EXPECT_EQ(engine->findService<Tally>(), &mine);
+    auto replacement = std::make_unique<Tally>(*engine);
+    Tally* installed = replacement.get();
+    engine->installService(std::move(replacement));
+    EXPECT_EQ(engine->findService<Tally>(), installed);
+    EXPECT_EQ(&engine->service<Tally>(), installed);
+}
+
 TEST_F(LifecycleTest, HidingAndDestroyingCallTheirHooksAndEmptyReferences) {
     build();
     runFrames(1);
