@@ -51,4 +51,12 @@ ComfortSettings ReadComfortSettings(const SettingsStore& store) {
     return s;
 }
 
+const ComfortSettings& ComfortSettingsReader::read(const SettingsStore& store) {
+    if (store.revision() != revision_) {
+        settings_ = ReadComfortSettings(store);
+        revision_ = store.revision();
+    }
+    return settings_;
+}
+
 }  // namespace hh

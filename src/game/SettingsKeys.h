@@ -6,6 +6,7 @@
 // (comfort, captions) read through ReadSetting, which holds a value to its range and reads an
 // absent key as its default, so a store from before an option plays as before.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -142,6 +143,16 @@ struct ComfortSettings {
 };
 
 ComfortSettings ReadComfortSettings(const SettingsStore& store);
+
+// ReadComfortSettings again only once the store changed: for readers that follow it every frame.
+class ComfortSettingsReader {
+public:
+    const ComfortSettings& read(const SettingsStore& store);
+
+private:
+    std::uint64_t revision_ = 0;  // of the store last read; 0 before the first read
+    ComfortSettings settings_;
+};
 
 // The vertical field of view alone, for the views that follow it every frame.
 inline float ReadFieldOfView(const SettingsStore& store) { return ReadSetting(store, SettingsKeys::FieldOfView); }

@@ -171,7 +171,7 @@ void ComfortOptions::showQuality(RenderQuality quality) {
 // --- ComfortDevices ---
 
 void ComfortDevices::beginFrame() {
-    const ComfortSettings s = ReadComfortSettings(engine_.service<SettingsStore>());
+    const ComfortSettings& s = settings_.read(engine_.service<SettingsStore>());
     if (Renderer* renderer = engine_.findService<Renderer>()) {
         renderer->setGamma(s.brightness);
         if (s.quality) {

@@ -86,6 +86,7 @@ private:
     void chooseQuality(Renderer* renderer);
 
     Engine& engine_;
+    ComfortSettingsReader settings_;
     std::optional<bool> hrtfAsked_;
     struct QualityTrial {
         RenderQuality trying = RenderQuality::High;

@@ -34,7 +34,7 @@ void OnScreenControls::rememberBuiltSizes() {
 }
 
 void OnScreenControls::update() {
-    const ComfortSettings s = ReadComfortSettings(engine().service<SettingsStore>());
+    const ComfortSettings& s = settings_.read(engine().service<SettingsStore>());
     if (moveStick) {
         // A stick held where it floated finishes that press as it began.
         if (!moveStick->held()) moveStick->floating = s.floatingStick;

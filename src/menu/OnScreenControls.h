@@ -8,6 +8,7 @@
 // floating-stick choice (SettingsKeys::FloatingStick) goes to the move stick the same way.
 #include <vector>
 
+#include "game/SettingsKeys.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
 
@@ -42,6 +43,7 @@ private:
     std::vector<TextBase> texts_;
     bool remembered_ = false;
     float appliedSize_ = 1.0f;
+    ComfortSettingsReader settings_;
 };
 
 }  // namespace hh

@@ -136,14 +136,20 @@ void EndingEffects::paintGrain() {
         grain_->pixels.resize(kGrainSize * kGrainSize * 4);
         grainImage_->texture = grain_;
     }
-    for (std::size_t i = 0; i < grain_->pixels.size(); i += 4) {
-        grainSeed_ ^= grainSeed_ << 13;
-        grainSeed_ ^= grainSeed_ >> 17;
-        grainSeed_ ^= grainSeed_ << 5;
-        const auto v = static_cast<std::uint8_t>(grainSeed_ & 0xff);
-        grain_->pixels[i] = grain_->pixels[i + 1] = grain_->pixels[i + 2] = v;
-        grain_->pixels[i + 3] = static_cast<std::uint8_t>((grainSeed_ >> 8) & 0xff);
+    // A local seed and pointer: the byte stores could otherwise alias both, and were reloaded
+    // at every texel.
+    std::uint32_t seed = grainSeed_;
+    std::uint8_t* texel = grain_->pixels.data();
+    std::uint8_t* const end = texel + grain_->pixels.size();
+    for (; texel != end; texel += 4) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        const auto v = static_cast<std::uint8_t>(seed & 0xff);
+        texel[0] = texel[1] = texel[2] = v;
+        texel[3] = static_cast<std::uint8_t>((seed >> 8) & 0xff);
     }
+    grainSeed_ = seed;
     ++grain_->version;
 }
 

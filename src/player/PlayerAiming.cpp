@@ -62,7 +62,9 @@ void FirstPersonController::AimAtPickable() {
 void FirstPersonController::AimAtDoor() {
     if (!m_ViewCamera) return;
     UIController* ui = m_Interface.get();
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, Layers::mask({"DoorMainLayer"}));
+    // Built-in layers: their numbers never change, so the names are looked up once.
+    static const LayerMask kDoorMask = Layers::mask({"DoorMainLayer"});
+    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask);
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
         m_TargetDoor = hit->gameObject->getComponentInParent<PlayerDoor>();
         // A locked door does not withdraw a button already shown.
@@ -82,7 +84,8 @@ void FirstPersonController::AimAtDoor() {
 void FirstPersonController::AimAtLock() {
     if (!m_ViewCamera) return;
     UIController* ui = m_Interface.get();
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, Layers::mask({"LockLayer"}));
+    static const LayerMask kLockMask = Layers::mask({"LockLayer"});
+    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask);
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
         // Without the key a padlock is neither offered nor withdrawn.
         if (!m_HasKey) return;

@@ -16,6 +16,25 @@ protected:
     std::filesystem::path file() const { return dir.path() / "settings.db"; }
 };
 
+TEST_F(SettingsKeysTest, AComfortReaderFollowsEveryChangeOfItsStoreAndNoOtherStore) {
+    SettingsStore store(file());
+    SettingsStore other(dir.path() / "other.db");
+    EXPECT_NE(store.revision(), other.revision());
+    ComfortSettingsReader reader;
+    EXPECT_FLOAT_EQ(reader.read(store).controlSize, ReadComfortSettings(store).controlSize);
+    const std::uint64_t before = store.revision();
+    store.setFloat(SettingsKeys::ControlSize, 0.8f);
+    EXPECT_NE(store.revision(), before);
+    EXPECT_FLOAT_EQ(reader.read(store).controlSize, 0.8f);
+    const std::uint64_t after = store.revision();
+    store.setFloat(SettingsKeys::ControlSize, 0.8f);
+    EXPECT_EQ(store.revision(), after) << "the same value again changes nothing";
+    store.setInt(SettingsKeys::FloatingStick, 1);
+    EXPECT_TRUE(reader.read(store).floatingStick);
+    other.setFloat(SettingsKeys::ControlSize, 1.2f);
+    EXPECT_FLOAT_EQ(reader.read(other).controlSize, 1.2f) << "a reader moved to another store reads that one";
+}
+
 TEST_F(SettingsKeysTest, TheKeysAreTheGamesStoredNames) {
     using namespace SettingsKeys;
     const std::pair<std::string_view, const char*> keys[] = {

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 
@@ -160,8 +161,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<Scene*> Engine::liveScenes() { return {persistentScene_.get(), activeScene_.get()}; }
 
+std::size_t Engine::nextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 void Engine::addService(std::type_index type, std::unique_ptr<Service> service) {
     serviceIndex_[type] = service.get();
+    serviceSlots_.clear();  // a service installed over another takes its place
     services_.push_back(std::move(service));
     std::stable_sort(services_.begin(), services_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });

@@ -1,5 +1,6 @@
 #pragma once
 // The running game: time, randomness, the scene road, engine-wide services and the frame loop.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -144,8 +145,15 @@ public:
     }
     template <class T>
     T* findService() const {
+        // A slot a service class: the frame asks for its services many times, and hashing a
+        // type hashes its name.
+        static const std::size_t slot = nextServiceSlot();
+        if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T*>(serviceSlots_[slot]);
         auto it = serviceIndex_.find(typeid(T));
-        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        if (it == serviceIndex_.end()) return nullptr;
+        if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+        serviceSlots_[slot] = it->second;
+        return static_cast<T*>(it->second);
     }
     // Adds a service made elsewhere (a test's own or one that needs arguments).
     template <class T>
@@ -160,6 +168,7 @@ public:
 
 private:
     void addService(std::type_index type, std::unique_ptr<Service> service);
+    static std::size_t nextServiceSlot();
     void performSceneLoad(const std::string& name);
     std::vector<Scene*> liveScenes();
 
@@ -173,6 +182,7 @@ private:
     std::unordered_map<std::string, SceneBuilder> localBuilders_;
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> serviceIndex_;
+    mutable std::vector<Service*> serviceSlots_;  // serviceIndex_ by findService's slots
     std::int64_t physicsSteps_ = 0;
     FrameTimings* timings_ = nullptr;
     bool inFrame_ = false;

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
@@ -234,10 +235,21 @@ private:
     ComponentType& type_;
 };
 
+// A member named through C that is still Component's own was not written by C or a base between.
+template <class C>
+constexpr FrameHandlers FrameHandlersOf() {
+    using Handler = void (Component::*)();
+    return {.fixedUpdate = !std::is_same_v<decltype(&C::fixedUpdate), Handler>,
+            .update = !std::is_same_v<decltype(&C::update), Handler>,
+            .lateUpdate = !std::is_same_v<decltype(&C::lateUpdate), Handler>};
+}
+
 template <class C, class Describe>
 ComponentType MakeComponentType(std::string name, Describe describe) {
     ComponentType type;
     type.name = std::move(name);
+    type.cppType = &typeid(C);
+    type.frameHandlers = FrameHandlersOf<C>();
     if constexpr (std::is_abstract_v<C>) type.create = nullptr;
     else type.create = [] { return std::unique_ptr<Component>(new C()); };
     TypeBuilder<C> builder(type);

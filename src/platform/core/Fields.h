@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -69,11 +70,23 @@ struct HandlerInfo {
     std::function<void(Component&, int)> call;
 };
 
+// Which of the per-frame handlers a component class writes itself: the scene runs only those,
+// so the many components that have none (colliders, lights, renderers) cost a frame nothing.
+struct FrameHandlers {
+    bool fixedUpdate = true;
+    bool update = true;
+    bool lateUpdate = true;
+};
+
 struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
+    // The class the handlers below were read from; a subclass without a type of its own is
+    // given every handler.
+    const std::type_info* cppType = nullptr;
+    FrameHandlers frameHandlers;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const HandlerInfo* handler(std::string_view handlerName) const;

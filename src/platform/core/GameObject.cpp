@@ -1,5 +1,7 @@
 #include "platform/core/GameObject.h"
 
+#include <utility>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -9,6 +11,12 @@ namespace hh {
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), transform_(*this) { setName(std::move(name)); }
 
 GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    scene_->retagged(*this, old);
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent())
@@ -44,6 +52,7 @@ void GameObject::refreshLiveness() {
         const bool want = active && c.enabled_ && activeInHierarchy();
         if (want && !c.live_) {
             c.live_ = true;
+            if (!c.started_) scene_->startWanted();
             c.onEnable();
         } else if (!want && c.live_) {
             c.live_ = false;

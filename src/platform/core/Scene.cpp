@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,6 +29,10 @@ Scene::~Scene() {
     for (auto& o : objects_)
         for (auto& s : systems_) s->objectDestroyed(*o);
     components_.clear();
+    byTag_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     byType_.clear();
     objects_.clear();
     systems_.clear();
@@ -37,6 +42,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& go = *objects_.back();
     go.creationOrder_ = nextObjectOrder_++;
+    indexTag(go);
     structureChanged();
     if (parent) go.transform().setParent(&parent->transform(), false);
     return go;
@@ -124,16 +130,40 @@ GameObject* Scene::find(std::string_view name) const {
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag() == tag && o->activeInHierarchy()) return o.get();
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) out.push_back(o);
     return out;
+}
+
+void Scene::indexTag(GameObject& object) {
+    auto it = byTag_.find(object.tag());
+    if (it == byTag_.end()) it = byTag_.emplace(object.tag(), std::vector<GameObject*>{}).first;
+    std::vector<GameObject*>& list = it->second;
+    const auto at = std::upper_bound(list.begin(), list.end(), &object, [](const GameObject* a, const GameObject* b) {
+        return a->creationOrder() < b->creationOrder();
+    });
+    list.insert(at, &object);
+}
+
+void Scene::unindexTag(const GameObject& object, const std::string& tag) {
+    auto it = byTag_.find(tag);
+    if (it != byTag_.end()) std::erase(it->second, &object);
+}
+
+void Scene::retagged(GameObject& object, const std::string& oldTag) {
+    unindexTag(object, oldTag);
+    indexTag(object);
 }
 
 std::vector<GameObject*> Scene::rootObjects() const {
@@ -145,15 +175,30 @@ std::vector<GameObject*> Scene::rootObjects() const {
 
 void Scene::registerComponent(Component& c) {
     components_.push_back(&c);
+    addToFrameLists(c);
     c.sceneOrder_ = nextComponentOrder_++;
     byType_[typeid(c)].push_back(&c);
     structureChanged();
+}
+
+void Scene::addToFrameLists(Component& c) {
+    const ComponentType& type = c.type();
+    // A subclass that shares its base's type may write handlers the type does not know of.
+    const bool known = type.cppType && *type.cppType == typeid(c);
+    if (!known || type.frameHandlers.fixedUpdate) fixedUpdaters_.push_back(&c);
+    if (!known || type.frameHandlers.update) updaters_.push_back(&c);
+    if (!known || type.frameHandlers.lateUpdate) lateUpdaters_.push_back(&c);
 }
 
 const std::vector<Component*>& Scene::allOfType(const std::type_info& type) const {
     static const std::vector<Component*> kNone;
     auto it = byType_.find(type);
     return it == byType_.end() ? kNone : it->second;
+}
+
+std::size_t Scene::nextFoundSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void Scene::putInSceneOrder(std::vector<Component*>& components) {
@@ -167,7 +212,11 @@ void Scene::putInSceneOrder(std::vector<Component*>& components) {
 
 void Scene::forgetComponents(const std::unordered_set<const Component*>& going) {
     if (going.empty()) return;
-    std::erase_if(components_, [&](Component* c) { return going.count(c) > 0; });
+    auto isGoing = [&](Component* c) { return going.count(c) > 0; };
+    std::erase_if(components_, isGoing);
+    std::erase_if(fixedUpdaters_, isGoing);
+    std::erase_if(updaters_, isGoing);
+    std::erase_if(lateUpdaters_, isGoing);
     for (const Component* c : going) {
         auto it = byType_.find(typeid(*c));
         if (it != byType_.end()) std::erase(it->second, c);
@@ -201,6 +250,10 @@ void Scene::finishBuilding() {
 }
 
 void Scene::startPending() {
+    // Nothing went live unstarted since the last pass: nothing to look for. A start handler
+    // that wakes another component asks again, as the pass below may be past it.
+    if (!startWanted_) return;
+    startWanted_ = false;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->live_ && !c->started_ && !c->destroyed_) {
@@ -211,25 +264,28 @@ void Scene::startPending() {
 }
 
 void Scene::runFixedUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = fixedUpdaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = fixedUpdaters_[i];
         if (c->live_ && c->started_) c->fixedUpdate();
     }
 }
 
 void Scene::runUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = updaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c->live_ && c->started_) c->update();
     }
 }
 
 void Scene::runLateUpdate() {
-    const size_t count = components_.size();
+    // Components added meanwhile wait for the next frame.
+    const size_t count = lateUpdaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdaters_[i];
         if (c->live_ && c->started_) c->lateUpdate();
     }
 }
@@ -299,6 +355,7 @@ void Scene::destroyNow(GameObject& object) {
         for (auto& s : systems_) s->objectDestroyed(*go);
     object.transform().detachFromParent();
     forgetComponents(goingComponents);
+    for (GameObject* go : tree) unindexTag(*go, go->tag());
     std::unordered_set<const GameObject*> going(tree.begin(), tree.end());
     std::erase_if(objects_, [&](const auto& o) { return going.count(o.get()) > 0; });
 }
@@ -309,9 +366,12 @@ void Scene::takeObject(std::unique_ptr<GameObject> object) {
     for (auto& owned : object->components_) {
         Component& c = *owned;
         components_.push_back(&c);
+        addToFrameLists(c);
         c.sceneOrder_ = nextComponentOrder_++;
         byType_[typeid(c)].push_back(&c);
+        if (c.live_ && !c.started_) startWanted();
     }
+    indexTag(*object);
     objects_.push_back(std::move(object));
     structureChanged();
 }
@@ -321,6 +381,7 @@ std::unique_ptr<GameObject> Scene::releaseObject(GameObject& object) {
     for (auto& o : objects_)
         if (o.get() == &object) owned = std::move(o);
     std::erase(objects_, nullptr);
+    unindexTag(object, object.tag());
     std::unordered_set<const Component*> going;
     for (auto& c : object.components_) going.insert(c.get());
     forgetComponents(going);

@@ -1,6 +1,7 @@
 #pragma once
 // One loaded scene: its objects, in creation order, and the per-scene systems (physics,
 // navigation, animation) that its components use.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,17 +72,11 @@ public:
     }
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
-        std::vector<Component*> found;
-        for (const auto& [type, list] : byType_) {
-            // Every component of one list has the same dynamic type: one asks for all.
-            if (list.empty() || !ComponentAs<T>(list.front())) continue;
-            for (Component* c : list)
-                if (includeInactive || c->gameObject().activeInHierarchy()) found.push_back(c);
-        }
-        putInSceneOrder(found);
+        const std::vector<Component*>& found = everyComponentAs<T>();
         std::vector<T*> out;
         out.reserve(found.size());
-        for (Component* c : found) out.push_back(ComponentAs<T>(c));
+        for (Component* c : found)
+            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(ComponentAs<T>(c));
         return out;
     }
     // Every component of exactly type T (not of types derived from it), in the order they were
@@ -142,9 +137,35 @@ private:
     friend class Engine;
 
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    // The register of objects by tag follows an object that came, went or took another tag.
+    void indexTag(GameObject& object);
+    void unindexTag(const GameObject& object, const std::string& tag);
+    void retagged(GameObject& object, const std::string& oldTag);
     void registerComponent(Component& c);
+    void addToFrameLists(Component& c);
+    // A component went live before its first frame: the next startPending looks for it.
+    void startWanted() { startWanted_ = true; }
     void forgetComponents(const std::unordered_set<const Component*>& going);
     static void putInSceneOrder(std::vector<Component*>& components);
+    // Every component that is a T, switched off or not, in scene order: gathered again only
+    // after the structure changed, since the frame's lookups (sounds, cameras) ask every frame.
+    template <class T>
+    const std::vector<Component*>& everyComponentAs() const {
+        static const std::size_t slot = nextFoundSlot();
+        if (slot >= found_.size()) found_.resize(slot + 1);
+        Found& f = found_[slot];
+        if (f.known && f.structure == structureVersion_) return f.components;
+        f.components.clear();
+        for (const auto& [type, list] : byType_)
+            // Every component of one list has the same dynamic type: one asks for all.
+            if (!list.empty() && ComponentAs<T>(list.front()))
+                f.components.insert(f.components.end(), list.begin(), list.end());
+        putInSceneOrder(f.components);
+        f.structure = structureVersion_;
+        f.known = true;
+        return f.components;
+    }
+    static std::size_t nextFoundSlot();
     void destroyNow(GameObject& object);
     void takeObject(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> releaseObject(GameObject& object);
@@ -155,9 +176,25 @@ private:
     bool building_ = false;
     bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // By tag, each list in creation order: the frame's lookups (the listener's camera) ask for
+    // a tag among every object of the house.
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> byTag_;
     std::vector<Component*> components_;  // creation order; the frame's handlers run in it
+    // The components whose class writes that handler, in the order of components_.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    bool startWanted_ = false;
     // By dynamic type, each list in the order its components were added.
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    struct Found {
+        bool known = false;
+        std::uint64_t structure = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::vector<Found> found_;  // by the slot of the type asked for
     std::uint64_t nextComponentOrder_ = 0;
     std::uint64_t structureVersion_ = 0;
     std::uint64_t nextObjectOrder_ = 0;

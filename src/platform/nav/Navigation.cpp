@@ -8,6 +8,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -74,12 +75,41 @@ struct NavMesh::Impl {
     dtQueryFilter filter;
     std::vector<NavAgent*> agents;
 
+    // The last few answers of nearest, for the mesh they were found on: an agent sent to a
+    // patrol point asks for the same point every frame, and the search of the polygons near it
+    // is the dearest part of a frame's navigation.
+    struct NearestAnswer {
+        Vector3 p{0.0f};
+        Vector3 extents{-1.0f};  // none asked for yet
+        dtPolyRef ref = 0;
+        Vector3 out{0.0f};
+        bool found = false;
+    };
+    mutable std::array<NearestAnswer, 4> answers{};
+    mutable std::size_t nextAnswer = 0;
+
+    void forgetAnswers() { answers.fill({}); }
+
     bool nearest(Vector3 p, const float* extents, dtPolyRef& ref, Vector3& out) const {
         if (!query) return false;
+        const Vector3 box = V(extents);
+        for (const NearestAnswer& a : answers)
+            if (a.extents == box && a.p == p) {
+                ref = a.ref;
+                if (!a.found) return false;
+                out = a.out;
+                return true;
+            }
+        NearestAnswer& a = answers[nextAnswer];
+        nextAnswer = (nextAnswer + 1) % answers.size();
+        a = {p, box, 0, Vector3(0.0f), false};
         float point[3];
         const float at[3] = {p.x, p.y, p.z};
         if (dtStatusFailed(query->findNearestPoly(at, extents, &filter, &ref, point)) || !ref) return false;
         out = V(point);
+        a.ref = ref;
+        a.out = out;
+        a.found = true;
         return true;
     }
 };
@@ -224,6 +254,7 @@ unsigned char* DetourData(const rcConfig& cfg, BuildData& d, int& dataSize) {
 bool NavMesh::rebuild() {
     Impl& m = *impl_;
     for (NavAgent* a : m.agents) a->crowdIndex_ = -1;
+    m.forgetAnswers();
     m.crowd.reset();
     m.query.reset();
     m.mesh.reset();

@@ -325,9 +325,18 @@ SettingsStore::SettingsStore(Engine& engine) {
     }
     file_ = engine.options().dataDir / "settings.db";
     open();
+    changed();
 }
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) { open(); }
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    open();
+    changed();
+}
+
+void SettingsStore::changed() {
+    static std::atomic<std::uint64_t> revisions{0};
+    revision_ = ++revisions;
+}
 
 SettingsStore::~SettingsStore() {
     persist();
@@ -358,6 +367,7 @@ void SettingsStore::setInt(std::string_view key, int value) {
     it->second.i = value;
     it->second.f = 0.0f;
     markUnsaved(*it);
+    changed();
     unsavedInt_ = true;
 }
 
@@ -371,6 +381,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     it->second.f = value;
     it->second.i = 0;
     markUnsaved(*it);
+    changed();
 }
 
 void SettingsStore::markUnsaved(Map::value_type& entry) {

@@ -48,6 +48,8 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     bool hasKey(std::string_view key) const;
+    // Changes whenever a value does; never the same for two stores of the process, nor 0.
+    std::uint64_t revision() const { return revision_; }
 
     // Hands every unsaved change to the writer and waits until it is written (exit, tests and
     // tools; never from the frame loop). True when nothing is left unsaved.
@@ -123,6 +125,8 @@ private:
     double persistDelay_ = 0.5;
     std::size_t salvaged_ = 0;
     std::unique_ptr<Writer> writer_;
+    std::uint64_t revision_ = 0;
+    void changed();
 };
 
 }  // namespace hh

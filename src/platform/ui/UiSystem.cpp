@@ -59,20 +59,7 @@ UiSystem::~UiSystem() {
 
 // --- layout ---
 
-void UiSystem::InputRecord::putBytes(const unsigned char* data, std::size_t size) {
-    if (at_ + size > bytes_.size()) {
-        bytes_.resize(at_ + size);
-        changed_ = true;  // a longer record than before
-    }
-    const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(at_);
-    if (!changed_ && std::equal(data, data + size, at)) {
-        at_ += size;
-        return;
-    }
-    changed_ = true;
-    std::copy(data, data + size, at);
-    at_ += size;
-}
+void UiSystem::InputRecord::grow(std::size_t size) { next_.resize(std::max(next_.size() * 2, at_ + size + 256)); }
 
 void UiSystem::InputRecord::put(const std::string& s) {
     put(s.size());
@@ -80,11 +67,9 @@ void UiSystem::InputRecord::put(const std::string& s) {
 }
 
 bool UiSystem::InputRecord::end() {
-    if (at_ != bytes_.size()) {
-        bytes_.resize(at_);
-        changed_ = true;
-    }
-    return changed_;
+    if (at_ == last_.size() && (at_ == 0 || std::memcmp(next_.data(), last_.data(), at_) == 0)) return false;
+    last_.assign(next_.begin(), next_.begin() + static_cast<std::ptrdiff_t>(at_));
+    return true;
 }
 
 UiSystem::Parts UiSystem::partsOf(const GameObject& o) {
@@ -98,6 +83,17 @@ UiSystem::Parts UiSystem::partsOf(const GameObject& o) {
     p.stick = o.getComponent<Stick>();
     p.swipe = o.getComponent<SwipeArea>();
     return p;
+}
+
+const UiSystem::Parts& UiSystem::partsFor(const GameObject& o) {
+    // A handler woken by the layout may add or remove components: checked at every object.
+    if (scene_.structureVersion() != partsStructure_) {
+        parts_.clear();
+        partsStructure_ = scene_.structureVersion();
+    }
+    auto it = parts_.find(&o);
+    if (it == parts_.end()) it = parts_.emplace(&o, partsOf(o)).first;
+    return it->second;
 }
 
 void UiSystem::layout() {
@@ -145,7 +141,7 @@ void UiSystem::relayout() {
             referenceSize_ = canvas->size_;
             referenceKnown_ = true;
         }
-        nodes_.push_back({&canvas->gameObject(), nullptr, canvas, partsOf(canvas->gameObject())});
+        nodes_.push_back({&canvas->gameObject(), nullptr, canvas, partsFor(canvas->gameObject())});
         const Parts parts = nodes_.back().parts;
         layoutChildren(canvas->gameObject(), parts, full, *canvas, true);
     }
@@ -176,7 +172,7 @@ void UiSystem::layoutChildren(GameObject& parent, const Parts& parentParts, cons
     for (Transform* childT : parent.transform().children()) {
         GameObject& child = childT->gameObject();
         if (!child.activeSelf()) continue;
-        const Parts parts = partsOf(child);
+        const Parts parts = partsFor(child);
         Widget* w = parts.widget;
         UiRect base = atCanvas && !(w && w->ignoreSafeArea) ? canvas.safeRect() : parentRect;
         UiRect rect = base;

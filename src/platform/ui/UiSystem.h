@@ -12,10 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Compat.h"
@@ -102,24 +104,23 @@ private:
         Canvas* canvas;
         Parts parts;
     };
-    // Bytes of everything the last layout and draw list were made from, compared as they are
-    // written again: a value changed anywhere (fields are written directly by game code,
-    // scripts and field tables) shows as a difference, so nothing is left stale.
+    // Bytes of everything the last layout and draw list were made from, written afresh each
+    // time and compared with the last record in one go: a value changed anywhere (fields are
+    // written directly by game code, scripts and field tables) shows as a difference, so
+    // nothing is left stale.
     class InputRecord {
     public:
-        void begin() { at_ = 0, changed_ = false; }
-        void putBytes(const unsigned char* data, std::size_t size);
+        void begin() { at_ = 0; }
+        void putBytes(const unsigned char* data, std::size_t size) {
+            if (size == 0) return;
+            if (at_ + size > next_.size()) grow(size);
+            std::memcpy(next_.data() + at_, data, size);
+            at_ += size;
+        }
         template <class T>
         requires(!std::is_pointer_v<T>) void put(const T& value) {
             static_assert(std::is_trivially_copyable_v<T>);
-            const auto bytes = BitCast<std::array<unsigned char, sizeof(T)>>(value);
-            // The usual case, nothing changed, without a call.
-            if (!changed_ && at_ + bytes.size() <= bytes_.size() &&
-                std::equal(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at_))) {
-                at_ += bytes.size();
-                return;
-            }
-            putBytes(bytes.data(), bytes.size());
+            putBytes(reinterpret_cast<const unsigned char*>(&value), sizeof(T));
         }
         // Which object: its address.
         void put(const void* pointer) { put(BitCast<std::uintptr_t>(pointer)); }
@@ -128,9 +129,10 @@ private:
         bool end();
 
     private:
-        std::vector<unsigned char> bytes_;
+        void grow(std::size_t size);
+        std::vector<unsigned char> next_;  // being written; its first at_ bytes hold this record
+        std::vector<unsigned char> last_;
         std::size_t at_ = 0;
-        bool changed_ = false;
     };
     enum class OwnerKind { None, Button, Slider, Toggle, Stick, Swipe };
     struct Capture {
@@ -158,10 +160,15 @@ private:
                  float u1, float v1, bool worn = false);
     void addText(const Text& text, const UiRect& screenRect, float scale);
     static Parts partsOf(const GameObject& o);
+    // partsOf, kept while the scene's structure stays as it was: finding parts asks every
+    // component of an object for each kind, most of a layout's cost.
+    const Parts& partsFor(const GameObject& o);
 
     Scene& scene_;
     Input& input_;
     std::vector<Node> nodes_;
+    std::unordered_map<const GameObject*, Parts> parts_;
+    std::uint64_t partsStructure_ = 0;  // the scene's structure version parts_ was found in
     std::map<int, Capture> captures_;
     std::vector<std::pair<std::string, Vector2>> swipeFeed_;
     UiDrawList drawList_;

@@ -38,6 +38,36 @@ private:
 };
 HH_REGISTER_COMPONENT(Recorder, [](auto& t) { t.field("label", &Recorder::label); })
 
+// A class that writes only update, one that writes none of the frame's handlers, a class that
+// inherits its base's update, and one that writes lateUpdate under its base's type.
+class UpdatesOnly : public Component {
+    HH_COMPONENT(UpdatesOnly)
+public:
+    std::vector<std::string>* journal = nullptr;
+    void update() override {
+        if (journal) journal->push_back(std::string(type().name) + ".update");
+    }
+};
+HH_REGISTER_COMPONENT(UpdatesOnly, [](auto&) {})
+
+class NoFrameHandlers : public Component {
+    HH_COMPONENT(NoFrameHandlers)
+};
+HH_REGISTER_COMPONENT(NoFrameHandlers, [](auto&) {})
+
+class InheritsUpdate : public UpdatesOnly {
+    HH_COMPONENT(InheritsUpdate)
+};
+HH_REGISTER_COMPONENT(InheritsUpdate, [](auto&) {})
+
+class LateUnderItsBasesType : public NoFrameHandlers {
+public:
+    std::vector<std::string>* journal = nullptr;
+    void lateUpdate() override {
+        if (journal) journal->push_back("untyped.late");
+    }
+};
+
 class LifecycleTest : public EngineFixture {
 protected:
     // The scene goes before the journal its recorders write their last hooks into.
@@ -73,6 +103,85 @@ TEST_F(LifecycleTest, AnObjectMadeDuringAFrameStartsBeforeItsFirstUpdateNextFram
     std::vector<std::string> expected{"spawned.start", "update", "spawned.update", "late", "spawned.late"};
     // The spawned recorder woke at once when it was made during the previous frame.
     EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, EachClassGetsTheFrameHandlersItOrItsBasesWrite) {
+    struct Case {
+        const ComponentType& type;
+        FrameHandlers expected;
+    };
+    const Case cases[] = {
+        {Recorder::staticType(), {.fixedUpdate = true, .update = true, .lateUpdate = true}},
+        {UpdatesOnly::staticType(), {.fixedUpdate = false, .update = true, .lateUpdate = false}},
+        {NoFrameHandlers::staticType(), {.fixedUpdate = false, .update = false, .lateUpdate = false}},
+        {InheritsUpdate::staticType(), {.fixedUpdate = false, .update = true, .lateUpdate = false}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.type.frameHandlers.fixedUpdate, c.expected.fixedUpdate) << c.type.name;
+        EXPECT_EQ(c.type.frameHandlers.update, c.expected.update) << c.type.name;
+        EXPECT_EQ(c.type.frameHandlers.lateUpdate, c.expected.lateUpdate) << c.type.name;
+    }
+
+    loadScene([this](Scene& s) {
+        GameObject& o = s.createObject("mixed");
+        o.addComponent<NoFrameHandlers>();
+        o.addComponent<UpdatesOnly>().journal = &journal;
+        o.addComponent<InheritsUpdate>().journal = &journal;
+        o.addComponent<LateUnderItsBasesType>().journal = &journal;
+    });
+    engine->time().setTimeScale(0.0f);
+    runFrames(2);
+    const std::vector<std::string> frame{"UpdatesOnly.update", "InheritsUpdate.update", "untyped.late"};
+    std::vector<std::string> expected = frame;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(LifecycleTest, ComponentsThatGoLiveLaterStartBeforeTheirFirstFrame) {
+    Recorder* hidden = nullptr;
+    loadScene([&](Scene& s) {
+        GameObject& o = s.createObject("hidden");
+        hidden = &o.addComponent<Recorder>();
+        hidden->journal = &journal;
+        hidden->label = "hidden";
+        o.setActive(false);
+    });
+    engine->time().setTimeScale(0.0f);
+    runFrames(2);
+    EXPECT_TRUE(journal.empty()) << "a hidden object neither wakes nor starts";
+
+    // Shown between frames, and a fresh object carried over to the persistent scene before its
+    // first frame: both start in the next frame, each in its own scene.
+    hidden->gameObject().setActive(true);
+    GameObject& keeper = scene().createObject("keeper");
+    auto& kept = keeper.addComponent<Recorder>();
+    kept.journal = &journal;
+    kept.label = "kept";
+    engine->dontDestroyOnLoad(keeper);
+    journal.clear();
+    runFrames(1);
+    // The persistent scene's objects run first.
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "update", "start", "update", "late", "late"}));
+}
+
+struct Tally : Service {
+    explicit Tally(Engine&) {}
+};
+
+TEST_F(LifecycleTest, EachEngineFindsItsOwnServicesAndOneInstalledInAnothersPlace) {
+    Engine other;
+    EXPECT_EQ(engine->findService<Tally>(), nullptr);
+    Tally& mine = engine->service<Tally>();
+    EXPECT_EQ(engine->findService<Tally>(), &mine);
+    EXPECT_EQ(other.findService<Tally>(), nullptr) << "another engine has none yet";
+    Tally& theirs = other.service<Tally>();
+    EXPECT_EQ(other.findService<Tally>(), &theirs);
+    EXPECT_EQ(engine->findService<Tally>(), &mine);
+    auto replacement = std::make_unique<Tally>(*engine);
+    Tally* installed = replacement.get();
+    engine->installService(std::move(replacement));
+    EXPECT_EQ(engine->findService<Tally>(), installed);
+    EXPECT_EQ(&engine->service<Tally>(), installed);
 }
 
 TEST_F(LifecycleTest, HidingAndDestroyingCallTheirHooksAndEmptyReferences) {

@@ -200,6 +200,36 @@ TEST_F(SceneGraphTest, FindingByNameTagPathAndComponent) {
     EXPECT_EQ(s.findComponents<Linker>(true).size(), 2u);
 }
 
+TEST_F(SceneGraphTest, TaggedObjectsAreFoundInCreationOrderAsTheyAreRetaggedHiddenAndMoved) {
+    Scene& s = loadScene([](Scene& s) {
+        for (const char* name : {"first", "second", "third"}) s.createObject(name).setTag("Lamp");
+    });
+    auto names = [](const Scene& in) {
+        std::vector<std::string> out;
+        for (const GameObject* o : in.findAllWithTag("Lamp")) out.push_back(o->name());
+        return out;
+    };
+    GameObject& first = *s.find("first");
+    GameObject& second = *s.find("second");
+    EXPECT_EQ(names(s), (std::vector<std::string>{"first", "second", "third"}));
+    first.setTag("Broken");
+    EXPECT_EQ(s.findWithTag("Lamp"), &second);
+    EXPECT_EQ(s.findWithTag("Broken"), &first);
+    first.setTag("Lamp");
+    EXPECT_EQ(s.findWithTag("Lamp"), &first) << "retagged back, it is found in its creation place";
+    first.setActive(false);
+    EXPECT_EQ(s.findWithTag("Lamp"), &second);
+    first.setActive(true);
+    s.createObject("fourth").setTag("Lamp");
+    Destroy(second);
+    runFrames(1);
+    EXPECT_EQ(names(s), (std::vector<std::string>{"first", "third", "fourth"}));
+    engine->dontDestroyOnLoad(first);
+    EXPECT_EQ(names(s), (std::vector<std::string>{"third", "fourth"}));
+    EXPECT_EQ(names(engine->persistentScene()), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(s.findWithTag("Nothing"), nullptr);
+}
+
 TEST_F(SceneGraphTest, FieldsAreReadAndWrittenByName) {
     Scene& s = loadScene([](Scene&) {});
     auto& a = s.createObject("a");

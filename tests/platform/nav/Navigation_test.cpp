@@ -99,6 +99,27 @@ TEST_F(NavigationTest, ADestinationOffTheMeshGoesToTheNearestPointOnIt) {
     EXPECT_NEAR(at().z, agent->destination().z, 0.3f);
 }
 
+TEST_F(NavigationTest, EachSearchForTheNearestPointIsAnsweredForItsOwnReachAndMesh) {
+    build({-1, 0, 0});
+    const Vector3 beyond{1, 0, 12};  // 2 m beyond the edge of the ground floor
+    struct Case {
+        float reach;
+        bool found;
+    };
+    // The same point asked again and again, the reach changing back and forth.
+    for (const Case c : {Case{1.0f, false}, Case{3.0f, true}, Case{1.0f, false}, Case{3.0f, true}})
+        EXPECT_EQ(mesh().nearestPoint(beyond, c.reach).has_value(), c.found) << "reach " << c.reach;
+
+    // Ground laid under the point: the mesh built again answers from the new floor.
+    AddBox(scene(), "More ground", {0, -0.5f, 13}, {20, 1, 6});
+    ASSERT_TRUE(mesh().rebuild());
+    const auto near = mesh().nearestPoint(beyond, 1.0f);
+    ASSERT_TRUE(near.has_value());
+    EXPECT_NEAR(near->z, 12.0f, 0.05f);
+    ASSERT_TRUE(agent->setDestination(beyond));
+    EXPECT_NEAR(agent->destination().z, 12.0f, 0.05f);
+}
+
 TEST_F(NavigationTest, AClosedKinematicDoorDoesNotCutTheMeshButAWallDoes) {
     struct Case {
         const char* what;

@@ -147,6 +147,11 @@ const ChangeCase kChanges[] = {
          f.panel("new", {1, 0}, {-10, 10}, {50, 50}, p.panel);
      }},
     {"ComponentAdded", [](Parts& p, UiChangeTest&) { p.label->gameObject().addComponent<Image>(); }},
+    {"ComponentDestroyed",
+     [](Parts& p, UiChangeTest& f) {
+         Destroy(*p.image);
+         f.frame();
+     }},
     {"ObjectDestroyed",
      [](Parts& p, UiChangeTest& f) {
          Destroy(*p.panel);
