@@ -265,20 +265,30 @@ AudioClipPtr ClipSynth::footstep(int variant) const {
 }
 
 AudioClipPtr ClipSynth::jump() const {
+    // The push off the boards: the board's knock and ring as the weight leaves it, the sole's
+    // scuff and a short breath, a phone speaker's range; the thump below kept faint.
     Noise rng(seed_ * 31u + 3u);
     Track t(0.3f);
-    t.tone(0.0f, 140.0f, 90.0f, 0.003f, 0.03f, 0.7f);
-    t.noise(rng, 0.0f, 0.002f, 0.03f, 0.8f, 2500.0f, 200.0f);
-    t.noise(rng, 0.04f, 0.08f, 0.05f, 0.3f, 1200.0f, 300.0f);  // breath
+    t.tone(0.0f, 140.0f, 90.0f, 0.003f, 0.03f, 0.18f);
+    t.tone(0.0f, 420.0f, 340.0f, 0.002f, 0.03f, 0.5f);
+    t.tone(0.0f, 900.0f, 880.0f, 0.001f, 0.012f, 0.2f);  // the board's upper ring
+    t.noise(rng, 0.0f, 0.002f, 0.03f, 0.8f, 2500.0f, 300.0f);
+    t.noise(rng, 0.04f, 0.08f, 0.05f, 0.35f, 1800.0f, 500.0f);  // breath
     return t.finish("jump", 0.6f);
 }
 
 AudioClipPtr ClipSynth::land() const {
+    // Coming down on old boards: a heavier knock than a step, the board's ring gliding down
+    // under the weight, grit, and the board settling with a creak. The thump a speaker cannot
+    // play is kept faint.
     Noise rng(seed_ * 31u + 5u);
     Track t(0.4f);
-    t.tone(0.0f, 110.0f, 50.0f, 0.002f, 0.08f, 1.0f);
-    t.noise(rng, 0.0f, 0.002f, 0.05f, 0.9f, 1800.0f, 100.0f);
-    t.noise(rng, 0.07f, 0.003f, 0.03f, 0.3f, 3000.0f, 300.0f);  // a board settling
+    t.tone(0.0f, 110.0f, 50.0f, 0.002f, 0.08f, 0.22f);
+    t.tone(0.0f, 330.0f, 250.0f, 0.002f, 0.05f, 0.8f);
+    t.tone(0.0f, 860.0f, 820.0f, 0.001f, 0.02f, 0.3f);  // the board's upper ring
+    t.noise(rng, 0.0f, 0.002f, 0.05f, 0.9f, 2400.0f, 300.0f);
+    t.noise(rng, 0.07f, 0.003f, 0.03f, 0.35f, 3000.0f, 400.0f);  // a board settling
+    t.saw(0.09f, 430.0f, 0.02f, 0.04f, 0.1f, 0.14f, 30.0f, 0.04f);
     return t.finish("land", 0.85f);
 }
 

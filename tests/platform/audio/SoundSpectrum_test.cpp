@@ -96,5 +96,17 @@ TEST(SoundSpectrum, ThePlayersStepsAreAWoodenFloorsKnockAPhoneSpeakerPlays) {
     }
 }
 
+// A jump and a landing are the loudest sounds the player makes: a phone's speaker must play them.
+TEST(SoundSpectrum, TheJumpAndTheLandingAreHeardOnAPhoneSpeaker) {
+    const ClipSynth synth(1);
+    for (const auto& clip : {synth.jump(), synth.land()}) {
+        SCOPED_TRACE(clip->assetName());
+        ASSERT_GE(clip->frameCount(), 4096u) << "shorter than one transform";
+        const auto power = PowerSpectrum(*clip);
+        EXPECT_GT(BandShare(power, clip->sampleRate(), 200.0, 4000.0), 0.7);
+        EXPECT_LT(BandShare(power, clip->sampleRate(), 0.0, 200.0), 0.2);
+    }
+}
+
 }  // namespace
 }  // namespace hh::test
