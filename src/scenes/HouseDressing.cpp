@@ -557,11 +557,6 @@ bool LooksOut(const HousePlan& plan, CellPos wall, int dx, int dy) {
     return beyond == CellKind::Outside || beyond == CellKind::Empty;
 }
 
-std::string_view FaceRecipe(const HousePlan& plan, CellPos wall, int dx, int dy) {
-    const Palette& palette = PaletteFor(plan.name);
-    return LooksOut(plan, wall, dx, dy) ? palette.outside : palette.wall;
-}
-
 // Each outer face of a wall cell, over what the cell has of wall: all of it, or below a
 // window's sill and above its top, or above a door. Whole walls along a face merge into runs;
 // a run stops short of nothing at an outer corner, where it reaches round to meet the other

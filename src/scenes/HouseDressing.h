@@ -4,7 +4,6 @@
 // frames, the light that corners, furniture and windows give baked into the house's vertices,
 // and the map drawn from the plan with the player as an arrow. The plain look is left as it was.
 // Nothing is dressed headless: nobody would see it.
-#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -22,10 +21,8 @@ void DressHouse(Scene& scene, const LevelDescription& level);
 int WindowPlanks(const LevelDescription& level, CellPos window);
 
 // Whether a wall, window or door cell's face on the side (dx, dy) looks out of the house: onto
-// the yard or onto nothing. Such faces take the plan's outside material, the rest its wallpaper.
+// the yard or onto nothing. Such faces are clad in the plan's outside material (OutsideFaces).
 bool LooksOut(const HousePlan& plan, CellPos wall, int dx, int dy);
-// The recipe of the material on that face of a wall cell.
-std::string_view FaceRecipe(const HousePlan& plan, CellPos wall, int dx, int dy);
 
 // A box of boards standing just off an outer face, over the part of the cell that is wall
 // (metres, world space).

@@ -95,7 +95,7 @@ TEST_F(BakedLightTest, ThePlanIsSolidWhereTheHouseBuilderPutsSomething) {
     for (const Point& p : points) EXPECT_EQ(light.solid(p.at), p.solid) << p.at.x << ", " << p.at.y << ", " << p.at.z;
 }
 
-// Which faces of the walls look out of the house, and what they are covered with. In the plan
+// Which faces of the walls look out of the house, and where boards cover them. In the plan
 // above: the north wall's window at x 5, the door between the rooms at x 4, row 2.
 struct FaceCase {
     const char* what;
@@ -117,7 +117,6 @@ protected:
 TEST_P(OutsideFacesTest, AFaceOntoTheYardIsCladAndOneIntoTheHouseKeepsItsWallpaper) {
     const FaceCase c = GetParam();
     EXPECT_EQ(LooksOut(*plan, c.wall, c.dx, c.dy), c.out);
-    EXPECT_EQ(FaceRecipe(*plan, c.wall, c.dx, c.dy), c.out ? "weatherboard" : "wallpaper.rose");
     // Just outside the face's middle, at head height and near the ground.
     const Vector3 face =
         plan->centre(c.wall) + Vector3{static_cast<float>(c.dx), 0.0f, static_cast<float>(c.dy)} * (0.5f + 0.005f);

@@ -24,6 +24,12 @@ struct CharacterCapsule::Near {
     btVector3 lo, hi;
     std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
 
+    // Whether bounds lie wholly inside what was gathered.
+    bool holds(const btVector3& boxLo, const btVector3& boxHi) const {
+        return boxLo.x() >= lo.x() && boxLo.y() >= lo.y() && boxLo.z() >= lo.z() && boxHi.x() <= hi.x() &&
+               boxHi.y() <= hi.y() && boxHi.z() <= hi.z();
+    }
+
     // Where the last move left the capsule's middle and what the broad phase held around it
     // there, each as it was; `clear`: nothing overlapped it (it started clear and every sweep
     // was exact), so while all of that is unchanged the next move need not test for overlaps.
@@ -190,9 +196,7 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     hi.setMax(hi2);
     const CapsuleAxis axis{a.getOrigin(), btVector3(0, shape->getHalfHeight(), 0), shape->getRadius(),
                            b.getOrigin() - a.getOrigin()};
-    const bool inMove = near_ && near_->valid && lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() &&
-                        lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() && hi.y() <= near_->hi.y() &&
-                        hi.z() <= near_->hi.z();
+    const bool inMove = near_ && near_->valid && near_->holds(lo, hi);
     if (inMove) {
         // What the broad phase would give for these bounds: the move's candidates whose leaves
         // meet them, in the same order.
@@ -321,9 +325,7 @@ bool CharacterCapsule::around(Vector3 at, bool ending) {
     out.clear();
     btVector3 lo, hi;
     handle_->shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(at)), lo, hi);
-    if (!(lo.x() >= near_->lo.x() && lo.y() >= near_->lo.y() && lo.z() >= near_->lo.z() && hi.x() <= near_->hi.x() &&
-          hi.y() <= near_->hi.y() && hi.z() <= near_->hi.z()))
-        return false;
+    if (!near_->holds(lo, hi)) return false;
     const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
     for (const auto& [o, leaf] : near_->found)
         if (Intersect(leaf->volume, bounds)) out.push_back({o, o->getCollisionShape(), o->getWorldTransform()});

@@ -109,25 +109,21 @@ ColliderShape MeshCollider::shape() const {
 }
 
 HH_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
-    t.field("isTrigger", [](BoxCollider& c) -> bool& { return c.isTrigger; });
-    shapeField<BoxCollider>(t, "center", [](BoxCollider& c) -> Vector3& { return c.center_; });
+    colliderFields<BoxCollider>(t);
     shapeField<BoxCollider>(t, "size", [](BoxCollider& c) -> Vector3& { return c.size_; });
 })
 HH_REGISTER_COMPONENT(SphereCollider, [](auto& t) {
-    t.field("isTrigger", [](SphereCollider& c) -> bool& { return c.isTrigger; });
-    shapeField<SphereCollider>(t, "center", [](SphereCollider& c) -> Vector3& { return c.center_; });
+    colliderFields<SphereCollider>(t);
     shapeField<SphereCollider>(t, "radius", [](SphereCollider& c) -> float& { return c.radius_; });
 })
 HH_REGISTER_COMPONENT(CapsuleCollider, [](auto& t) {
-    t.field("isTrigger", [](CapsuleCollider& c) -> bool& { return c.isTrigger; });
-    shapeField<CapsuleCollider>(t, "center", [](CapsuleCollider& c) -> Vector3& { return c.center_; });
+    colliderFields<CapsuleCollider>(t);
     shapeField<CapsuleCollider>(t, "radius", [](CapsuleCollider& c) -> float& { return c.radius_; });
     shapeField<CapsuleCollider>(t, "height", [](CapsuleCollider& c) -> float& { return c.height_; });
     shapeField<CapsuleCollider>(t, "vertical", [](CapsuleCollider& c) -> bool& { return c.vertical_; });
 })
 HH_REGISTER_COMPONENT(MeshCollider, [](auto& t) {
-    t.field("isTrigger", [](MeshCollider& c) -> bool& { return c.isTrigger; });
-    shapeField<MeshCollider>(t, "center", [](MeshCollider& c) -> Vector3& { return c.center_; });
+    colliderFields<MeshCollider>(t);
     shapeField<MeshCollider>(t, "mesh", [](MeshCollider& c) -> std::shared_ptr<TriangleMesh>& { return c.mesh_; });
 })
 

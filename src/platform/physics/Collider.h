@@ -78,6 +78,9 @@ protected:
     // A field of the component's table that is part of the shape.
     template <class T, class Builder, class Access>
     static void shapeField(Builder& t, const char* name, Access access);
+    // The fields every collider's table has: isTrigger and center.
+    template <class T, class Builder>
+    static void colliderFields(Builder& t);
 
     Vector3 center_{0.0f};
     PhysicsWorld* world_ = nullptr;
@@ -93,6 +96,12 @@ void Collider::shapeField(Builder& t, const char* name, Access access) {
             c.shapeChanged();
             return access(c);
         });
+}
+
+template <class T, class Builder>
+void Collider::colliderFields(Builder& t) {
+    t.field("isTrigger", [](T& c) -> bool& { return c.isTrigger; });
+    shapeField<T>(t, "center", [](T& c) -> Vector3& { return c.center_; });
 }
 
 class BoxCollider : public Collider {

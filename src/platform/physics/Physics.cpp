@@ -30,6 +30,14 @@ bool SamePose(Vector3 p, Quaternion q, Vector3 p2, Quaternion q2) {
     return glm::length(p - p2) < 1e-5f && std::abs(glm::dot(q, q2)) > 1.0f - 1e-7f;
 }
 
+// Changed handles in the order they joined the world, the order Bullet was first given them in,
+// so that it sees the same sequence of moves whatever moved first.
+template <class Handle>
+void InJoiningOrder(std::vector<Handle*>& handles) {
+    if (handles.size() > 1)
+        std::sort(handles.begin(), handles.end(), [](const Handle* x, const Handle* y) { return x->order < y->order; });
+}
+
 void BuildShape(ColliderHandle& h, Vector3 scale) {
     const ColliderShape s = h.collider->shape();
     h.shapeChanged = false;
@@ -284,19 +292,17 @@ void PlaceStandalone(ColliderHandle& h, Vector3 p, Quaternion q) {
     h.object->setInterpolationWorldTransform(h.object->getWorldTransform());
 }
 
-void Listen(ColliderHandle& h, bool on) {
+// A collider's or a body's handle starts or stops hearing of its transform's moves.
+template <class Handle>
+void Listen(Handle& h, Transform& t, bool on) {
     if (h.listening == on) return;
     h.listening = on;
-    if (on) h.collider->transform().addListener(h);
-    else h.collider->transform().removeListener(h);
+    if (on) t.addListener(h);
+    else t.removeListener(h);
 }
 
-void Listen(BodyHandle& b, bool on) {
-    if (b.listening == on) return;
-    b.listening = on;
-    if (on) b.body->transform().addListener(b);
-    else b.body->transform().removeListener(b);
-}
+void Listen(ColliderHandle& h, bool on) { Listen(h, h.collider->transform(), on); }
+void Listen(BodyHandle& b, bool on) { Listen(b, b.body->transform(), on); }
 
 void AddStandalone(btDiscreteDynamicsWorld& world, ColliderHandle& h) {
     Collider& c = *h.collider;
@@ -663,8 +669,7 @@ template <class Handle>
 void TakeChanged(std::vector<Handle*>& list, std::vector<Handle*>& taken) {
     taken.clear();
     taken.swap(list);
-    if (taken.size() > 1)
-        std::sort(taken.begin(), taken.end(), [](const Handle* x, const Handle* y) { return x->order < y->order; });
+    InJoiningOrder(taken);
     for (Handle* h : taken) h->listed = false;
 }
 
@@ -768,9 +773,7 @@ void WritePoses(PhysicsWorld::Impl& m) {
 
 // Triggers on moving objects follow them before the overlaps are taken.
 void FollowMovingVolumes(PhysicsWorld::Impl& m) {
-    if (m.changedColliders.size() > 1)
-        std::sort(m.changedColliders.begin(), m.changedColliders.end(),
-                  [](const ColliderHandle* x, const ColliderHandle* y) { return x->order < y->order; });
+    InJoiningOrder(m.changedColliders);
     for (ColliderHandle* hp : m.changedColliders) {
         ColliderHandle& h = *hp;
         if (!h.object || h.group != groups::kTrigger || !h.poseChanged) continue;
