@@ -987,6 +987,7 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
     b.position = p;
     b.rotation = q;
     b.settled = false;
+    b.stillSteps = 0;
     b.rigid->setWorldTransform(ToBt(p, q));
     // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
     // wakes so that it pushes and wakes what it meets.
@@ -1006,11 +1007,19 @@ void RememberPoses(PhysicsWorld::Impl& m) {
     }
 }
 
-// Dynamic bodies move their objects (world pose; the parent chain is respected).
+// Dynamic bodies move their objects (world pose; the parent chain is respected). A kinematic
+// body that kept still through a whole step falls asleep: it costs nothing until it is moved
+// again, and keeps the velocity of that still step (Bullet's for a body that has not moved),
+// which a contact with something awake reads as today. Nothing asleep keeps a still door
+// awake, nor a door the items beside it.
 void WritePoses(PhysicsWorld::Impl& m) {
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
-        if (!b.dynamic || !b.rigid->isActive()) continue;
+        if (!b.rigid->isActive()) continue;
+        if (!b.dynamic) {
+            if (b.inWorld && ++b.stillSteps >= 2) b.rigid->setActivationState(ISLAND_SLEEPING);
+            continue;
+        }
         const btTransform& x = b.rigid->getWorldTransform();
         Transform& t = b.body->transform();
         b.writing = true;

@@ -109,6 +109,8 @@ struct BodyHandle final : TransformListener {
     bool settled = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
+    // Steps since a kinematic body was last moved: one that kept still for a whole step sleeps.
+    int stillSteps = 0;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;

@@ -493,3 +493,35 @@ TEST_F(SleepTest, ASleepingItemWakesWhenPushedOrThrown) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(SleepTest, ADoorSleepsOnceStillAndStillPushesWhenItSwingsAgain) {
+    buildRoom(0.2f, true);
+    auto swing = [&](int frames, float step) {
+        for (int i = 0; i < frames; ++i) {
+            door->transform().translate({-step, 0, 0});
+            runFrames(1);
+        }
+    };
+    swing(15, 0.05f);  // its face from x 1.45 to 0.70, short of the crate's at 0.2
+    EXPECT_FALSE(door->isSleeping()) << "awake while it swings";
+    runFrames(2);
+    EXPECT_TRUE(door->isSleeping()) << "asleep after a still step";
+    EXPECT_TRUE(crate->isSleeping());
+    EXPECT_EQ(world().islandBodiesVisited(), 0) << "nothing awake: the step looks at no body";
+    // Asleep, it still pushes the sleeping crate ahead of it as it swings on (to x 0.1).
+    swing(120, 0.005f);
+    EXPECT_FALSE(crate->isSleeping());
+    EXPECT_LT(crate->transform().position().x, -0.05f) << "pushed ahead of the leaf";
+    // Left against the still leaf, the crate settles and sleeps with it.
+    runSeconds(4.0);
+    EXPECT_TRUE(door->isSleeping());
+    EXPECT_TRUE(crate->isSleeping()) << "a still door does not keep what touches it awake";
+    const Vector3 rest = crate->transform().position();
+    swing(6, 0.005f);
+    EXPECT_FALSE(crate->isSleeping()) << "woken by the leaf it rests against";
+    EXPECT_LT(crate->transform().position().x, rest.x - 0.01f);
+}
+
+}  // namespace hh::test
