@@ -1051,6 +1051,17 @@ bool ColliderSettled(const Collider& c) {
     return h->object && h->settled;
 }
 
+// What lies in a volume's bounds, leaving out its own object's colliders and body (an object's
+// volume does not report the object: a moving character's volume would otherwise pay for a
+// test against its own body every step).
+struct OthersNear : VolumesNear {
+    const GameObject* own = nullptr;
+    bool process(const btBroadphaseProxy* p) override {
+        const Collider* c = ColliderOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return c && &c->gameObject() == own ? true : VolumesNear::process(p);
+    }
+};
+
 // The trigger overlaps of this step, marked pair by pair in the list of the last step's.
 struct Overlaps {
     PhysicsWorld::Impl& m;
@@ -1077,18 +1088,47 @@ struct Overlaps {
             pair.seen = pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other);
     }
 
-    // Volumes that moved are tested against everything but still scenery.
+    // Volumes that moved are tested against everything but still scenery and their own object:
+    // boxes, capsules and spheres by an exact test, other shapes by Bullet's.
     void testMovedVolumes() {
         for (ColliderHandle* hp : m.unsettled) {
             ColliderHandle& h = *hp;
             if (!h.object || h.group != groups::kTrigger || h.settled) continue;
-            Touching cb;
-            cb.self = h.object.get();
-            cb.filter.skip = h.object.get();
-            cb.filter.skipStillScenery = true;
-            m.world.contactTest(h.object.get(), cb);
-            for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+            btCollisionObject* volume = h.object.get();
+            OthersNear near;
+            near.own = &h.collider->gameObject();
+            near.filter.skip = volume;
+            near.filter.skipStillScenery = true;
+            btVector3 low, high;
+            volume->getCollisionShape()->getAabb(volume->getWorldTransform(), low, high);
+            m.world.getBroadphase()->aabbTest(low, high, near);
+            for (btCollisionObject* other : near.found) touchOther(h, other);
         }
+    }
+
+    void touchOther(ColliderHandle& h, btCollisionObject* other) {
+        const btCollisionShape* volumeShape = h.object->getCollisionShape();
+        const btTransform& at = h.object->getWorldTransform();
+        const btCollisionShape* shape = other->getCollisionShape();
+        const btTransform& x = other->getWorldTransform();
+        auto part = [&](const btCollisionShape* s, const btTransform& partAt, int child) {
+            const std::optional<bool> touch = ShapesTouch(volumeShape, at, s, partAt);
+            if (touch && *touch) note(h.collider, ColliderOf(other, child));
+            return touch.has_value();
+        };
+        bool exact = true;
+        if (shape->isCompound()) {
+            const auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes() && exact; ++i)
+                exact = part(c->getChildShape(i), x * c->getChildTransform(i), i);
+        } else {
+            exact = part(shape, x, -1);
+        }
+        if (exact) return;
+        Touching cb;
+        cb.self = h.object.get();
+        m.world.contactPairTest(h.object.get(), other, cb);
+        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
     }
 
     // Objects that moved (a few capsules and bodies) ask for the still volumes they touch.
