@@ -139,9 +139,11 @@ private:
 
     // Aiming and the held item (PlayerAiming.cpp).
     void BuildAimRay();
-    void AimAtPickable();
-    void AimAtDoor();
-    void AimAtLock();
+    // Returns how far the aim meets anything (infinity when nothing within reach): the door's and
+    // the lock's layers are among those it sees, so nothing nearer is left for their rays.
+    float AimAtPickable();
+    void AimAtDoor(float nearestAim);
+    void AimAtLock(float nearestAim);
     void FollowHeldItem();
     Routine ChargeThrow();
     void CancelThrowCharge();

@@ -1,5 +1,6 @@
 // The player's aim at the centre of the screen, picking up, the held item and the throw.
 #include <algorithm>
+#include <limits>
 
 #include "flow/UIController.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr float kPickReach = 2.8f;  // metres
 constexpr float kDoorReach = 2.5f;
 constexpr float kLockReach = 2.5f;
+// The door's and the lock's rays are cast only when the pick ray met something this close to
+// their reach: a margin over the rounding of distances measured along rays of other lengths.
+constexpr float kReachMargin = 1e-3f;
 constexpr float kThrowMeterStep = 0.07f;   // per frame
 constexpr float kHeldFollowSpeed = 3.0f;   // m/s towards the hand
 constexpr float kHeldTurnRate = 1.5f;      // slerp factor per second of play
@@ -40,31 +44,36 @@ void FirstPersonController::BuildAimRay() {
     m_AimDirection = ray.direction;
 }
 
-void FirstPersonController::AimAtPickable() {
-    if (!m_ViewCamera) return;
+float FirstPersonController::AimAtPickable() {
+    constexpr float kNothing = std::numeric_limits<float>::infinity();
+    if (!m_ViewCamera) return kNothing;
     UIController* ui = m_Interface.get();
     const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kPickReach, Layers::kDefaultRaycast);
     if (!hit) {
         if (ui) ShowButton(ui->pickButton, false);
-        return;
+        return kNothing;
     }
     // Anything else hit keeps the button and the candidate as they are.
-    if (!hit->gameObject || !hit->gameObject->compareTag("Pick") || m_IsHolding) return;
+    if (!hit->gameObject || !hit->gameObject->compareTag("Pick") || m_IsHolding) return hit->distance;
     m_HeldItem = hit->gameObject;
-    if (!ui || !ui->pickButton) return;
+    if (!ui || !ui->pickButton) return hit->distance;
     ShowButton(ui->pickButton, true);
     if (!m_PickListenerSet) {
         ui->pickButton->addClickAction([this] { PickUpItem(); }, this);
         m_PickListenerSet = true;
     }
+    return hit->distance;
 }
 
-void FirstPersonController::AimAtDoor() {
+void FirstPersonController::AimAtDoor(float nearestAim) {
     if (!m_ViewCamera) return;
     UIController* ui = m_Interface.get();
     // Built-in layers: their numbers never change, so the names are looked up once.
     static const LayerMask kDoorMask = Layers::mask({"DoorMainLayer"});
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask);
+    static_assert(kDoorReach <= kPickReach);
+    const auto hit = nearestAim <= kDoorReach + kReachMargin && (kDoorMask & ~Layers::kDefaultRaycast) == 0
+                         ? Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask)
+                         : std::nullopt;
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
         m_TargetDoor = hit->gameObject->getComponentInParent<PlayerDoor>();
         // A locked door does not withdraw a button already shown.
@@ -81,11 +90,14 @@ void FirstPersonController::AimAtDoor() {
     m_DoorListenerSet = false;
 }
 
-void FirstPersonController::AimAtLock() {
+void FirstPersonController::AimAtLock(float nearestAim) {
     if (!m_ViewCamera) return;
     UIController* ui = m_Interface.get();
     static const LayerMask kLockMask = Layers::mask({"LockLayer"});
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask);
+    static_assert(kLockReach <= kPickReach);
+    const auto hit = nearestAim <= kLockReach + kReachMargin && (kLockMask & ~Layers::kDefaultRaycast) == 0
+                         ? Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask)
+                         : std::nullopt;
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
         // Without the key a padlock is neither offered nor withdrawn.
         if (!m_HasKey) return;
