@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -88,7 +89,15 @@ struct NavMesh::Impl {
     mutable std::array<NearestAnswer, 4> answers{};
     mutable std::size_t nextAnswer = 0;
 
-    void forgetAnswers() { answers.fill({}); }
+    // Which build of a mesh this is, unique in the process: an answer kept outside the mesh is
+    // good only for the build it was found on.
+    std::uint64_t build = 0;
+
+    void forgetAnswers() {
+        static std::atomic<std::uint64_t> builds{0};
+        answers.fill({});
+        build = ++builds;
+    }
 
     bool nearest(Vector3 p, const float* extents, dtPolyRef& ref, Vector3& out) const {
         if (!query) return false;
@@ -481,9 +490,17 @@ bool NavAgent::setDestination(Vector3 target) {
     if (!mesh_) return false;
     if (!mesh_->built() && !mesh_->rebuild()) return false;
     NavMesh::Impl& m = *mesh_->impl_;
-    dtPolyRef ref = 0;
-    Vector3 on;
-    if (!m.nearest(target, kSearchExtents, ref, on) && !m.nearest(target, kWideExtents, ref, on)) return false;
+    Lookup& l = lookup_;
+    if (l.mesh != m.build || l.target != target) {
+        dtPolyRef found = 0;
+        Vector3 point(0.0f);
+        const bool near =
+            m.nearest(target, kSearchExtents, found, point) || m.nearest(target, kWideExtents, found, point);
+        l = {target, m.build, found, point, near};
+    }
+    if (!l.found) return false;
+    const auto ref = static_cast<dtPolyRef>(l.ref);
+    const Vector3 on = l.on;
     const bool moved = !destinationSent_ || glm::length(on - destination_) > 0.05f;
     destination_ = on;
     hasDestination_ = true;
