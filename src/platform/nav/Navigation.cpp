@@ -390,16 +390,26 @@ float Remaining(const dtCrowdAgent& ag, Vector3 destination) {
     return sum;
 }
 
-dtCrowdAgentParams ParamsFor(const NavAgent& a, float maxSpeed) {
+constexpr unsigned char kCrowdFlags =
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+
+// How far an agent looks for others to keep apart from. The crowd also gathers the walls within
+// that range for avoiding obstacles, which these agents do not do; an agent alone in its crowd
+// has no one to keep apart from, so it looks no further than it must.
+constexpr float kCrowdRange = NavMesh::kAgentRadius * 12.0f;
+constexpr float kAloneRange = 0.01f;
+
+dtCrowdAgentParams ParamsFor(const NavAgent& a, float maxSpeed, bool alone) {
+    static_assert((kCrowdFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0, "the walls gathered are then used");
     dtCrowdAgentParams p{};
     p.radius = NavMesh::kAgentRadius;
     p.height = NavMesh::kAgentHeight;
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = std::max(0.0f, maxSpeed);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = alone ? kAloneRange : kCrowdRange;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags = kCrowdFlags;
     return p;
 }
 
@@ -414,6 +424,9 @@ Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
 void NavMesh::afterRoutines(float frameTime) {
     Impl& m = *impl_;
     if (!m.crowd || frameTime <= 0.0f) return;
+    const bool alone = std::count_if(m.agents.begin(), m.agents.end(), [](const NavAgent* a) {
+                           return a->crowdIndex_ >= 0;
+                       }) == 1;
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
         const Vector3 pivot = a->transform().position();
@@ -429,7 +442,7 @@ void NavMesh::afterRoutines(float frameTime) {
             maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * std::max(0.0f, a->acceleration) * std::max(0.0f, left)));
             if (left <= 0.0f) maxSpeed = 0.0f;
         }
-        const dtCrowdAgentParams params = ParamsFor(*a, maxSpeed);
+        const dtCrowdAgentParams params = ParamsFor(*a, maxSpeed, alone);
         m.crowd->updateAgentParameters(a->crowdIndex_, &params);
         // Speed never exceeds the current limit: lowering the speed (to 0) takes effect at once.
         const float v = dtVlen(ag->vel);
@@ -474,7 +487,7 @@ bool NavAgent::warp(Vector3 position) {
         return false;
     }
     if (crowdIndex_ >= 0) m.crowd->removeAgent(crowdIndex_);
-    const dtCrowdAgentParams params = ParamsFor(*this, speed);
+    const dtCrowdAgentParams params = ParamsFor(*this, speed, false);
     const float p[3] = {on.x, on.y, on.z};
     crowdIndex_ = m.crowd->addAgent(p, &params);
     if (crowdIndex_ < 0) return false;
