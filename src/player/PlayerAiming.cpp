@@ -165,8 +165,9 @@ void FirstPersonController::FollowHeldItem() {
     Transform& t = item->transform();
     const Vector3 target = m_HandAnchor->position();
     const Quaternion targetRotation = m_HandAnchor->rotation();
-    if (t.position() == target && t.rotation() == targetRotation) return;
-    t.setPosition(MoveTowards(t.position(), target, kHeldFollowSpeed * time().deltaTime()));
+    const Vector3 at = t.position();  // each reading walks the chain of parents
+    if (at == target && t.rotation() == targetRotation) return;
+    t.setPosition(MoveTowards(at, target, kHeldFollowSpeed * time().deltaTime()));
     const float blend = Clamp01(kHeldTurnRate * static_cast<float>(time().time()));
     t.setRotation(glm::slerp(t.rotation(), targetRotation, blend));
     if (glm::distance(t.position(), target) >= kHeldSnapDistance) t.setPositionAndRotation(target, targetRotation);
