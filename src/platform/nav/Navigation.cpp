@@ -26,7 +26,9 @@ namespace {
 
 constexpr float kCellSize = 0.1f;     // horizontal voxel (m)
 constexpr float kCellHeight = 0.05f;  // vertical voxel (m)
-constexpr int kMaxAgents = 64;
+// Agents a crowd holds: each update goes over every slot, so room for a few more than a house
+// sends (one enemy) and no more.
+constexpr int kMaxAgents = 16;
 constexpr int kMaxPathPolys = 512;
 constexpr float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kWideExtents[3] = {20.0f, 20.0f, 20.0f};
@@ -490,7 +492,11 @@ bool NavAgent::warp(Vector3 position) {
     const dtCrowdAgentParams params = ParamsFor(*this, speed, false);
     const float p[3] = {on.x, on.y, on.z};
     crowdIndex_ = m.crowd->addAgent(p, &params);
-    if (crowdIndex_ < 0) return false;
+    if (crowdIndex_ < 0) {
+        LogWarningOnce("nav-full:" + gameObject().name(), "NAVIGATION: {} stands: the crowd holds {} agents at most",
+                       gameObject().name(), kMaxAgents);
+        return false;
+    }
     transform().setPosition(on + Vector3(0.0f, baseOffset, 0.0f));
     lastWritten_ = transform().position();
     velocity_ = Vector3(0.0f);

@@ -148,6 +148,24 @@ TEST_F(NavigationTest, TwoAgentsSentToOnePointStandApart) {
     EXPECT_LT(glm::length(at() - Vector3(8, 0, 5)), 0.3f);
 }
 
+// A crowd holds a few agents; one more stands where it is put, and the others walk on.
+TEST_F(NavigationTest, AnAgentPastTheCrowdsRoomStandsAndTheOthersWalk) {
+    build({-1, 0, 0});
+    std::vector<NavAgent*> more;
+    for (int i = 0; i < 16; ++i) {
+        GameObject& o = scene().createObject("More");
+        o.transform().setPosition({-2.0f + 0.3f * static_cast<float>(i % 4), 0, 2.0f + static_cast<float>(i / 4)});
+        more.push_back(&o.addComponent<NavAgent>());
+    }
+    const Vector3 lastStart = more.back()->transform().position();
+    for (NavAgent* a : more) a->setDestination({8, 0, 5});
+    agent->setDestination({8, 0, 0});
+    runSeconds(2.0);
+    EXPECT_GT(at().x, 2.0f) << "the first agent walks";
+    EXPECT_EQ(more.back()->transform().position(), lastStart) << "the agent past the room stands";
+    EXPECT_EQ(more.back()->velocity(), Vector3(0.0f));
+}
+
 TEST_F(NavigationTest, AClosedKinematicDoorDoesNotCutTheMeshButAWallDoes) {
     struct Case {
         const char* what;
