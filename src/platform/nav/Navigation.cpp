@@ -426,9 +426,8 @@ Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
 void NavMesh::afterRoutines(float frameTime) {
     Impl& m = *impl_;
     if (!m.crowd || frameTime <= 0.0f) return;
-    const bool alone = std::count_if(m.agents.begin(), m.agents.end(), [](const NavAgent* a) {
-                           return a->crowdIndex_ >= 0;
-                       }) == 1;
+    const bool alone =
+        std::count_if(m.agents.begin(), m.agents.end(), [](const NavAgent* a) { return a->crowdIndex_ >= 0; }) == 1;
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
         const Vector3 pivot = a->transform().position();
