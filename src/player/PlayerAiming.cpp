@@ -71,7 +71,8 @@ void FirstPersonController::AimAtDoor(float nearestAim) {
     // Built-in layers: their numbers never change, so the names are looked up once.
     static const LayerMask kDoorMask = Layers::mask({"DoorMainLayer"});
     static_assert(kDoorReach <= kPickReach);
-    const auto hit = nearestAim <= kDoorReach + kReachMargin && (kDoorMask & ~Layers::kDefaultRaycast) == 0
+    const bool seenByPickRay = (kDoorMask & ~Layers::kDefaultRaycast) == 0;
+    const auto hit = !seenByPickRay || nearestAim <= kDoorReach + kReachMargin
                          ? Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask)
                          : std::nullopt;
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
@@ -95,7 +96,8 @@ void FirstPersonController::AimAtLock(float nearestAim) {
     UIController* ui = m_Interface.get();
     static const LayerMask kLockMask = Layers::mask({"LockLayer"});
     static_assert(kLockReach <= kPickReach);
-    const auto hit = nearestAim <= kLockReach + kReachMargin && (kLockMask & ~Layers::kDefaultRaycast) == 0
+    const bool seenByPickRay = (kLockMask & ~Layers::kDefaultRaycast) == 0;
+    const auto hit = !seenByPickRay || nearestAim <= kLockReach + kReachMargin
                          ? Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask)
                          : std::nullopt;
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
