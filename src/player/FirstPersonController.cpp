@@ -384,8 +384,7 @@ void FirstPersonController::onCapsuleHit(const CapsuleHit& hit) {
 void FirstPersonController::update() {
     BuildAimRay();
     const float nearestAim = AimAtPickable();
-    AimAtDoor(nearestAim);
-    AimAtLock(nearestAim);
+    AimAtDoorsAndLocks(nearestAim);
 
     UpdateStamina();
 

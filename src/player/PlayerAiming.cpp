@@ -65,16 +65,32 @@ float FirstPersonController::AimAtPickable() {
     return hit->distance;
 }
 
-void FirstPersonController::AimAtDoor(float nearestAim) {
-    if (!m_ViewCamera) return;
-    UIController* ui = m_Interface.get();
+// The door's and the lock's nearest hits from one ray of every hit on either layer: a body's
+// colliders all lie on its own object, so a hit's object has the layer its query filtered by.
+void FirstPersonController::AimAtDoorsAndLocks(float nearestAim) {
     // Built-in layers: their numbers never change, so the names are looked up once.
     static const LayerMask kDoorMask = Layers::mask({"DoorMainLayer"});
-    static_assert(kDoorReach <= kPickReach);
-    const bool seenByPickRay = (kDoorMask & ~Layers::kDefaultRaycast) == 0;
-    const auto hit = !seenByPickRay || nearestAim <= kDoorReach + kReachMargin
-                         ? Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask)
-                         : std::nullopt;
+    static const LayerMask kLockMask = Layers::mask({"LockLayer"});
+    static_assert(kDoorReach == kLockReach && kDoorReach <= kPickReach);
+    if (!m_ViewCamera) return;
+    std::optional<RaycastHit> door, lock;
+    const bool seenByPickRay = ((kDoorMask | kLockMask) & ~Layers::kDefaultRaycast) == 0;
+    if (!seenByPickRay || nearestAim <= kDoorReach + kReachMargin) {
+        for (const RaycastHit& hit : scene().system<PhysicsWorld>().raycastAll(m_AimOrigin, m_AimDirection, kDoorReach,
+                                                                               kDoorMask | kLockMask)) {
+            const int layer = hit.gameObject ? hit.gameObject->layer() : -1;
+            const LayerMask bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+            if (!door && (bit & kDoorMask) != 0) door = hit;
+            if (!lock && (bit & kLockMask) != 0) lock = hit;
+            if (door && lock) break;
+        }
+    }
+    AimAtDoor(door);
+    AimAtLock(lock);
+}
+
+void FirstPersonController::AimAtDoor(const std::optional<RaycastHit>& hit) {
+    UIController* ui = m_Interface.get();
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
         m_TargetDoor = hit->gameObject->getComponentInParent<PlayerDoor>();
         // A locked door does not withdraw a button already shown.
@@ -91,15 +107,8 @@ void FirstPersonController::AimAtDoor(float nearestAim) {
     m_DoorListenerSet = false;
 }
 
-void FirstPersonController::AimAtLock(float nearestAim) {
-    if (!m_ViewCamera) return;
+void FirstPersonController::AimAtLock(const std::optional<RaycastHit>& hit) {
     UIController* ui = m_Interface.get();
-    static const LayerMask kLockMask = Layers::mask({"LockLayer"});
-    static_assert(kLockReach <= kPickReach);
-    const bool seenByPickRay = (kLockMask & ~Layers::kDefaultRaycast) == 0;
-    const auto hit = !seenByPickRay || nearestAim <= kLockReach + kReachMargin
-                         ? Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask)
-                         : std::nullopt;
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
         // Without the key a padlock is neither offered nor withdrawn.
         if (!m_HasKey) return;
