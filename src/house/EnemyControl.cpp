@@ -117,7 +117,8 @@ bool EnemyControl::castSight(Vector3 origin, Vector3 direction, LayerMask ignore
 }
 
 void EnemyControl::LookForPlayer() {
-    if (!playerTransform || !playerController) return;
+    // Dizzy, it neither sees, nor pursues, nor gives up a pursuit, whatever its rays would meet.
+    if (!playerTransform || !playerController || isDizzy) return;
     FirstPersonController& player = *playerController;
     const Vector3 toPlayer = playerTransform->position() - transform().position();
     // Standing exactly on the player's pivot gives no direction to look in.
