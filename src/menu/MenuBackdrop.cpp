@@ -42,10 +42,12 @@ struct NoiseTable {
     std::array<float, kNoiseCells * kNoiseCells> corner{};
     explicit NoiseTable(std::uint32_t seed) {
         for (int y = 0; y < kNoiseCells; ++y)
-            for (int x = 0; x < kNoiseCells; ++x) corner[static_cast<size_t>(y * kNoiseCells + x)] = Hash01(seed, x, y);
+            for (int x = 0; x < kNoiseCells; ++x)
+                corner[static_cast<size_t>(y) * kNoiseCells + static_cast<size_t>(x)] = Hash01(seed, x, y);
     }
     float at(int x, int y) const {
-        return corner[static_cast<size_t>((y & (kNoiseCells - 1)) * kNoiseCells + (x & (kNoiseCells - 1)))];
+        return corner[static_cast<size_t>(y & (kNoiseCells - 1)) * kNoiseCells +
+                      static_cast<size_t>(x & (kNoiseCells - 1))];
     }
     float operator()(float x, float y) const {
         const float fx = std::floor(x), fy = std::floor(y);
@@ -242,11 +244,11 @@ struct DisplayCurve {
             table[static_cast<size_t>(i)] = std::pow(static_cast<float>(i) / kSteps, 1.0f / 2.2f);
     }
     float operator()(float v) const {
-        return table[static_cast<size_t>(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(kSteps) + 0.5f)];
+        return table[static_cast<size_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(kSteps)))];
     }
 };
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
