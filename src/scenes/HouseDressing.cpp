@@ -470,48 +470,69 @@ std::optional<BedFrame> ReadBedFrame(GameObject& bed) {
     return b;
 }
 
-void FrameHidingView(Scene& scene, GameObject& parent, const BedFrame& bed, const BakedLight& light,
-                     std::uint32_t seed) {
-    GameObject& frame = MakeObject(scene, "HidingFrame", &parent, bed.centre, bed.facing);
-    const float w = bed.halfWidth, f = bed.front;
-    const Vector2 room = light.at(bed.toWorld({0.0f, 0.02f, -f - 0.4f}), {0, 1, 0});
+// The light a bed's pieces get: the room's by the opening for the underside and the blanket's
+// inside, the house's baked light for the outside.
+struct BedLight {
+    const BedFrame& bed;
+    const BakedLight& house;
+    float roomMoon = 0.0f;
+
+    BedLight(const BedFrame& b, const BakedLight& l) : bed(b), house(l) {
+        roomMoon = l.at(b.toWorld({0.0f, 0.02f, -b.front - 0.4f}), {0, 1, 0}).y;
+    }
     // 1 at the opening, 0 at the far side.
-    const auto open = [&](Vector3 p) { return (f - p.z) / (2.0f * f); };
-    const ShadeAt under = [&](Vector3 p, Vector3) { return UnderBedLight(open(p), room.y); };
-    const ShadeAt outside = [&](Vector3 p, Vector3 n) {
-        const Vector3 wn = bed.facing * n;
-        return light.at(bed.toWorld(p) + wn * 0.08f, wn);
-    };
-    // Slats across the underside, a hand's width apart, and the bedspread over the mattress. The
-    // pictures are laid by world position: the grain must run along the slats whichever way they lie.
-    const Vector3 slatAxis = bed.facing * Vector3{1.0f, 0.0f, 0.0f};
+    float open(Vector3 p) const { return (bed.front - p.z) / (2.0f * bed.front); }
+    ShadeAt under(float share) const {
+        return [this, share](Vector3 p, Vector3) { return UnderBedLight(open(p), roomMoon) * share; };
+    }
+    // The inside of the cloth brightens towards its hem, where light from the room gets under it.
+    ShadeAt inside() const {
+        return [this](Vector3 p, Vector3) {
+            const Vector2 l = UnderBedLight(open(p), roomMoon);
+            const float nearHem = 1.0f - glm::smoothstep(0.0f, 0.3f, p.y - kHem);
+            return Vector2{l.x * (0.55f + 0.6f * nearHem), l.y};
+        };
+    }
+    ShadeAt outside() const {
+        return [this](Vector3 p, Vector3 n) {
+            const Vector3 wn = bed.facing * n;
+            return house.at(bed.toWorld(p) + wn * 0.08f, wn);
+        };
+    }
+};
+
+// Slats across the underside, a hand's width apart, the sacking above them and the bedspread
+// over the mattress. The pictures are laid by world position: the grain must run along the
+// slats whichever way they lie.
+void AddSlatsAndSpread(Scene& scene, GameObject& frame, const BedLight& light) {
+    const float w = light.bed.halfWidth, f = light.bed.front;
+    const Vector3 slatAxis = light.bed.facing * Vector3{1.0f, 0.0f, 0.0f};
     const std::string_view slatWood = std::abs(slatAxis.x) > std::abs(slatAxis.z) ? "wood.across" : "wood.bare";
     for (float z = -f + 0.07f; z < f - 0.03f; z += 0.1f)
-        FramePiece(scene, frame, ShadedBox({0.0f, kSlatHeight, z}, {2.0f * w - 0.04f, 0.022f, 0.06f}, under), slatWood);
-    // The sacking under the mattress, between the slats: the light barely reaches it.
-    const ShadeAt deep = [&](Vector3 p, Vector3) { return UnderBedLight(open(p), room.y) * 0.2f; };
-    FramePiece(scene, frame, ShadedBox({0.0f, kSlatHeight + 0.013f, 0.0f}, {2.0f * w, 0.004f, 2.0f * f}, deep),
-               "linen");
+        FramePiece(scene, frame,
+                   ShadedBox({0.0f, kSlatHeight, z}, {2.0f * w - 0.04f, 0.022f, 0.06f}, light.under(1.0f)), slatWood);
+    // Between the slats the light barely reaches.
+    FramePiece(scene, frame,
+               ShadedBox({0.0f, kSlatHeight + 0.013f, 0.0f}, {2.0f * w, 0.004f, 2.0f * f}, light.under(0.2f)), "linen");
     FramePiece(scene, frame,
                ShadedBox({0.0f, kDrapeTop - 0.01f, 0.0f},
-                         {2.0f * w + 2.0f * kDrapeOff, 0.02f, 2.0f * f + 2.0f * kDrapeOff}, outside),
+                         {2.0f * w + 2.0f * kDrapeOff, 0.02f, 2.0f * f + 2.0f * kDrapeOff}, light.outside()),
                "blanket");
-    // The hem over the opening: at a height over most of it, down to the floor at the ends,
-    // where the blanket drapes over the bed's corners (the left end lower than the right).
-    const float d = kDrapeOff, left = std::max(-w, -f * kLeftDrape), right = std::min(w, f * kRightDrape);
-    const auto frontHem = [&](float s) {
+}
+
+// The blanket down the bed's four sides. Over the opening its hem hangs at a height over most of
+// it and down to the floor at the ends, where it drapes over the bed's corners (the left end
+// lower than the right); on the other sides nearly to the floor.
+void HangBlanket(Scene& scene, GameObject& frame, const BedLight& light, std::uint32_t seed) {
+    const float w = light.bed.halfWidth, f = light.bed.front, d = kDrapeOff;
+    const float left = std::max(-w, -f * kLeftDrape), right = std::min(w, f * kRightDrape);
+    const std::function<float(float)> frontHem = [=](float s) {
         const float x = s - w - d;
         const float toLeft = glm::smoothstep(left + 0.07f, left - 0.02f, x),
                     toRight = glm::smoothstep(right - 0.06f, right + 0.03f, x);
         return kHem + 0.02f * std::sin(x * 23.0f) - (kHem - 0.035f) * toLeft - (kHem - 0.11f) * toRight;
     };
-    const auto sideHem = [&](float s) { return kSideHem + 0.015f * std::sin(s * 19.0f + 1.3f); };
-    const ShadeAt glow = [&](Vector3 p, Vector3) {
-        // The inside of the cloth brightens towards its hem, where light from the room gets under it.
-        const Vector2 l = UnderBedLight(open(p), room.y);
-        const float nearHem = 1.0f - glm::smoothstep(0.0f, 0.3f, p.y - kHem);
-        return Vector2{l.x * (0.55f + 0.6f * nearHem), l.y};
-    };
+    const std::function<float(float)> sideHem = [](float s) { return kSideHem + 0.015f * std::sin(s * 19.0f + 1.3f); };
     struct Side {
         Vector3 from, to, out;
         bool opening;
@@ -523,11 +544,19 @@ void FrameHidingView(Scene& scene, GameObject& parent, const BedFrame& bed, cons
         {{-w - d, 0.0f, f + d}, {-w - d, 0.0f, -f - d}, {-1, 0, 0}, false},
     };
     std::uint32_t n = 0;
-    for (const Side& side : sides) {
-        const std::function<float(float)> hem = side.opening ? std::function<float(float)>(frontHem) : sideHem;
-        FramePiece(scene, frame, DrapeMesh(side.from, side.to, side.out, hem, outside, glow, seed * 8u + n++),
+    for (const Side& side : sides)
+        FramePiece(scene, frame,
+                   DrapeMesh(side.from, side.to, side.out, side.opening ? frontHem : sideHem, light.outside(),
+                             light.inside(), seed * 8u + n++),
                    "blanket");
-    }
+}
+
+void FrameHidingView(Scene& scene, GameObject& parent, const BedFrame& bed, const BakedLight& house,
+                     std::uint32_t seed) {
+    GameObject& frame = MakeObject(scene, "HidingFrame", &parent, bed.centre, bed.facing);
+    const BedLight light(bed, house);
+    AddSlatsAndSpread(scene, frame, light);
+    HangBlanket(scene, frame, light, seed);
 }
 
 void FrameHidingViews(Scene& scene, GameObject& parent, const BakedLight& light) {
