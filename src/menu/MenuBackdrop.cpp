@@ -19,7 +19,7 @@ using texgen::Hash01;
 // swung into the room beyond, a lamp there, and a figure standing in the lamp's light.
 constexpr float kHalfWidth = 1.1f, kCeiling = 2.7f, kEnd = 8.0f, kRoomBack = 11.0f;
 constexpr float kDoorLeft = -0.55f, kDoorRight = 0.35f, kDoorTop = 2.05f;
-constexpr float kDoorOpen = 0.55f;  // radians the leaf stands open, hinged at the left jamb
+constexpr float kDoorOpen = 0.7f;  // radians the leaf stands open, hinged at the left jamb
 const Vector3 kEye{-0.2f, 1.45f, 0.0f};
 const Vector3 kLamp{0.46f, 2.4f, 10.5f};
 constexpr float kLampPower = 5.0f;
