@@ -221,13 +221,16 @@ void main() {
         float shine = u_specular * (1.0 - roughness);
         vec3 diffuse = u_ambient * ao + u_moonColor * moon * (0.6 + 0.4 * max(n.y, 0.0));
         vec3 highlight = vec3(0.0);  // the torch's alone: the lamps are dim and far
-        for (int i = 0; i < kMaxPointLights; ++i) {
-            if (i >= u_pointCount) break;
+        // Bounded by the count itself: a fixed bound with a break is unrolled to all eight, and
+        // a software renderer then lights every pixel by every slot, used or not. The falloff
+        // wants only the squared distance.
+        float lampShade = mix(1.0, ao, 0.5);
+        for (int i = 0; i < u_pointCount; ++i) {
             vec3 toLight = u_pointPosition[i] - v_worldPosition;
-            float d = length(toLight);
-            vec3 l = toLight / max(d, 1e-4);
-            vec3 c = u_pointColor[i] * falloff(d, u_pointRange[i]);
-            diffuse += c * max(dot(n, l), 0.0) * mix(1.0, ao, 0.5);
+            float d2 = dot(toLight, toLight);
+            float reach = clamp(1.0 - d2 / (u_pointRange[i] * u_pointRange[i]), 0.0, 1.0);
+            float facing = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
+            diffuse += u_pointColor[i] * (reach * reach * facing * lampShade);
         }
         if (u_spotOn) {
             vec3 toLight = u_spotPosition - v_worldPosition;
