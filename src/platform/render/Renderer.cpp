@@ -142,6 +142,10 @@ struct Renderer::Impl {
     // The lit program comes in two: the high look's with the torch's shadows, and without.
     GLuint plainProgram = 0, litProgram = 0, shadowedProgram = 0, depthProgram = 0, moteProgram = 0, emptyVao = 0;
     SceneUniforms plain, lit, shadowed, depth, mote;
+    // The materials' maps are read from their nearest mip level: a software renderer pays
+    // twice for blending two, and under the torch and the grain the step between levels does
+    // not show (a few pixels in ten thousand move by more than 8 levels in 255).
+    GLuint materialSampler = 0;
 
     // The held torch's smoothed direction, per scene.
     Vector3 torchDirection{0.0f, 0.0f, -1.0f};
@@ -170,6 +174,11 @@ struct Renderer::Impl {
         moteProgram = LinkProgram(shaders::kMoteVertex, shaders::kMoteFragment);
         if (moteProgram) mote.locate(moteProgram);
         glGenVertexArrays(1, &emptyVao);
+        glGenSamplers(1, &materialSampler);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
         cache.makeWhite();
         return true;
     }
@@ -183,7 +192,8 @@ struct Renderer::Impl {
             if (p) glDeleteProgram(p);
         plainProgram = litProgram = shadowedProgram = depthProgram = moteProgram = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        emptyVao = 0;
+        if (materialSampler) glDeleteSamplers(1, &materialSampler);
+        emptyVao = materialSampler = 0;
         sceneTimer.release();
         overlayTimer.release();
     }
@@ -194,7 +204,7 @@ struct Renderer::Impl {
         post = PostPass{};
         shadow = ShadowMap{};
         shadowSource.reset();
-        plainProgram = litProgram = shadowedProgram = depthProgram = moteProgram = emptyVao = 0;
+        plainProgram = litProgram = shadowedProgram = depthProgram = moteProgram = emptyVao = materialSampler = 0;
         plain = lit = shadowed = depth = mote = SceneUniforms{};
         sceneTimer = GpuTimer{};
         overlayTimer = GpuTimer{};
@@ -504,6 +514,7 @@ void Renderer::setRichUniforms(Frame& frame) {
     const RenderSettings& s = *frame.settings;
     glUniform1i(u.albedo, kUnitAlbedo);
     glUniform1i(u.surface, kUnitSurface);
+    for (const GLint unit : {kUnitAlbedo, kUnitSurface}) glBindSampler(static_cast<GLuint>(unit), d.materialSampler);
     glUniform1i(u.shadowMap, kUnitShadow);
     glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
     glUniform1i(u.grade, kUnitGrade);
@@ -784,6 +795,7 @@ void Renderer::finishScenePass(Frame& frame) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    for (const GLint unit : {kUnitAlbedo, kUnitSurface}) glBindSampler(static_cast<GLuint>(unit), 0);
     glFrontFace(GL_CCW);
     if (quality_ == RenderQuality::High && frame.rich) impl_->post.fringe(frame.drawable, gradeLook(frame).fringe);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
