@@ -221,8 +221,8 @@ void main() {
         float shine = u_specular * (1.0 - roughness);
         vec3 diffuse = u_ambient * ao + u_moonColor * moon * (0.6 + 0.4 * max(n.y, 0.0));
         vec3 highlight = vec3(0.0);  // the torch's alone: the lamps are dim and far
-        // Bounded by the count itself: a fixed bound with a break is unrolled to all eight, and
-        // a software renderer then lights every pixel by every slot, used or not. The falloff
+        // Bounded by the count itself, not by eight with a break: the compiler may unroll that to
+        // eight turns, which a software renderer runs for every pixel, used or not. The falloff
         // wants only the squared distance.
         float lampShade = mix(1.0, ao, 0.5);
         for (int i = 0; i < u_pointCount; ++i) {
