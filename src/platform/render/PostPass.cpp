@@ -168,7 +168,9 @@ void PostPass::copyWindow(glm::ivec2 size) {
     if (!copy_) glGenTextures(1, &copy_);
     glBindTexture(GL_TEXTURE_2D, copy_);
     if (copySize_ != size) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Colour alone: a page's canvas has no alpha, and WebGL refuses a copy into a texture
+        // with channels the window lacks.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, size.x, size.y, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         ClampedLinear(GL_TEXTURE_2D, GL_NEAREST);
         copySize_ = size;
     }
