@@ -87,7 +87,7 @@ TEST_F(HouseLookTest, MediumAndHighLightTheHouseTheirOwnWay) {
     EXPECT_GT(DifferentPixels(medium, high, 8), 0) << "shadows and dust in the beam";
     EXPECT_GT(mediumStats.depthDraws, 0) << "depth first, so each pixel is lit once";
     EXPECT_EQ(mediumStats.shadowDraws, 0);
-    EXPECT_GT(highStats.shadowDraws, 0);
+    EXPECT_TRUE(highStats.shadowDraws > 0 || highStats.shadowMapKept) << "the torch's shadow map, drawn or kept";
     EXPECT_GT(highStats.textureBytes, mediumStats.textureBytes / 2);
 }
 
