@@ -48,9 +48,7 @@ void BuildSplashScene(Scene& scene) {
     MakeLabel(scene, "Loading", canvas, "loading.title", kCentre, {0, 140}, {800, 80}, 40);
     GameObject& logo = scene.createObject("Logo");
     AddComponent(logo, "Logo");
-    // The menu's backdrop, drawn a slice a frame while the splash shows. Made before the
-    // advertising controller: an object made after one that moves to the persistent scene in its
-    // start is never started.
+    // The menu's backdrop, drawn a slice a frame while the splash shows.
     AddComponent(scene.createObject("MenuLight"), "MenuLight");
     // The advertising controller starts here, the one scene every run passes through once.
     GameObject& ads = scene.createObject("ADSControl");

@@ -258,33 +258,38 @@ void Scene::startPending() {
         Component* c = components_[i];
         if (c->live_ && !c->started_ && !c->destroyed_) {
             c->started_ = true;
+            const size_t before = components_.size();
             c->start();
+            // A start that carried objects to another scene or destroyed them shifted the list
+            // under this pass: look again from the top (what started is marked) so that the
+            // component now at this place is not passed over.
+            if (components_.size() < before || i >= components_.size() || components_[i] != c) i = size_t(-1);
         }
     }
 }
 
 void Scene::runFixedUpdate() {
-    // Components added meanwhile wait for the next frame.
+    // Components added meanwhile wait for the next frame; one carried away meanwhile shortens it.
     const size_t count = fixedUpdaters_.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < fixedUpdaters_.size(); ++i) {
         Component* c = fixedUpdaters_[i];
         if (c->live_ && c->started_) c->fixedUpdate();
     }
 }
 
 void Scene::runUpdate() {
-    // Components added meanwhile wait for the next frame.
+    // Components added meanwhile wait for the next frame; one carried away meanwhile shortens it.
     const size_t count = updaters_.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < updaters_.size(); ++i) {
         Component* c = updaters_[i];
         if (c->live_ && c->started_) c->update();
     }
 }
 
 void Scene::runLateUpdate() {
-    // Components added meanwhile wait for the next frame.
+    // Components added meanwhile wait for the next frame; one carried away meanwhile shortens it.
     const size_t count = lateUpdaters_.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < lateUpdaters_.size(); ++i) {
         Component* c = lateUpdaters_[i];
         if (c->live_ && c->started_) c->lateUpdate();
     }

@@ -164,6 +164,35 @@ TEST_F(LifecycleTest, ComponentsThatGoLiveLaterStartBeforeTheirFirstFrame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"start", "update", "start", "update", "late", "late"}));
 }
 
+// Carries its own object over to the persistent scene as it starts, as the advertising
+// controller does.
+class KeepsItselfOnStart : public Component {
+    HH_COMPONENT(KeepsItselfOnStart)
+public:
+    void start() override { engine().dontDestroyOnLoad(gameObject()); }
+};
+HH_REGISTER_COMPONENT(KeepsItselfOnStart, [](auto&) {})
+
+TEST_F(LifecycleTest, AStartThatCarriesItsObjectAwayPassesOverNoOtherComponent) {
+    std::vector<Recorder*> after;
+    loadScene([&](Scene& s) {
+        s.createObject("first").addComponent<KeepsItselfOnStart>();
+        s.createObject("second").addComponent<KeepsItselfOnStart>();
+        for (const char* label : {"a", "b"}) {
+            auto& r = s.createObject(label).addComponent<Recorder>();
+            r.journal = &journal;
+            r.label = label;
+            after.push_back(&r);
+        }
+    });
+    engine->time().setTimeScale(0.0f);
+    journal.clear();
+    runFrames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "start", "update", "update", "late", "late"}));
+    EXPECT_NE(engine->persistentScene().find("first"), nullptr);
+    EXPECT_NE(engine->persistentScene().find("second"), nullptr);
+}
+
 struct Tally : Service {
     explicit Tally(Engine&) {}
 };
