@@ -158,9 +158,13 @@ bool SweepCapsuleBox(const btVector3& center, const btVector3& halfAxis, float r
     const btVector3 c = box.invXform(center);
     const btVector3 a = halfAxis * basis, v = motion * basis;  // into the box's axes
     Earliest e;
-    SphereAgainstBox(c - a, v, radius, halfExtents, e);
-    SphereAgainstBox(c + a, v, radius, halfExtents, e);
-    AxisAgainstBox(c, a, v, radius, halfExtents, e);
+    if (a.length2() < 1e-12f) {
+        SphereAgainstBox(c, v, radius, halfExtents, e);  // a sphere: one end, no axis
+    } else {
+        SphereAgainstBox(c - a, v, radius, halfExtents, e);
+        SphereAgainstBox(c + a, v, radius, halfExtents, e);
+        AxisAgainstBox(c, a, v, radius, halfExtents, e);
+    }
     if (e.t > 1.0f) return false;
     hit.fraction = e.t;
     hit.normal = FromBt(basis * e.normal);

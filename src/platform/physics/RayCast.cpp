@@ -51,37 +51,6 @@ bool EnterBall(const btVector3& w0, const btVector3& dw, float r, float& t) {
     return t <= 1.0f;
 }
 
-// Exact test of the segment a..b against a capsule placed at x (its core along the axis `up`,
-// half as long as `half`): its side, then its two round ends. A segment that starts inside it
-// does not hit it.
-bool RayCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
-                BoxEntry& out) {
-    const btVector3 p = x.invXform(a), d = x.invXform(b) - p;
-    btVector3 core(0, 0, 0);
-    core[up] = std::clamp(p[up], -half, half);
-    if ((p - core).length2() <= r * r) return false;
-    float best = 2.0f, t = 0.0f;
-    btVector3 n(0, 0, 0);
-    btVector3 w0 = p, dw = d;
-    w0[up] = 0.0f;
-    dw[up] = 0.0f;
-    if (EnterBall(w0, dw, r, t) && std::abs(p[up] + d[up] * t) <= half) {
-        best = t;
-        n = w0 + dw * t;
-    }
-    for (float s : {-1.0f, 1.0f}) {
-        btVector3 end(0, 0, 0);
-        end[up] = s * half;
-        if (EnterBall(p - end, d, r, t) && t < best) {
-            best = t;
-            n = p + d * t - end;
-        }
-    }
-    if (best > 1.0f || n.length2() < 1e-12f) return false;
-    out = {best, x.getBasis() * n.normalized()};
-    return true;
-}
-
 // Hands one object's nearest hit to the callback: boxes and capsules exactly, other shapes
 // through Bullet.
 void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, btCollisionWorld::RayResultCallback& cb) {
@@ -100,7 +69,8 @@ void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, bt
     }
     if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
         const auto* c = static_cast<const btCapsuleShape*>(shape);
-        if (RayCapsule(a, b, x, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), e)) report(e, -1);
+        if (RayHitsCapsule(a, b, x, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), e.fraction, e.normal))
+            report(e, -1);
         return;
     }
     if (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
@@ -186,6 +156,35 @@ void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
 }
 
 }  // namespace
+
+bool RayHitsCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
+                    float& fraction, btVector3& normal) {
+    const btVector3 p = x.invXform(a), d = x.invXform(b) - p;
+    btVector3 core(0, 0, 0);
+    core[up] = std::clamp(p[up], -half, half);
+    if ((p - core).length2() <= r * r) return false;
+    float best = 2.0f, t = 0.0f;
+    btVector3 n(0, 0, 0);
+    btVector3 w0 = p, dw = d;
+    w0[up] = 0.0f;
+    dw[up] = 0.0f;
+    if (EnterBall(w0, dw, r, t) && std::abs(p[up] + d[up] * t) <= half) {
+        best = t;
+        n = w0 + dw * t;
+    }
+    for (float s : {-1.0f, 1.0f}) {
+        btVector3 end(0, 0, 0);
+        end[up] = s * half;
+        if (EnterBall(p - end, d, r, t) && t < best) {
+            best = t;
+            n = p + d * t - end;
+        }
+    }
+    if (best > 1.0f || n.length2() < 1e-12f) return false;
+    fraction = best;
+    normal = x.getBasis() * n.normalized();
+    return true;
+}
 
 bool AllBoxes(const btCompoundShape& c) {
     for (int i = 0; i < c.getNumChildShapes(); ++i)

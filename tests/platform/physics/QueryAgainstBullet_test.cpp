@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/physics/PhysicsInternal.h"
+
+// Our queries against Bullet's own answers on the same world: the sphere cast gives Bullet's
+// answer to the bit while leaving most of Bullet's work out; the exact sweeps meet what Bullet's
+// cast meets, where Bullet's stops a little short.
+namespace hh::test {
+namespace {
+
+constexpr float kBulletShortBy = 0.011f;  // metres Bullet's cast may stop before the surface
+
+btTransform At(btVector3 p, btVector3 axis = {0, 1, 0}, float degrees = 0.0f) {
+    return btTransform(btQuaternion(axis, degrees * SIMD_PI / 180.0f), p);
+}
+
+// A Bullet collision world holding one target.
+struct OneTarget {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::unique_ptr<btCollisionShape> shape;
+    btCollisionObject object;
+
+    OneTarget(std::unique_ptr<btCollisionShape> s, const btTransform& at) : shape(std::move(s)) {
+        object.setCollisionShape(shape.get());
+        object.setWorldTransform(at);
+        world.addCollisionObject(&object);
+    }
+    ~OneTarget() {
+        world.removeCollisionObject(&object);
+        if (shape->isCompound()) {
+            auto* compound = static_cast<btCompoundShape*>(shape.get());
+            for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {
+                btCollisionShape* child = compound->getChildShape(i);
+                compound->removeChildShapeByIndex(i);
+                delete child;
+            }
+        }
+    }
+    OneTarget(const OneTarget&) = delete;
+    OneTarget& operator=(const OneTarget&) = delete;
+};
+
+// Bullet rounds a box's edges and corners by its collision margin (4 cm unless told), where its
+// cast then passes closer than the box's sharp edge; ours meets the box as it is, sharp. Without
+// the margin the two are the same box (its outer size stays the same).
+std::unique_ptr<btCollisionShape> SharpBox(btVector3 half) {
+    auto box = std::make_unique<btBoxShape>(half);
+    box->setMargin(0.0f);
+    return box;
+}
+std::unique_ptr<btCollisionShape> Box(btVector3 half) { return std::make_unique<btBoxShape>(half); }
+// A door's two boxes: its leaf and its handle.
+std::unique_ptr<btCollisionShape> Door() {
+    auto door = std::make_unique<btCompoundShape>();
+    door->addChildShape(At({0, 0, 0}), new btBoxShape({0.45f, 1, 0.025f}));
+    door->addChildShape(At({0.35f, 0, 0.06f}), new btBoxShape({0.05f, 0.02f, 0.04f}));
+    return door;
+}
+std::unique_ptr<btCollisionShape> Capsule(float radius, float core) {
+    return std::make_unique<btCapsuleShape>(radius, core);
+}
+
+struct Answer {
+    bool hit = false;
+    float distance = 0.0f;  // travelled by the centre (metres)
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+};
+
+Answer Bullets(btCollisionWorld& world, const btConvexShape& shape, const btVector3& from, const btVector3& to) {
+    btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+    world.convexSweepTest(&shape, At(from), At(to), cb);
+    return {cb.hasHit(), cb.m_closestHitFraction * (to - from).length(), cb.m_hitNormalWorld.normalized(),
+            cb.m_hitPointWorld};
+}
+
+// Whether Bullet's contact test finds the shape touching the target where it starts.
+bool BulletTouchesAtStart(OneTarget& t, btCollisionShape& shape, const btVector3& at) {
+    struct Any : btCollisionWorld::ContactResultCallback {
+        bool touching = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            touching = touching || cp.getDistance() <= 0.0f;
+            return 0;
+        }
+    } cb;
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(At(at));
+    t.world.contactPairTest(&probe, &t.object, cb);
+    return cb.touching;
+}
+
+// Distance from a point to a box placed at x (0 inside it).
+float PointBoxDistance(const btVector3& p, const btTransform& x, const btVector3& half) {
+    const btVector3 q = x.invXform(p);
+    btVector3 out(0, 0, 0);
+    for (int i = 0; i < 3; ++i) out[i] = std::max(0.0f, std::abs(q[i]) - half[i]);
+    return out.length();
+}
+
+}  // namespace
+
+TEST(QueryAgainstBulletTest, ASphereCastGivesBulletsOwnAnswerLessWhatItStartsIn) {
+    const float r = 0.3f;
+    struct Case {
+        const char* what;
+        std::unique_ptr<btCollisionShape> (*shape)();
+        btTransform at;
+        btVector3 from, to;  // the sphere's centre
+        bool hits;
+    };
+    auto floor = [] { return Box({5, 0.5f, 5}); };
+    auto crate = [] { return Box({1, 1, 1}); };
+    auto step = [] { return Box({1, 0.1f, 1}); };
+    auto wall = [] { return Box({0.1f, 2, 3}); };
+    auto pole = [] { return Capsule(0.25f, 1.0f); };
+    const Case cases[] = {
+        {"onto a floor's top", floor, At({0, -0.5f, 0}), {0.3f, 0.9f, 0.2f}, {0.3f, -0.1f, 0.2f}, true},
+        {"at a turned crate's face", crate, At({0, 0, 0}, {0, 1, 0}, 30), {4, 0.2f, 0}, {0, 0.2f, 0}, true},
+        {"at a tipped crate's corner",
+         crate,
+         At({0, 0, 0}, btVector3(1, 0, 1).normalized(), 40),
+         {0, 3, 0},
+         {0, -1, 0},
+         true},
+        {"onto a step's rounded edge", step, At({0, 0.1f, 0}), {1.2f, 0.8f, 0}, {1.2f, -0.2f, 0}, true},
+        {"grazing a crate's edge", crate, At({0, 0, 0}), {1.27f, 3, 0}, {1.27f, -3, 0}, true},
+        {"past the edge's rounding", crate, At({0, 0, 0}), {1.3f, 3, 0}, {1.3f, -3, 0}, false},
+        // Half a millimetre from a wall, sliding down it, the sphere never meets it; Bullet's
+        // cast, within its millimetre, may say it does (the turned one, at once), and then the
+        // query must say so too.
+        {"along a wall, half a millimetre off", wall, At({0, 0, 0}), {0.4005f, 0.5f, 0}, {0.4005f, -0.4f, 0}, false},
+        {"along a turned wall, half a millimetre off", wall, At({0, 0, 0}, {0, 1, 0}, 10),
+         At({0, 0, 0}, {0, 1, 0}, 10) * btVector3(0.4005f, 0.5f, 0),
+         At({0, 0, 0}, {0, 1, 0}, 10) * btVector3(0.4005f, -0.4f, 0), true},
+        {"beside a crate", crate, At({0, 0, 0}), {3, 0, 0}, {3, 0, -5}, false},
+        {"short of a crate", crate, At({0, 0, 0}), {0, 3, 0}, {0, 1.5f, 0}, false},
+        {"starting in a crate", crate, At({0, 0, 0}), {0, 0.5f, 0}, {0, -3, 0}, false},
+        {"starting touching a crate", crate, At({0, 0, 0}), {0, 1.29f, 0}, {0, -3, 0}, false},
+        {"at a pole's side", pole, At({0, 0, 0}), {3, 0.2f, 0}, {-1, 0.2f, 0}, true},
+        {"onto a pole's round top", pole, At({0, 0, 0}), {0.1f, 3, 0}, {0.1f, -1, 0}, true},
+        {"starting in a pole", pole, At({0, 0, 0}), {0.4f, 0, 0}, {3, 0, 0}, false},
+        {"onto a door's top", Door, At({0, 1, 0}, {0, 1, 0}, 20), {0.1f, 3, 0}, {0.1f, 1, 0}, true},
+        {"at a door's handle", Door, At({0, 1, 0}), {0.35f, 1, 2}, {0.35f, 1, 0}, true},
+        {"starting on a door's handle", Door, At({0, 1, 0}), {0.35f, 1, 0.35f}, {0.35f, -1, 0.35f}, false},
+    };
+    for (const Case& c : cases) {
+        OneTarget t(c.shape(), c.at);
+        btSphereShape sphere(r);
+        btCollisionWorld::ClosestConvexResultCallback ours(c.from, c.to);
+        CastSphere(t.world, c.from, c.to, r, ours);
+        if (BulletTouchesAtStart(t, sphere, c.from)) {
+            EXPECT_FALSE(ours.hasHit()) << c.what;
+            continue;
+        }
+        btCollisionWorld::ClosestConvexResultCallback bullet(c.from, c.to);
+        t.world.convexSweepTest(&sphere, At(c.from), At(c.to), bullet);
+        EXPECT_EQ(bullet.hasHit(), c.hits) << c.what << ": Bullet's answer is not the case's";
+        ASSERT_EQ(ours.hasHit(), bullet.hasHit()) << c.what;
+        if (!bullet.hasHit()) continue;
+        EXPECT_EQ(ours.m_closestHitFraction, bullet.m_closestHitFraction) << c.what;
+        EXPECT_EQ(ours.m_hitNormalWorld, bullet.m_hitNormalWorld) << c.what;
+        EXPECT_EQ(ours.m_hitPointWorld, bullet.m_hitPointWorld) << c.what;
+        EXPECT_EQ(ours.m_hitCollisionObject, bullet.m_hitCollisionObject) << c.what;
+    }
+}
+
+// The exact sweeps against sharp boxes (Bullet's without their margin), where both meet the same
+// surface: Bullet's cast stops within a few millimetres short of where ours touches.
+TEST(QueryAgainstBulletTest, ASphereSweptAtBoxesExactlyStopsOnTheSurfaceWhereBulletsCastStopsShort) {
+    const float r = 0.3f;
+    struct Case {
+        const char* what;
+        btVector3 half;
+        btTransform at;
+        btVector3 from, to;  // the sphere's centre
+    } cases[] = {
+        {"onto a floor's top", {5, 0.5f, 5}, At({0, -0.5f, 0}), {0.3f, 0.9f, 0.2f}, {0.3f, -0.1f, 0.2f}},
+        {"at a turned box's face", {1, 1, 1}, At({0, 0, 0}, {0, 1, 0}, 30), {4, 0.2f, 0}, {0, 0.2f, 0}},
+        {"at a tipped box's corner",
+         {0.5f, 0.5f, 0.5f},
+         At({0, 0, 0}, btVector3(1, 0, 1).normalized(), 40),
+         {0, 3, 0},
+         {0, -1, 0}},
+        {"onto a step's edge", {1, 0.1f, 1}, At({0, 0.1f, 0}), {1.2f, 0.8f, 0}, {1.2f, -0.2f, 0}},
+        {"grazing an edge", {1, 1, 1}, At({0, 0, 0}), {1.29f, 3, 0}, {1.29f, -3, 0}},
+    };
+    for (const Case& c : cases) {
+        OneTarget t(SharpBox(c.half), c.at);
+        btSphereShape sphere(r);
+        CapsuleBoxHit hit;
+        ASSERT_TRUE(SweepCapsuleBox(c.from, btVector3(0, 0, 0), r, c.to - c.from, c.at, c.half, hit)) << c.what;
+        const Answer bullet = Bullets(t.world, sphere, c.from, c.to);
+        ASSERT_TRUE(bullet.hit) << c.what;
+        const float distance = hit.fraction * (c.to - c.from).length();
+        EXPECT_GE(distance, bullet.distance - 1e-4f) << c.what;
+        EXPECT_LE(distance, bullet.distance + kBulletShortBy) << c.what;
+        EXPECT_GT(ToBt(hit.normal).dot(bullet.normal), 0.995f) << c.what;
+        // Where it stops the sphere just touches the box, at the point reported.
+        const btVector3 centre = c.from + (c.to - c.from) * hit.fraction;
+        EXPECT_NEAR(PointBoxDistance(centre, c.at, c.half), r, 1e-4f) << c.what;
+        EXPECT_NEAR((centre - ToBt(hit.point)).length(), r, 1e-4f) << c.what;
+    }
+    // Missing it by a millimetre, as Bullet's cast does.
+    OneTarget t(SharpBox({1, 1, 1}), At({0, 0, 0}));
+    btSphereShape sphere(r);
+    CapsuleBoxHit hit;
+    EXPECT_FALSE(SweepCapsuleBox({1.301f, 3, 0}, btVector3(0, 0, 0), r, {0, -6, 0}, At({0, 0, 0}), {1, 1, 1}, hit));
+    EXPECT_FALSE(Bullets(t.world, sphere, {1.301f, 3, 0}, {1.301f, -3, 0}).hit);
+}
+
+TEST(QueryAgainstBulletTest, ACapsuleSweptAtBoxesStopsWhereBulletsCastDoesButOnTheSurface) {
+    const float r = 0.4f, core = 1.0f;
+    struct Case {
+        const char* what;
+        btVector3 half;
+        btTransform at;
+        btVector3 from, to;
+    } cases[] = {
+        {"at a wall", {0.1f, 2, 3}, At({0, 0, 0}), {2, 0.3f, 0.5f}, {-1, 0.3f, 0.5f}},
+        {"at a turned wall", {0.1f, 2, 3}, At({0, 0, 0}, {0, 1, 0}, 25), {2, 0.3f, 0.5f}, {-1, 0.3f, 0.5f}},
+        {"down onto a floor", {5, 0.5f, 5}, At({0, -0.5f, 0}), {0.2f, 1.5f, 0}, {0.2f, 0.2f, 0}},
+        {"at a step's edge", {1, 0.1f, 2}, At({0, 0.1f, 0}), {-3, 0.82f, 0}, {-1, 0.82f, 0}},
+        {"at a tipped crate's ridge", {0.5f, 0.5f, 0.5f}, At({0, 0, 0}, {0, 0, 1}, 45), {3, 0.1f, 0}, {0, 0.1f, 0}},
+    };
+    for (const Case& c : cases) {
+        OneTarget t(SharpBox(c.half), c.at);
+        btCapsuleShape capsule(r, core);
+        CapsuleBoxHit hit;
+        ASSERT_TRUE(SweepCapsuleBox(c.from, btVector3(0, core / 2, 0), r, c.to - c.from, c.at, c.half, hit)) << c.what;
+        const Answer bullet = Bullets(t.world, capsule, c.from, c.to);
+        ASSERT_TRUE(bullet.hit) << c.what;
+        const float distance = hit.fraction * (c.to - c.from).length();
+        EXPECT_GE(distance, bullet.distance - 1e-4f) << c.what;
+        EXPECT_LE(distance, bullet.distance + kBulletShortBy) << c.what;
+        EXPECT_GT(ToBt(hit.normal).dot(bullet.normal), 0.995f) << c.what;
+    }
+}
+
+}  // namespace hh::test
