@@ -88,14 +88,20 @@ void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, bt
 }
 
 // Walks both trees of the broad phase along the ray, the nearer child first; for the nearest
-// hit a branch whose bounds the ray enters beyond the best hit so far is not walked at all.
+// hit a branch whose bounds the ray enters beyond the best hit so far is not walked at all. A
+// node's bounds are tested once, when it is reached from its parent: where the ray enters them
+// is kept with it, which is all that a nearer hit found since can change.
 struct RayWalk {
+    struct Entry {
+        const btDbvtNode* node;
+        float along;  // metres along the ray to its bounds
+    };
     btVector3 from, inverse;
     unsigned signs[3] = {};
     float length;
     bool nearestOnly;
     btCollisionWorld::RayResultCallback& result;
-    btAlignedObjectArray<const btDbvtNode*> stack;
+    btAlignedObjectArray<Entry> stack;
 
     RayWalk(const btVector3& a, const btVector3& b, bool nearest, btCollisionWorld::RayResultCallback& cb)
         : from(a), length((b - a).length()), nearestOnly(nearest), result(cb) {
@@ -104,45 +110,55 @@ struct RayWalk {
             inverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
             signs[i] = inverse[i] < 0.0f;
         }
+        stack.reserve(64);
     }
+
+    float limit() const { return nearestOnly ? result.m_closestHitFraction * length : length; }
 
     // Metres along the ray to where it enters the bounds, if it does before the limit.
     bool enters(const btVector3& lo, const btVector3& hi, float& along) const {
         const btVector3 bounds[2] = {lo, hi};
-        const float limit = nearestOnly ? result.m_closestHitFraction * length : length;
-        return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit);
+        return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit());
+    }
+    bool enters(const btDbvtNode* node, float& along) const {
+        return enters(node->volume.Mins(), node->volume.Maxs(), along);
     }
 
-    void walk(const btDbvtNode* root, const btVector3& to) {
-        if (!root) return;
+    // `exactLeaves`: the tree's leaves hold their proxies' own bounds (the broad phase's set of
+    // things that have kept still), so they need no second test.
+    void walk(const btDbvtNode* root, const btVector3& to, bool exactLeaves) {
+        float along = 0.0f;
+        if (!root || !enters(root, along)) return;
         stack.resize(0);
-        stack.push_back(root);
+        stack.push_back({root, along});
         while (stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
+            const Entry e = stack[stack.size() - 1];
             stack.pop_back();
-            float along = 0.0f;
-            if (!enters(node->volume.Mins(), node->volume.Maxs(), along)) continue;
+            if (nearestOnly && !(e.along < limit())) continue;  // beyond a hit found since
+            const btDbvtNode* node = e.node;
             if (node->isleaf()) {
-                leaf(static_cast<btBroadphaseProxy*>(node->data), to);
+                leaf(static_cast<btBroadphaseProxy*>(node->data), to, exactLeaves);
                 continue;
             }
             float near0 = 0.0f, near1 = 0.0f;
-            const bool in0 = enters(node->childs[0]->volume.Mins(), node->childs[0]->volume.Maxs(), near0);
-            const bool in1 = enters(node->childs[1]->volume.Mins(), node->childs[1]->volume.Maxs(), near1);
+            const bool in0 = enters(node->childs[0], near0);
+            const bool in1 = enters(node->childs[1], near1);
             // Pushed last, walked first.
-            const int first = in0 && (!in1 || near0 <= near1) ? 0 : 1;
-            if (in0 || in1) {
-                if ((first == 0 ? in1 : in0)) stack.push_back(node->childs[1 - first]);
-                stack.push_back(node->childs[first]);
+            if (in0 && in1) {
+                const int first = near0 <= near1 ? 0 : 1;
+                stack.push_back({node->childs[1 - first], first == 0 ? near1 : near0});
+                stack.push_back({node->childs[first], first == 0 ? near0 : near1});
+            } else if (in0 || in1) {
+                stack.push_back({node->childs[in0 ? 0 : 1], in0 ? near0 : near1});
             }
         }
     }
 
-    void leaf(btBroadphaseProxy* proxy, const btVector3& to) {
+    void leaf(btBroadphaseProxy* proxy, const btVector3& to, bool exactLeaves) {
         if (!result.needsCollision(proxy)) return;
-        // The tree's boxes are enlarged for moving things: the proxy's own bounds are exact.
+        // The moving set's boxes are enlarged for moving things: the proxy's own bounds are exact.
         float along = 0.0f;
-        if (!enters(proxy->m_aabbMin, proxy->m_aabbMax, along)) return;
+        if (!exactLeaves && !enters(proxy->m_aabbMin, proxy->m_aabbMax, along)) return;
         TestObject(from, to, static_cast<btCollisionObject*>(proxy->m_clientObject), result);
     }
 };
@@ -152,7 +168,9 @@ void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
     if (!((to - from).length() > 0.0f)) return;
     auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
     RayWalk walk(from, to, nearestOnly, cb);
-    for (const btDbvt& set : broadphase->m_sets) walk.walk(set.m_root, to);
+    // Set 0 holds what moved lately, in enlarged boxes; set 1 what has kept still, in its own.
+    walk.walk(broadphase->m_sets[0].m_root, to, false);
+    walk.walk(broadphase->m_sets[1].m_root, to, true);
 }
 
 }  // namespace
