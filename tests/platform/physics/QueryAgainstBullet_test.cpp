@@ -244,3 +244,90 @@ TEST(QueryAgainstBulletTest, ACapsuleSweptAtBoxesStopsWhereBulletsCastDoesButOnT
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+// Where a ray a..b enters a box of half extents h placed at x (0..1), found plainly: the last of
+// the slabs' entries and the first of their exits. `grazing`: entry and exit nearly meet.
+bool Enters(const btVector3& a, const btVector3& b, const btTransform& x, const btVector3& h, float& at,
+            bool& grazing) {
+    const btVector3 p = x.invXform(a), d = x.invXform(b) - p;
+    float in = 0.0f, out = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float t0 = (-h[i] - p[i]) / d[i], t1 = (h[i] - p[i]) / d[i];
+        in = std::max(in, std::min(t0, t1));
+        out = std::min(out, std::max(t0, t1));
+    }
+    grazing = std::abs(out - in) < 1e-3f;
+    at = in;
+    return in < out && in > 0.0f;
+}
+
+// Rays through a yard of crates, some turned, some just moved (in the broad phase's moving set)
+// and the rest settled (in its still set): the nearest query finds the nearest crate the ray
+// enters, and the all-hits query every one.
+TEST(QueryAgainstBulletTest, RaysThroughAYardOfCratesFindTheNearestAndEveryCrateTheyEnter) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> crates;
+    for (int i = 0; i < 36; ++i) {
+        const float x = static_cast<float>(i % 6) * 2.5f - 6.0f, z = static_cast<float>(i / 6) * 2.5f - 6.0f;
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.4f + 0.1f * (i % 3), 0.5f, 0.3f + 0.1f * (i % 4))));
+        crates.push_back(std::make_unique<btCollisionObject>());
+        crates.back()->setCollisionShape(shapes.back().get());
+        crates.back()->setWorldTransform(At({x, 0.3f * (i % 2), z}, {0, 1, 0}, 17.0f * (i % 5)));
+        world.addCollisionObject(crates.back().get());
+    }
+    for (int i = 0; i < 4; ++i) broadphase.calculateOverlappingPairs(&dispatcher);  // they settle
+    for (int i = 0; i < 36; i += 5) {
+        btTransform moved = crates[i]->getWorldTransform();
+        moved.getOrigin() += btVector3(0.3f, 0, -0.2f);
+        crates[i]->setWorldTransform(moved);
+        world.updateSingleAabb(crates[i].get());
+    }
+    ASSERT_NE(broadphase.m_sets[0].m_root, nullptr);
+    ASSERT_NE(broadphase.m_sets[1].m_root, nullptr);
+
+    int rays = 0;
+    for (int k = 0; k < 64; ++k) {
+        const float angle = static_cast<float>(k) * 0.37f;
+        const btVector3 from(9.0f * std::cos(angle), 0.2f, 9.0f * std::sin(angle));
+        const btVector3 to(-7.0f * std::cos(angle * 1.7f), 0.1f, -7.0f * std::sin(angle * 1.3f));
+        const btCollisionObject* nearest = nullptr;
+        float best = 2.0f;
+        int entered = 0;
+        bool grazing = false;
+        for (const auto& c : crates) {
+            float at = 0.0f;
+            bool graze = false;
+            const bool in =
+                Enters(from, to, c->getWorldTransform(),
+                       static_cast<const btBoxShape*>(c->getCollisionShape())->getHalfExtentsWithMargin(), at, graze);
+            grazing = grazing || graze;
+            if (!in) continue;
+            ++entered;
+            if (at < best) {
+                best = at;
+                nearest = c.get();
+            }
+        }
+        if (grazing) continue;  // which side of an edge it passes is for rounding to say
+        ++rays;
+        btCollisionWorld::ClosestRayResultCallback ours(from, to);
+        CastRayNearest(world, from, to, ours);
+        ASSERT_EQ(ours.hasHit(), nearest != nullptr) << "ray " << k;
+        if (nearest) {
+            EXPECT_EQ(ours.m_collisionObject, nearest) << "ray " << k;
+            EXPECT_NEAR(ours.m_closestHitFraction, best, 1e-5f) << "ray " << k;
+        }
+        btCollisionWorld::AllHitsRayResultCallback all(from, to);
+        CastRayAll(world, from, to, all);
+        EXPECT_EQ(all.m_collisionObjects.size(), entered) << "ray " << k;
+    }
+    EXPECT_GT(rays, 48) << "few rays are to graze an edge";
+}
+
+}  // namespace hh::test
