@@ -56,6 +56,14 @@ std::unique_ptr<btCollisionShape> SharpBox(btVector3 half) {
 }
 std::unique_ptr<btCollisionShape> Box(btVector3 half) { return std::make_unique<btBoxShape>(half); }
 // A door's two boxes: its leaf and its handle.
+// A ramp, a shape the query leaves wholly to Bullet.
+std::unique_ptr<btCollisionShape> Ramp() {
+    auto ramp = std::make_unique<btConvexHullShape>();
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f}) ramp->addPoint(btVector3(x, 0, z));
+    for (float z : {-1.0f, 1.0f}) ramp->addPoint(btVector3(1, 0.8f, z));
+    return ramp;
+}
 std::unique_ptr<btCollisionShape> Door() {
     auto door = std::make_unique<btCompoundShape>();
     door->addChildShape(At({0, 0, 0}), new btBoxShape({0.45f, 1, 0.025f}));
@@ -149,6 +157,8 @@ TEST(QueryAgainstBulletTest, ASphereCastGivesBulletsOwnAnswerLessWhatItStartsIn)
         {"onto a door's top", Door, At({0, 1, 0}, {0, 1, 0}, 20), {0.1f, 3, 0}, {0.1f, 1, 0}, true},
         {"at a door's handle", Door, At({0, 1, 0}), {0.35f, 1, 2}, {0.35f, 1, 0}, true},
         {"starting on a door's handle", Door, At({0, 1, 0}), {0.35f, 1, 0.35f}, {0.35f, -1, 0.35f}, false},
+        {"onto a ramp", Ramp, At({0, 0, 0}), {0.2f, 2, 0.1f}, {0.2f, 0, 0.1f}, true},
+        {"starting on a ramp", Ramp, At({0, 0, 0}), {0.5f, 0.6f, 0}, {0.5f, -1, 0}, false},
     };
     for (const Case& c : cases) {
         OneTarget t(c.shape(), c.at);
