@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
@@ -115,14 +116,12 @@ struct RayWalk {
 
     float limit() const { return nearestOnly ? result.m_closestHitFraction * length : length; }
 
-    // Metres along the ray to where it enters the bounds, if it does before the limit.
-    bool enters(const btVector3& lo, const btVector3& hi, float& along) const {
-        const btVector3 bounds[2] = {lo, hi};
+    // Metres along the ray to where it enters the bounds (their least corner, the greatest
+    // right after it), if it does before the limit.
+    bool enters(const btVector3* bounds, float& along) const {
         return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit());
     }
-    bool enters(const btDbvtNode* node, float& along) const {
-        return enters(node->volume.Mins(), node->volume.Maxs(), along);
-    }
+    bool enters(const btDbvtNode* node, float& along) const { return enters(&node->volume.Mins(), along); }
 
     // `exactLeaves`: the tree's leaves hold their proxies' own bounds (the broad phase's set of
     // things that have kept still), so they need no second test.
@@ -158,10 +157,14 @@ struct RayWalk {
         if (!result.needsCollision(proxy)) return;
         // The moving set's boxes are enlarged for moving things: the proxy's own bounds are exact.
         float along = 0.0f;
-        if (!exactLeaves && !enters(proxy->m_aabbMin, proxy->m_aabbMax, along)) return;
+        if (!exactLeaves && !enters(&proxy->m_aabbMin, along)) return;
         TestObject(from, to, static_cast<btCollisionObject*>(proxy->m_clientObject), result);
     }
 };
+
+// The walk reads a box's two corners in place, as Bullet's ray test takes them: one after the other.
+static_assert(offsetof(btBroadphaseProxy, m_aabbMax) == offsetof(btBroadphaseProxy, m_aabbMin) + sizeof(btVector3));
+static_assert(sizeof(btDbvtAabbMm) == 2 * sizeof(btVector3));
 
 void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool nearestOnly,
              btCollisionWorld::RayResultCallback& cb) {
