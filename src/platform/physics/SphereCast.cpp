@@ -8,9 +8,10 @@ namespace hh {
 namespace {
 
 // Bullet's cast steps towards a surface until it is within a millimetre and reports a touch from
-// there, even for a sphere that starts that near and only slides along it: what the sphere never
-// comes this near over its sweep, Bullet's cast cannot report (with room for its rounding).
-constexpr float kCastReach = 0.01f;
+// there, even for a sphere that starts that near and only slides along it: it reports nothing
+// sooner than the sphere comes this near, nor anything where it never does (with room for its
+// rounding).
+constexpr float kCastReach = 0.003f;
 
 // Whether a ball of radius r round c overlaps or touches a box of half extents h placed at x.
 bool BallTouchesBox(const btVector3& c, float r, const btTransform& x, const btVector3& h) {
@@ -47,8 +48,8 @@ struct AnyContact : btCollisionWorld::ContactResultCallback {
 // for: the box inside its margin, rounded by the margin (faces where the box's are, edges and
 // corners rounded), which the sphere meets as its centre meets that inner box grown by the
 // sphere's radius and the margin. What the sphere starts in or touches is left out, as
-// Bullet's contact test finds it; what it comes near is handed to Bullet's cast, whose answer
-// is the query's; the rest is left out unasked.
+// Bullet's contact test finds it; what it comes near before the best hit so far is handed to
+// Bullet's cast, whose answer is the query's; the rest is left out unasked.
 class SphereSweep : public btBroadphaseRayCallback {
 public:
     SphereSweep(btCollisionWorld& world, const btVector3& from, const btVector3& to, float radius,
@@ -73,7 +74,9 @@ public:
         if (cb_.m_closestHitFraction == 0.0f) return false;  // nothing can come nearer
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb_.needsCollision(o->getBroadphaseHandle())) return true;
-        if (worthCasting(o)) {
+        // Bullet's cast stops no sooner than the sphere comes within its millimetre, so what
+        // the sphere comes near only as late as the best hit so far cannot beat it.
+        if (nearFrom(o) < cb_.m_closestHitFraction) {
             const btTransform a(btQuaternion::getIdentity(), from_), b(btQuaternion::getIdentity(), to_);
             btCollisionWorld::objectQuerySingle(&sphere_, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb_,
                                                 0.0f);
@@ -82,60 +85,63 @@ public:
     }
 
 private:
-    enum class Near { Inside, Close, Far };
+    static constexpr float kNever = 2.0f;  // beyond any fraction of the sweep
 
-    // Whether Bullet's cast is to be asked about the object: it does not start in it and comes
-    // near it.
-    bool worthCasting(btCollisionObject* o) {
+    // When over the sweep (0..1) the sphere first comes near the object, for Bullet's cast to be
+    // asked about it; kNever when it starts in it or never comes near.
+    float nearFrom(btCollisionObject* o) {
         const btCollisionShape* shape = o->getCollisionShape();
         const btTransform& x = o->getWorldTransform();
         switch (shape->getShapeType()) {
-            case BOX_SHAPE_PROXYTYPE: return box(x, shape) == Near::Close;
+            case BOX_SHAPE_PROXYTYPE: return box(x, shape);
             case CAPSULE_SHAPE_PROXYTYPE: {
                 const auto* c = static_cast<const btCapsuleShape*>(shape);
-                return round(x, c->getUpAxis(), c->getHalfHeight(), c->getRadius()) == Near::Close;
+                return round(x, c->getUpAxis(), c->getHalfHeight(), c->getRadius());
             }
             case SPHERE_SHAPE_PROXYTYPE:
-                return round(x, 1, 0.0f, static_cast<const btSphereShape*>(shape)->getRadius()) == Near::Close;
+                return round(x, 1, 0.0f, static_cast<const btSphereShape*>(shape)->getRadius());
             default: break;
         }
         if (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
             // Touching any of its boxes where it starts leaves the whole body out.
             const auto* compound = static_cast<const btCompoundShape*>(shape);
-            bool close = false;
+            float soonest = kNever;
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                const Near n = box(x * compound->getChildTransform(i), compound->getChildShape(i));
-                if (n == Near::Inside) return false;
-                close = close || n == Near::Close;
+                const btTransform at = x * compound->getChildTransform(i);
+                if (startsIn(at, compound->getChildShape(i))) return kNever;
+                soonest = std::min(soonest, box(at, compound->getChildShape(i)));
             }
-            return close;
+            return soonest;
         }
         AnyContact start;
         btCollisionObject probe;
         probe.setCollisionShape(&sphere_);
         probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), from_));
         world_.contactPairTest(&probe, o, start);
-        return !start.touching;
+        return start.touching ? kNever : 0.0f;
     }
 
-    Near box(const btTransform& x, const btCollisionShape* shape) const {
+    bool startsIn(const btTransform& x, const btCollisionShape* shape) const {
+        const auto* b = static_cast<const btBoxShape*>(shape);
+        return BallTouchesBox(from_, radius_ + b->getMargin(), x, b->getHalfExtentsWithoutMargin());
+    }
+
+    float box(const btTransform& x, const btCollisionShape* shape) const {
+        if (startsIn(x, shape)) return kNever;
         const auto* b = static_cast<const btBoxShape*>(shape);
         const btVector3 inner = b->getHalfExtentsWithoutMargin();
-        const float touch = radius_ + b->getMargin(), reach = touch + kCastReach;
-        if (BallTouchesBox(from_, touch, x, inner)) return Near::Inside;
+        const float reach = radius_ + b->getMargin() + kCastReach;
+        if (BallTouchesBox(from_, reach, x, inner)) return 0.0f;
         CapsuleBoxHit h;
-        const bool close = BallTouchesBox(from_, reach, x, inner) ||
-                           SweepCapsuleBox(from_, btVector3(0, 0, 0), reach, to_ - from_, x, inner, h);
-        return close ? Near::Close : Near::Far;
+        return SweepCapsuleBox(from_, btVector3(0, 0, 0), reach, to_ - from_, x, inner, h) ? h.fraction : kNever;
     }
 
-    Near round(const btTransform& x, int up, float half, float r) const {
-        if (BallTouchesCapsule(from_, radius_, x, up, half, r)) return Near::Inside;
+    float round(const btTransform& x, int up, float half, float r) const {
+        if (BallTouchesCapsule(from_, radius_, x, up, half, r)) return kNever;
+        if (BallTouchesCapsule(from_, radius_ + kCastReach, x, up, half, r)) return 0.0f;
         float t = 0.0f;
         btVector3 n;
-        const bool close = BallTouchesCapsule(from_, radius_ + kCastReach, x, up, half, r) ||
-                           RayHitsCapsule(from_, to_, x, up, half, r + radius_ + kCastReach, t, n);
-        return close ? Near::Close : Near::Far;
+        return RayHitsCapsule(from_, to_, x, up, half, r + radius_ + kCastReach, t, n) ? t : kNever;
     }
 
     btCollisionWorld& world_;
