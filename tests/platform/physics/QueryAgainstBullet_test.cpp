@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -338,6 +339,88 @@ TEST(QueryAgainstBulletTest, RaysThroughAYardOfCratesFindTheNearestAndEveryCrate
         EXPECT_EQ(all.m_collisionObjects.size(), entered) << "ray " << k;
     }
     EXPECT_GT(rays, 48) << "few rays are to graze an edge";
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+// Several things along the way: a floor, a step on it, a door and a wall the sphere passes a
+// millimetre from. The query's answer is Bullet's to the bit (contact test for what the sphere
+// starts in, then its cast), whatever it leaves unasked.
+TEST(QueryAgainstBulletTest, ASphereCastPastSeveralThingsGivesBulletsOwnAnswer) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> things;
+    auto add = [&](std::unique_ptr<btCollisionShape> shape, const btTransform& at) {
+        things.push_back(std::make_unique<btCollisionObject>());
+        things.back()->setCollisionShape(shape.get());
+        things.back()->setWorldTransform(at);
+        world.addCollisionObject(things.back().get());
+        shapes.push_back(std::move(shape));
+    };
+    add(Box({5, 0.5f, 5}), At({0, -0.5f, 0}));                        // floor, top at 0
+    add(Box({0.5f, 0.1f, 1}), At({1, 0.1f, 0}, {0, 1, 0}, 15));       // a step on it
+    add(Box({0.1f, 1.5f, 3}), At({-1.001f - 0.3f - 0.1f, 1.5f, 0}));  // a wall 1 mm off x = -1
+    add(Door(), At({0, 1, 2}, {0, 1, 0}, 30));
+    add(Capsule(0.25f, 1.0f), At({-0.3f, 0.75f, -1.5f}));
+    add(Box({1, 0.005f, 1}), At({2.5f, 0.005f, -1}));  // a rug, 1 cm over the floor
+    // The floor, moved last, is in the broad phase's moving set, which the walk takes first: the
+    // rug is asked about after the floor's hit, which it must still beat.
+    for (int i = 0; i < 4; ++i) broadphase.calculateOverlappingPairs(&dispatcher);
+    world.updateSingleAabb(things.front().get());
+
+    // Bullet's own: what the sphere starts touching is left out of its cast.
+    struct Skipping : btCollisionWorld::ClosestConvexResultCallback {
+        std::vector<const btCollisionObject*> skip;
+        using ClosestConvexResultCallback::ClosestConvexResultCallback;
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return std::find(skip.begin(), skip.end(), p->m_clientObject) == skip.end();
+        }
+    };
+    struct Touching : btCollisionWorld::ContactResultCallback {
+        std::vector<const btCollisionObject*>& out;
+        const btCollisionObject* self;
+        Touching(std::vector<const btCollisionObject*>& o, const btCollisionObject* s) : out(o), self(s) {}
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            const btCollisionObject* other =
+                a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+            if (cp.getDistance() <= 0.0f) out.push_back(other);
+            return 0;
+        }
+    };
+    const float r = 0.3f;
+    int hits = 0;
+    for (int k = 0; k < 48; ++k) {
+        const float u = static_cast<float>(k % 8) / 8.0f, v = static_cast<float>(k / 8) / 5.0f;
+        btVector3 from(-1.0f + 3.0f * u, 0.35f + 1.2f * v, -2.0f + 4.5f * v);
+        btVector3 to = from + btVector3(0.4f * std::sin(3.0f * u), -1.4f, 0.5f * std::cos(5.0f * v));
+        if (k >= 40) {  // straight down onto the rug, which is met just before the floor
+            from = btVector3(1.8f + 0.2f * static_cast<float>(k - 40), 1.0f, -1.5f + 0.1f * static_cast<float>(k - 40));
+            to = from - btVector3(0, 1.4f, 0);
+        }
+        btSphereShape sphere(r);
+        Skipping bullet(from, to);
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(At(from));
+        Touching touching(bullet.skip, &probe);
+        world.contactTest(&probe, touching);
+        world.convexSweepTest(&sphere, At(from), At(to), bullet);
+        btCollisionWorld::ClosestConvexResultCallback ours(from, to);
+        CastSphere(world, from, to, r, ours);
+        ASSERT_EQ(ours.hasHit(), bullet.hasHit()) << "sweep " << k;
+        if (!bullet.hasHit()) continue;
+        ++hits;
+        EXPECT_EQ(ours.m_closestHitFraction, bullet.m_closestHitFraction) << "sweep " << k;
+        EXPECT_EQ(ours.m_hitNormalWorld, bullet.m_hitNormalWorld) << "sweep " << k;
+        EXPECT_EQ(ours.m_hitCollisionObject, bullet.m_hitCollisionObject) << "sweep " << k;
+    }
+    EXPECT_GT(hits, 20);
 }
 
 }  // namespace hh::test
