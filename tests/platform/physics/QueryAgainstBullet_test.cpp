@@ -47,6 +47,41 @@ struct OneTarget {
     OneTarget& operator=(const OneTarget&) = delete;
 };
 
+// A Bullet collision world holding many things, taken out of it before they go.
+struct Yard {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> things;
+
+    Yard() = default;
+    Yard(const Yard&) = delete;
+    Yard& operator=(const Yard&) = delete;
+    ~Yard() {
+        for (auto& o : things) world.removeCollisionObject(o.get());
+        for (auto& shape : shapes) {
+            if (!shape->isCompound()) continue;
+            auto* compound = static_cast<btCompoundShape*>(shape.get());
+            for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {
+                btCollisionShape* child = compound->getChildShape(i);
+                compound->removeChildShapeByIndex(i);
+                delete child;
+            }
+        }
+    }
+
+    btCollisionObject* add(std::unique_ptr<btCollisionShape> shape, const btTransform& at) {
+        things.push_back(std::make_unique<btCollisionObject>());
+        things.back()->setCollisionShape(shape.get());
+        things.back()->setWorldTransform(at);
+        world.addCollisionObject(things.back().get());
+        shapes.push_back(std::move(shape));
+        return things.back().get();
+    }
+};
+
 // Bullet rounds a box's edges and corners by its collision margin (4 cm unless told), where its
 // cast then passes closer than the box's sharp edge; ours meets the box as it is, sharp. Without
 // the margin the two are the same box (its outer size stays the same).
@@ -278,26 +313,22 @@ bool Enters(const btVector3& a, const btVector3& b, const btTransform& x, const 
 // and the rest settled (in its still set): the nearest query finds the nearest crate the ray
 // enters, and the all-hits query every one.
 TEST(QueryAgainstBulletTest, RaysThroughAYardOfCratesFindTheNearestAndEveryCrateTheyEnter) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> crates;
+    Yard yard;
+    std::vector<btCollisionObject*> crates;
     for (int i = 0; i < 36; ++i) {
         const float x = static_cast<float>(i % 6) * 2.5f - 6.0f, z = static_cast<float>(i / 6) * 2.5f - 6.0f;
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.4f + 0.1f * (i % 3), 0.5f, 0.3f + 0.1f * (i % 4))));
-        crates.push_back(std::make_unique<btCollisionObject>());
-        crates.back()->setCollisionShape(shapes.back().get());
-        crates.back()->setWorldTransform(At({x, 0.3f * (i % 2), z}, {0, 1, 0}, 17.0f * (i % 5)));
-        world.addCollisionObject(crates.back().get());
+        crates.push_back(
+            yard.add(std::make_unique<btBoxShape>(btVector3(0.4f + 0.1f * (i % 3), 0.5f, 0.3f + 0.1f * (i % 4))),
+                     At({x, 0.3f * (i % 2), z}, {0, 1, 0}, 17.0f * (i % 5))));
     }
-    for (int i = 0; i < 4; ++i) broadphase.calculateOverlappingPairs(&dispatcher);  // they settle
+    btCollisionWorld& world = yard.world;
+    btDbvtBroadphase& broadphase = yard.broadphase;
+    for (int i = 0; i < 4; ++i) broadphase.calculateOverlappingPairs(&yard.dispatcher);  // they settle
     for (int i = 0; i < 36; i += 5) {
         btTransform moved = crates[i]->getWorldTransform();
         moved.getOrigin() += btVector3(0.3f, 0, -0.2f);
         crates[i]->setWorldTransform(moved);
-        world.updateSingleAabb(crates[i].get());
+        world.updateSingleAabb(crates[i]);
     }
     ASSERT_NE(broadphase.m_sets[0].m_root, nullptr);
     ASSERT_NE(broadphase.m_sets[1].m_root, nullptr);
@@ -322,7 +353,7 @@ TEST(QueryAgainstBulletTest, RaysThroughAYardOfCratesFindTheNearestAndEveryCrate
             ++entered;
             if (at < best) {
                 best = at;
-                nearest = c.get();
+                nearest = c;
             }
         }
         if (grazing) continue;  // which side of an edge it passes is for rounding to say
@@ -349,29 +380,18 @@ namespace hh::test {
 // millimetre from. The query's answer is Bullet's to the bit (contact test for what the sphere
 // starts in, then its cast), whatever it leaves unasked.
 TEST(QueryAgainstBulletTest, ASphereCastPastSeveralThingsGivesBulletsOwnAnswer) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> things;
-    auto add = [&](std::unique_ptr<btCollisionShape> shape, const btTransform& at) {
-        things.push_back(std::make_unique<btCollisionObject>());
-        things.back()->setCollisionShape(shape.get());
-        things.back()->setWorldTransform(at);
-        world.addCollisionObject(things.back().get());
-        shapes.push_back(std::move(shape));
-    };
-    add(Box({5, 0.5f, 5}), At({0, -0.5f, 0}));                        // floor, top at 0
-    add(Box({0.5f, 0.1f, 1}), At({1, 0.1f, 0}, {0, 1, 0}, 15));       // a step on it
-    add(Box({0.1f, 1.5f, 3}), At({-1.001f - 0.3f - 0.1f, 1.5f, 0}));  // a wall 1 mm off x = -1
-    add(Door(), At({0, 1, 2}, {0, 1, 0}, 30));
-    add(Capsule(0.25f, 1.0f), At({-0.3f, 0.75f, -1.5f}));
-    add(Box({1, 0.005f, 1}), At({2.5f, 0.005f, -1}));  // a rug, 1 cm over the floor
+    Yard yard;
+    btCollisionWorld& world = yard.world;
+    btCollisionObject* floor = yard.add(Box({5, 0.5f, 5}), At({0, -0.5f, 0}));  // floor, top at 0
+    yard.add(Box({0.5f, 0.1f, 1}), At({1, 0.1f, 0}, {0, 1, 0}, 15));            // a step on it
+    yard.add(Box({0.1f, 1.5f, 3}), At({-1.001f - 0.3f - 0.1f, 1.5f, 0}));       // a wall 1 mm off x = -1
+    yard.add(Door(), At({0, 1, 2}, {0, 1, 0}, 30));
+    yard.add(Capsule(0.25f, 1.0f), At({-0.3f, 0.75f, -1.5f}));
+    yard.add(Box({1, 0.005f, 1}), At({2.5f, 0.005f, -1}));  // a rug, 1 cm over the floor
     // The floor, moved last, is in the broad phase's moving set, which the walk takes first: the
     // rug is asked about after the floor's hit, which it must still beat.
-    for (int i = 0; i < 4; ++i) broadphase.calculateOverlappingPairs(&dispatcher);
-    world.updateSingleAabb(things.front().get());
+    for (int i = 0; i < 4; ++i) yard.broadphase.calculateOverlappingPairs(&yard.dispatcher);
+    world.updateSingleAabb(floor);
 
     // Bullet's own: what the sphere starts touching is left out of its cast.
     struct Skipping : btCollisionWorld::ClosestConvexResultCallback {
