@@ -241,8 +241,8 @@ void CastRayNearest(btCollisionWorld& world, const btVector3& from, const btVect
 // Bullet's convex sweep of a sphere from `from` to `to`, less what the sphere overlaps (or
 // touches) where it starts and what the callback's filter turns away: the same answer as
 // Bullet's contact test followed by its sweep, but boxes (and bodies made of boxes), capsules
-// and spheres the sphere starts in or never comes near are told by an exact test, so that only
-// what it may meet is cast against.
+// and spheres the sphere starts in, never comes near, or comes near only after the best hit so
+// far are told by an exact test, so that only what may be the answer is cast against.
 void CastSphere(btCollisionWorld& world, const btVector3& from, const btVector3& to, float radius,
                 btCollisionWorld::ConvexResultCallback& cb);
 
