@@ -18,7 +18,7 @@ shoot() {  # NAME ARGS...: one picture at the stored quality
 xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data" --scene MainMenu --frames 2 >/dev/null 2>&1
 for quality in low high; do
   sqlite3 "$data/settings.db" "insert or replace into settings values('Quality',0,$([ $quality = low ] && echo 0 || echo 2))"
-  [ $quality = low ] && shoot menu --scene MainMenu --frames 8  # the menus are drawn alike at every quality
+  shoot "menu_$quality" --scene MainMenu --frames 8
   shoot "day1_$quality" --scene 1 --frames 8
   shoot "dark_hall_$quality" --scene 3 --frames 8
   shoot "day15_$quality" --scene 15 --frames 8

@@ -96,9 +96,20 @@ Routine EnemyControl::WaitAtPatrolPoint() {
 
 bool EnemyControl::castSight(Vector3 origin, Vector3 direction, LayerMask ignore, GameObject*& hitObject) {
     // Trigger volumes (doorways, floor markers, beds) and the enemy's own body do not block its view.
-    for (const RaycastHit& hit : scene().system<PhysicsWorld>().raycastAll(
-             origin, direction, sightDistance, Layers::kAll & ~ignore, QueryTriggers::Ignore)) {
-        if (!hit.gameObject || hit.gameObject->transform().isChildOf(transform())) continue;
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    const LayerMask mask = Layers::kAll & ~ignore;
+    const auto nearest = world.raycast(origin, direction, sightDistance, mask, QueryTriggers::Ignore);
+    if (!nearest) return false;
+    // The nearest hit answers unless it is the enemy itself; only then is every hit asked for.
+    const auto own = [this](const RaycastHit& hit) {
+        return !hit.gameObject || hit.gameObject->transform().isChildOf(transform());
+    };
+    if (!own(*nearest)) {
+        hitObject = nearest->gameObject;
+        return true;
+    }
+    for (const RaycastHit& hit : world.raycastAll(origin, direction, sightDistance, mask, QueryTriggers::Ignore)) {
+        if (own(hit)) continue;
         hitObject = hit.gameObject;
         return true;
     }
@@ -106,7 +117,8 @@ bool EnemyControl::castSight(Vector3 origin, Vector3 direction, LayerMask ignore
 }
 
 void EnemyControl::LookForPlayer() {
-    if (!playerTransform || !playerController) return;
+    // Dizzy, it neither sees, nor pursues, nor gives up a pursuit, whatever its rays would meet.
+    if (!playerTransform || !playerController || isDizzy) return;
     FirstPersonController& player = *playerController;
     const Vector3 toPlayer = playerTransform->position() - transform().position();
     // Standing exactly on the player's pivot gives no direction to look in.
@@ -115,10 +127,13 @@ void EnemyControl::LookForPlayer() {
     const Vector3 origin = transform().position() + kWorldUp * kEyeHeight;
     const Vector3 direction = glm::normalize(toPlayer);
 
+    // Both rays must hit something. The second passes through at least what the first does when
+    // its ignored layers include the first's, so then its hit is one the first would meet too.
     GameObject* firstHit = nullptr;
     GameObject* secondHit = nullptr;
-    if (!castSight(origin, direction, sightIgnoreMaskA, firstHit)) return;
     if (!castSight(origin, direction, sightIgnoreMaskB, secondHit)) return;
+    const bool firstImplied = (sightIgnoreMaskA & ~sightIgnoreMaskB) == 0;
+    if (!firstImplied && !castSight(origin, direction, sightIgnoreMaskA, firstHit)) return;
 
     const bool seen = secondHit == &playerTransform->gameObject() && viewAngle < kFieldOfView && !isDizzy &&
                       !isPursuing && !player.m_IsHidden;

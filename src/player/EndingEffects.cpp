@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/FieldTable.h"
@@ -26,7 +29,33 @@ HH_REGISTER_COMPONENT(EndingEffects, [](auto& t) {
 
 namespace {
 
-constexpr int kGrainSize = 96;  // texels a side of the grain, stretched over the screen
+constexpr int kGrainSize = 96;    // texels a side of the grain, stretched over the screen
+constexpr int kGrainField = 192;  // texels a side of the noise the grain is taken from
+
+std::uint32_t NextRandom(std::uint32_t& seed) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+}
+
+// Grey specks, lighter and darker than the picture, made once: each frame's grain is a window
+// of it at a fresh random place, which looks as fresh as noise drawn anew for a fiftieth of the
+// work.
+const std::vector<std::uint8_t>& GrainField() {
+    static const std::vector<std::uint8_t> field = [] {
+        std::vector<std::uint8_t> texels(static_cast<size_t>(kGrainField) * kGrainField * 4);
+        std::uint32_t seed = 1;
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            const std::uint32_t r = NextRandom(seed);
+            const auto v = static_cast<std::uint8_t>(r & 0xff);
+            texels[i] = texels[i + 1] = texels[i + 2] = v;
+            texels[i + 3] = static_cast<std::uint8_t>((r >> 8) & 0xff);
+        }
+        return texels;
+    }();
+    return field;
+}
 
 float SmoothStep(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -128,7 +157,7 @@ void EndingEffects::drawOverlays() {
     if (shade_) shade_->color = {0.0f, 0.0f, 0.0f, 0.6f * SmoothStep((catchTime_ - 1.6f) / 1.5f)};
 }
 
-// Fresh grain every frame: grey specks, lighter and darker than the picture.
+// Fresh grain every frame.
 void EndingEffects::paintGrain() {
     if (!grain_) {
         grain_ = std::make_shared<Texture>();
@@ -136,20 +165,13 @@ void EndingEffects::paintGrain() {
         grain_->pixels.resize(kGrainSize * kGrainSize * 4);
         grainImage_->texture = grain_;
     }
-    // A local seed and pointer: the byte stores could otherwise alias both, and were reloaded
-    // at every texel.
-    std::uint32_t seed = grainSeed_;
-    std::uint8_t* texel = grain_->pixels.data();
-    std::uint8_t* const end = texel + grain_->pixels.size();
-    for (; texel != end; texel += 4) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        const auto v = static_cast<std::uint8_t>(seed & 0xff);
-        texel[0] = texel[1] = texel[2] = v;
-        texel[3] = static_cast<std::uint8_t>((seed >> 8) & 0xff);
-    }
-    grainSeed_ = seed;
+    const std::vector<std::uint8_t>& field = GrainField();
+    const std::uint32_t r = NextRandom(grainSeed_);
+    constexpr std::uint32_t kPlaces = kGrainField - kGrainSize + 1;
+    const auto x = static_cast<size_t>(r % kPlaces), y = static_cast<size_t>((r >> 16) % kPlaces);
+    constexpr size_t kRow = static_cast<size_t>(kGrainSize) * 4;
+    for (size_t row = 0; row < static_cast<size_t>(kGrainSize); ++row)
+        std::memcpy(grain_->pixels.data() + row * kRow, field.data() + ((y + row) * kGrainField + x) * 4, kRow);
     ++grain_->version;
 }
 

@@ -264,11 +264,16 @@ void FirstPersonController::fixedUpdate() {
     Vector3 desired = transform().forward() * m_MoveInput.y + transform().right() * m_MoveInput.x;
     const float radius = m_Capsule->radius();
     const float halfHeight = m_Capsule->height() * 0.5f;
-    Vector3 normal(0.0f);
-    if (auto hit = SphereCast(scene(), transform().position(), radius, -kWorldUp, halfHeight, Layers::kAll,
-                              QueryTriggers::Ignore))
-        normal = hit->normal;
-    desired = NormalisedOrZero(desired - normal * glm::dot(desired, normal));
+    // The ground's slope only turns a wanted move along it: standing still, it is not probed.
+    if (desired != Vector3(0.0f)) {
+        Vector3 normal(0.0f);
+        if (auto hit = SphereCast(scene(), transform().position(), radius, -kWorldUp, halfHeight, Layers::kAll,
+                                  QueryTriggers::Ignore))
+            normal = hit->normal;
+        desired = NormalisedOrZero(desired - normal * glm::dot(desired, normal));
+    } else {
+        desired = Vector3(0.0f);  // no zero of the other sign
+    }
 
     m_MoveVelocity.x = desired.x * m_CurrentSpeed;
     m_MoveVelocity.z = desired.z * m_CurrentSpeed;
@@ -378,9 +383,8 @@ void FirstPersonController::onCapsuleHit(const CapsuleHit& hit) {
 
 void FirstPersonController::update() {
     BuildAimRay();
-    AimAtPickable();
-    AimAtDoor();
-    AimAtLock();
+    const float nearestAim = AimAtPickable();
+    AimAtDoorsAndLocks(nearestAim);
 
     UpdateStamina();
 

@@ -8,6 +8,7 @@
 // stamina, footsteps, head bob), PlayerAiming.cpp (aim passes, pick up, held item, throw),
 // PlayerActions.cpp (triggers, doors, padlocks, food, activation, hiding), PlayerOutcome.cpp
 // (caught, win, "Home").
+#include <optional>
 #include <vector>
 
 #include "game/PlayerState.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
 #include "platform/physics/CharacterCapsule.h"
+#include "platform/physics/Physics.h"
 #include "player/HeadBob.h"
 #include "player/MouseLook.h"
 #include "player/PlayerTargets.h"
@@ -139,9 +141,12 @@ private:
 
     // Aiming and the held item (PlayerAiming.cpp).
     void BuildAimRay();
-    void AimAtPickable();
-    void AimAtDoor();
-    void AimAtLock();
+    // Returns how far the aim meets anything (infinity when nothing within reach): the door's and
+    // the lock's layers are among those it sees, so nothing nearer is left for their rays.
+    float AimAtPickable();
+    void AimAtDoorsAndLocks(float nearestAim);
+    void AimAtDoor(const std::optional<RaycastHit>& hit);
+    void AimAtLock(const std::optional<RaycastHit>& hit);
     void FollowHeldItem();
     Routine ChargeThrow();
     void CancelThrowCharge();

@@ -1,5 +1,6 @@
 // The player's aim at the centre of the screen, picking up, the held item and the throw.
 #include <algorithm>
+#include <limits>
 
 #include "flow/UIController.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr float kPickReach = 2.8f;  // metres
 constexpr float kDoorReach = 2.5f;
 constexpr float kLockReach = 2.5f;
+// The door's and the lock's rays are cast only when the pick ray met something this close to
+// their reach: a margin over the rounding of distances measured along rays of other lengths.
+constexpr float kReachMargin = 1e-3f;
 constexpr float kThrowMeterStep = 0.07f;   // per frame
 constexpr float kHeldFollowSpeed = 3.0f;   // m/s towards the hand
 constexpr float kHeldTurnRate = 1.5f;      // slerp factor per second of play
@@ -40,31 +44,53 @@ void FirstPersonController::BuildAimRay() {
     m_AimDirection = ray.direction;
 }
 
-void FirstPersonController::AimAtPickable() {
-    if (!m_ViewCamera) return;
+float FirstPersonController::AimAtPickable() {
+    constexpr float kNothing = std::numeric_limits<float>::infinity();
+    if (!m_ViewCamera) return kNothing;
     UIController* ui = m_Interface.get();
     const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kPickReach, Layers::kDefaultRaycast);
     if (!hit) {
         if (ui) ShowButton(ui->pickButton, false);
-        return;
+        return kNothing;
     }
     // Anything else hit keeps the button and the candidate as they are.
-    if (!hit->gameObject || !hit->gameObject->compareTag("Pick") || m_IsHolding) return;
+    if (!hit->gameObject || !hit->gameObject->compareTag("Pick") || m_IsHolding) return hit->distance;
     m_HeldItem = hit->gameObject;
-    if (!ui || !ui->pickButton) return;
+    if (!ui || !ui->pickButton) return hit->distance;
     ShowButton(ui->pickButton, true);
     if (!m_PickListenerSet) {
         ui->pickButton->addClickAction([this] { PickUpItem(); }, this);
         m_PickListenerSet = true;
     }
+    return hit->distance;
 }
 
-void FirstPersonController::AimAtDoor() {
-    if (!m_ViewCamera) return;
-    UIController* ui = m_Interface.get();
+// The door's and the lock's nearest hits from one ray of every hit on either layer: a body's
+// colliders all lie on its own object, so a hit's object has the layer its query filtered by.
+void FirstPersonController::AimAtDoorsAndLocks(float nearestAim) {
     // Built-in layers: their numbers never change, so the names are looked up once.
     static const LayerMask kDoorMask = Layers::mask({"DoorMainLayer"});
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kDoorReach, kDoorMask);
+    static const LayerMask kLockMask = Layers::mask({"LockLayer"});
+    static_assert(kDoorReach == kLockReach && kDoorReach <= kPickReach);
+    if (!m_ViewCamera) return;
+    std::optional<RaycastHit> door, lock;
+    const bool seenByPickRay = ((kDoorMask | kLockMask) & ~Layers::kDefaultRaycast) == 0;
+    if (!seenByPickRay || nearestAim <= kDoorReach + kReachMargin) {
+        for (const RaycastHit& hit : scene().system<PhysicsWorld>().raycastAll(m_AimOrigin, m_AimDirection, kDoorReach,
+                                                                               kDoorMask | kLockMask)) {
+            const int layer = hit.gameObject ? hit.gameObject->layer() : -1;
+            const LayerMask bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+            if (!door && (bit & kDoorMask) != 0) door = hit;
+            if (!lock && (bit & kLockMask) != 0) lock = hit;
+            if (door && lock) break;
+        }
+    }
+    AimAtDoor(door);
+    AimAtLock(lock);
+}
+
+void FirstPersonController::AimAtDoor(const std::optional<RaycastHit>& hit) {
+    UIController* ui = m_Interface.get();
     if (hit && hit->gameObject && hit->gameObject->compareTag("Door")) {
         m_TargetDoor = hit->gameObject->getComponentInParent<PlayerDoor>();
         // A locked door does not withdraw a button already shown.
@@ -81,11 +107,8 @@ void FirstPersonController::AimAtDoor() {
     m_DoorListenerSet = false;
 }
 
-void FirstPersonController::AimAtLock() {
-    if (!m_ViewCamera) return;
+void FirstPersonController::AimAtLock(const std::optional<RaycastHit>& hit) {
     UIController* ui = m_Interface.get();
-    static const LayerMask kLockMask = Layers::mask({"LockLayer"});
-    const auto hit = Raycast(scene(), m_AimOrigin, m_AimDirection, kLockReach, kLockMask);
     if (hit && hit->gameObject && hit->gameObject->compareTag("Lock")) {
         // Without the key a padlock is neither offered nor withdrawn.
         if (!m_HasKey) return;
@@ -153,8 +176,9 @@ void FirstPersonController::FollowHeldItem() {
     Transform& t = item->transform();
     const Vector3 target = m_HandAnchor->position();
     const Quaternion targetRotation = m_HandAnchor->rotation();
-    if (t.position() == target && t.rotation() == targetRotation) return;
-    t.setPosition(MoveTowards(t.position(), target, kHeldFollowSpeed * time().deltaTime()));
+    const Vector3 at = t.position();  // each reading walks the chain of parents
+    if (at == target && t.rotation() == targetRotation) return;
+    t.setPosition(MoveTowards(at, target, kHeldFollowSpeed * time().deltaTime()));
     const float blend = Clamp01(kHeldTurnRate * static_cast<float>(time().time()));
     t.setRotation(glm::slerp(t.rotation(), targetRotation, blend));
     if (glm::distance(t.position(), target) >= kHeldSnapDistance) t.setPositionAndRotation(target, targetRotation);

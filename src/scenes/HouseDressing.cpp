@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -315,11 +318,7 @@ std::array<std::vector<float>, 3> PlateCuts(const HousePlan& plan, Vector3 centr
 
 // From medium up each plate is drawn by a cut copy with the house's light baked into it; the
 // plain look keeps the box as it was.
-void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan, const std::vector<Boarding>& boards) {
-    std::vector<CellPos> boarded;
-    for (const Boarding& b : boards)
-        if (b.planks > 1) boarded.push_back(b.cell);
-    const BakedLight light(plan, boarded);
+void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan, const BakedLight& light) {
     for (MeshRenderer* r : scene.findComponents<MeshRenderer>(true)) {
         if (!r->isStatic || r->shape != MeshShape::Box || !IsPlate(r->gameObject().name())) continue;
         const Vector3 centre = r->transform().position();
@@ -337,6 +336,237 @@ void BakePlates(Scene& scene, GameObject& parent, const HousePlan& plan, const s
         baked.minQuality = RenderQuality::Medium;
         r->maxQuality = RenderQuality::Low;
     }
+}
+
+// --- Under the beds ---
+//
+// The plain look frames the hiding view with a few unlit boxes. From medium up the bed is
+// dressed instead: slats across its underside and a blanket over the mattress hanging down its
+// sides, ragged at the hem and folded, down to the floor where it drapes over the opening's
+// ends. Each piece is drawn in the frame's own space: x across the opening, -z out through it.
+
+constexpr float kSlatHeight = 0.333f;                    // the slats' middle above the floor (m)
+constexpr float kDrapeTop = 0.715f;                      // the blanket over the mattress's edge (m)
+constexpr float kHem = 0.29f;                            // the hem's height over most of the opening (m)
+constexpr float kSideHem = 0.1f;                         // on the bed's other sides, nearly to the floor (m)
+constexpr float kDrapeOff = 0.018f;                      // the blanket's standoff from the frame (m)
+constexpr float kColumn = 0.025f;                        // the cloth's mesh columns (m)
+constexpr float kLeftDrape = 0.8f, kRightDrape = 0.95f;  // where the ends hang down: tan of the angle from the eye
+
+// The frame's space of one bed: where it is, which way the opening looks and its size.
+struct BedFrame {
+    Vector3 centre;     // on the floor, metres
+    Quaternion facing;  // the hiding view's way
+    float halfWidth = 0.0f, front = 0.0f;
+    Vector3 toWorld(Vector3 local) const { return centre + facing * local; }
+};
+
+// Light under the bed comes in at the opening: the room's floor and walls lit by the dark-adapted
+// ambient and moon throw it up under the slats, and the blanket's hem lets it through. `open`
+// runs 0 deep under the bed to 1 at the opening; the moon is the room's by the opening.
+Vector2 UnderBedLight(float open, float roomMoon) {
+    const float t = std::clamp(open, 0.0f, 1.0f);
+    return {0.55f + 2.0f * t * t, roomMoon * 0.25f * t};
+}
+
+using ShadeAt = std::function<Vector2(Vector3 local, Vector3 localNormal)>;
+
+GameObject& FramePiece(Scene& scene, GameObject& frame, std::shared_ptr<Mesh> mesh, std::string_view recipe) {
+    GameObject& go = MakeObject(scene, "HidingFrame", &frame);
+    MeshRenderer& r = go.addComponent<MeshRenderer>();
+    r.shape = MeshShape::Model;
+    r.mesh = std::move(mesh);
+    r.color = {0.4f, 0.3f, 0.25f, 1.0f};
+    r.material = HouseMaterial(recipe);
+    r.isStatic = true;
+    r.minQuality = RenderQuality::Medium;
+    return go;
+}
+
+// One side of the blanket: along the top from `from` to `to` (frame space, at kDrapeTop),
+// hanging to bottom(s) at s metres along, its folds standing out along `out`; an outer face
+// lit as the room is and an inner one as the bed's underside is.
+std::shared_ptr<Mesh> DrapeMesh(Vector3 from, Vector3 to, Vector3 out, const std::function<float(float)>& bottom,
+                                const ShadeAt& outer, const ShadeAt& inner, std::uint32_t seed) {
+    auto m = std::make_shared<Mesh>();
+    const float length = glm::length(to - from);
+    const Vector3 along = (to - from) / std::max(length, 1e-3f);
+    const int columns = std::max(2, static_cast<int>(std::ceil(length / kColumn)));
+    const float tau = 6.2831853f, phase = texgen::Hash01(seed, 0, 0) * tau;
+    const auto fold = [&](float s) {
+        return Vector2{0.009f * std::sin(tau * s / 0.13f + phase) + 0.004f * std::sin(tau * s / 0.045f + 2.0f * phase),
+                       0.009f * tau / 0.13f * std::cos(tau * s / 0.13f + phase) +
+                           0.004f * tau / 0.045f * std::cos(tau * s / 0.045f + 2.0f * phase)};
+    };
+    constexpr int kRows = 3;  // the top, a knee above the hem (where the light starts), the hem
+    for (int face = 0; face < 2; ++face) {
+        const auto first = static_cast<std::uint32_t>(m->positions.size());
+        const float sign = face == 0 ? 1.0f : -1.0f;
+        for (int i = 0; i <= columns; ++i) {
+            const float s = length * static_cast<float>(i) / static_cast<float>(columns);
+            // Frayed: each column its own drop, now and then a longer tatter.
+            const float tatter = texgen::Hash01(seed, i, 2) > 0.88f ? 0.03f : 0.0f;
+            const float hem = bottom(s) - 0.018f * texgen::Hash01(seed, i, 1) - tatter;
+            const Vector2 f = fold(s);
+            const float heights[kRows] = {kDrapeTop, std::max(hem + 0.14f, (kDrapeTop + hem) * 0.5f), hem};
+            for (int row = 0; row < kRows; ++row) {
+                const float freedom = 0.3f + 0.7f * static_cast<float>(row) / (kRows - 1);  // folds deepen downwards
+                const Vector3 p = from + along * s + out * (f.x * freedom) + Vector3{0.0f, heights[row], 0.0f};
+                const Vector3 n = glm::normalize(out - along * (f.y * freedom)) * sign;
+                m->positions.push_back(p);
+                m->normals.push_back(n);
+                m->shade.push_back(face == 0 ? outer(p, n) : inner(p, n));
+            }
+        }
+        for (int i = 0; i < columns; ++i)
+            for (int row = 0; row + 1 < kRows; ++row) {
+                const auto at = [&](int c, int r) { return first + static_cast<std::uint32_t>(c * kRows + r); };
+                std::uint32_t q[6] = {at(i, row),     at(i + 1, row),     at(i, row + 1),
+                                      at(i + 1, row), at(i + 1, row + 1), at(i, row + 1)};
+                const Vector3 a = m->positions[q[0]], b = m->positions[q[1]], c = m->positions[q[2]];
+                if (glm::dot(glm::cross(b - a, c - a), m->normals[q[0]]) < 0.0f) {
+                    std::swap(q[1], q[2]);
+                    std::swap(q[4], q[5]);
+                }
+                m->indices.insert(m->indices.end(), std::begin(q), std::end(q));
+            }
+    }
+    return m;
+}
+
+// A box of the frame with light worked out at each of its corners.
+std::shared_ptr<Mesh> ShadedBox(Vector3 centre, Vector3 size, const ShadeAt& shade) {
+    std::shared_ptr<Mesh> m = BuildCutBox(size, {});
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        m->positions[i] += centre;
+        m->shade.push_back(shade(m->positions[i], m->normals[i]));
+    }
+    return m;
+}
+
+// The bed's size, read off the plain frame the house builder gave it (its slats span the bed's
+// width, its hem hangs just off the opening's side).
+std::optional<BedFrame> ReadBedFrame(GameObject& bed) {
+    GameObject* view = nullptr;
+    BedFrame b;
+    b.centre = bed.transform().position();
+    for (int i = 0; i < bed.transform().childCount(); ++i) {
+        GameObject& child = bed.transform().child(i)->gameObject();
+        if (child.name() == "HidingView") view = &child;
+    }
+    if (!view) return std::nullopt;
+    b.facing = view->transform().rotation();
+    for (int i = 0; i < bed.transform().childCount(); ++i) {
+        GameObject& child = bed.transform().child(i)->gameObject();
+        MeshRenderer* r = child.getComponent<MeshRenderer>();
+        if (!r) continue;
+        const Vector3 local = glm::conjugate(b.facing) * (child.transform().position() - b.centre);
+        if (child.name() == "Slat") b.halfWidth = std::max(b.halfWidth, r->size.x * 0.5f);
+        else if (child.name() == "BlanketEdge") b.front = std::max(b.front, -local.z - r->size.z);
+        else continue;
+        r->maxQuality = RenderQuality::Low;
+    }
+    if (b.halfWidth <= 0.0f || b.front <= 0.0f) return std::nullopt;
+    return b;
+}
+
+// The light a bed's pieces get: the room's by the opening for the underside and the blanket's
+// inside, the house's baked light for the outside.
+struct BedLight {
+    const BedFrame& bed;
+    const BakedLight& house;
+    float roomMoon = 0.0f;
+
+    BedLight(const BedFrame& b, const BakedLight& l) : bed(b), house(l) {
+        roomMoon = l.at(b.toWorld({0.0f, 0.02f, -b.front - 0.4f}), {0, 1, 0}).y;
+    }
+    // 1 at the opening, 0 at the far side.
+    float open(Vector3 p) const { return (bed.front - p.z) / (2.0f * bed.front); }
+    ShadeAt under(float share) const {
+        return [this, share](Vector3 p, Vector3) { return UnderBedLight(open(p), roomMoon) * share; };
+    }
+    // The inside of the cloth brightens towards its hem, where light from the room gets under it.
+    ShadeAt inside() const {
+        return [this](Vector3 p, Vector3) {
+            const Vector2 l = UnderBedLight(open(p), roomMoon);
+            const float nearHem = 1.0f - glm::smoothstep(0.0f, 0.3f, p.y - kHem);
+            return Vector2{l.x * (0.55f + 0.6f * nearHem), l.y};
+        };
+    }
+    ShadeAt outside() const {
+        return [this](Vector3 p, Vector3 n) {
+            const Vector3 wn = bed.facing * n;
+            return house.at(bed.toWorld(p) + wn * 0.08f, wn);
+        };
+    }
+};
+
+// Slats across the underside, a hand's width apart, the sacking above them and the bedspread
+// over the mattress. The pictures are laid by world position: the grain must run along the
+// slats whichever way they lie.
+void AddSlatsAndSpread(Scene& scene, GameObject& frame, const BedLight& light) {
+    const float w = light.bed.halfWidth, f = light.bed.front;
+    const Vector3 slatAxis = light.bed.facing * Vector3{1.0f, 0.0f, 0.0f};
+    const std::string_view slatWood = std::abs(slatAxis.x) > std::abs(slatAxis.z) ? "wood.across" : "wood.bare";
+    for (float z = -f + 0.07f; z < f - 0.03f; z += 0.1f)
+        FramePiece(scene, frame,
+                   ShadedBox({0.0f, kSlatHeight, z}, {2.0f * w - 0.04f, 0.022f, 0.06f}, light.under(1.0f)), slatWood);
+    // Between the slats the light barely reaches.
+    FramePiece(scene, frame,
+               ShadedBox({0.0f, kSlatHeight + 0.013f, 0.0f}, {2.0f * w, 0.004f, 2.0f * f}, light.under(0.2f)), "linen");
+    FramePiece(scene, frame,
+               ShadedBox({0.0f, kDrapeTop - 0.01f, 0.0f},
+                         {2.0f * w + 2.0f * kDrapeOff, 0.02f, 2.0f * f + 2.0f * kDrapeOff}, light.outside()),
+               "blanket");
+}
+
+// The blanket down the bed's four sides. Over the opening its hem hangs at a height over most of
+// it and down to the floor at the ends, where it drapes over the bed's corners (the left end
+// lower than the right); on the other sides nearly to the floor.
+void HangBlanket(Scene& scene, GameObject& frame, const BedLight& light, std::uint32_t seed) {
+    const float w = light.bed.halfWidth, f = light.bed.front, d = kDrapeOff;
+    const float left = std::max(-w, -f * kLeftDrape), right = std::min(w, f * kRightDrape);
+    const std::function<float(float)> frontHem = [=](float s) {
+        const float x = s - w - d;
+        const float toLeft = glm::smoothstep(left + 0.07f, left - 0.02f, x),
+                    toRight = glm::smoothstep(right - 0.06f, right + 0.03f, x);
+        return kHem + 0.02f * std::sin(x * 23.0f) - (kHem - 0.035f) * toLeft - (kHem - 0.11f) * toRight;
+    };
+    const std::function<float(float)> sideHem = [](float s) { return kSideHem + 0.015f * std::sin(s * 19.0f + 1.3f); };
+    struct Side {
+        Vector3 from, to, out;
+        bool opening;
+    };
+    const Side sides[] = {
+        {{-w - d, 0.0f, -f - d}, {w + d, 0.0f, -f - d}, {0, 0, -1}, true},
+        {{w + d, 0.0f, -f - d}, {w + d, 0.0f, f + d}, {1, 0, 0}, false},
+        {{w + d, 0.0f, f + d}, {-w - d, 0.0f, f + d}, {0, 0, 1}, false},
+        {{-w - d, 0.0f, f + d}, {-w - d, 0.0f, -f - d}, {-1, 0, 0}, false},
+    };
+    std::uint32_t n = 0;
+    for (const Side& side : sides)
+        FramePiece(scene, frame,
+                   DrapeMesh(side.from, side.to, side.out, side.opening ? frontHem : sideHem, light.outside(),
+                             light.inside(), seed * 8u + n++),
+                   "blanket");
+}
+
+void FrameHidingView(Scene& scene, GameObject& parent, const BedFrame& bed, const BakedLight& house,
+                     std::uint32_t seed) {
+    GameObject& frame = MakeObject(scene, "HidingFrame", &parent, bed.centre, bed.facing);
+    const BedLight light(bed, house);
+    AddSlatsAndSpread(scene, frame, light);
+    HangBlanket(scene, frame, light, seed);
+}
+
+void FrameHidingViews(Scene& scene, GameObject& parent, const BakedLight& light) {
+    std::vector<GameObject*> beds;
+    for (const auto& o : scene.objects())
+        if (o->name() == "Bed") beds.push_back(o.get());
+    std::uint32_t seed = 1;
+    for (GameObject* bed : beds)
+        if (const std::optional<BedFrame> frame = ReadBedFrame(*bed))
+            FrameHidingView(scene, parent, *frame, light, seed++);
 }
 
 void LightTheHouse(Scene& scene, const Palette& palette) {
@@ -637,7 +867,12 @@ void DressHouse(Scene& scene, const LevelDescription& level) {
     AddCladding(scene, dressing, plan, palette);
     const std::vector<Boarding> boards = PlanBoards(plan, palette, level.number);
     AddBoards(scene, dressing, plan, boards);
-    BakePlates(scene, dressing, plan, boards);
+    std::vector<CellPos> boarded;
+    for (const Boarding& b : boards)
+        if (b.planks > 1) boarded.push_back(b.cell);
+    const BakedLight light(plan, boarded);
+    BakePlates(scene, dressing, plan, light);
+    FrameHidingViews(scene, dressing, light);
     LightTheHouse(scene, palette);
     DrawMap(scene, plan);
     AddComponent(scene.createObject("ChaseTension"), "ChaseTension");

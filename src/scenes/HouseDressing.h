@@ -2,7 +2,8 @@
 // The house's look beyond its plain boxes, for the medium and high qualities: the plan's
 // palette of generated materials laid on its surfaces, skirting boards and door and window
 // frames, the light that corners, furniture and windows give baked into the house's vertices,
-// and the map drawn from the plan with the player as an arrow. The plain look is left as it was.
+// the map drawn from the plan with the player as an arrow, and each bed dressed in slats and a
+// blanket that frame its hiding view. The plain look is left as it was.
 // Nothing is dressed headless: nobody would see it.
 #include <vector>
 

@@ -194,6 +194,40 @@ Pictures Linen(int size, std::uint32_t seed) {
     return Compose(size, colour, height, rough, 3.0f);
 }
 
+// A wool blanket: a coarse twill in a faded check of oxblood and bottle green with a pale
+// thread, fuzzed, pilled and darkened where hands and damp have been.
+Pictures Blanket(int size, std::uint32_t seed) {
+    const Field fuzz = Fractal(size, 32, 3, 0.6f, seed);
+    const Field pills = Fractal(size, 64, 1, 0.5f, seed + 1);
+    const Field soil = Blur(Fractal(size, 3, 4, 0.55f, seed + 2), 3);
+    const int checks = 4;  // a whole number of repeats, so the picture tiles
+    const float threads = 48.0f, tau = 6.2831853f;
+    const auto band = [&](int texel) {
+        const float u = std::fmod((static_cast<float>(texel) + 0.5f) / static_cast<float>(size) * checks, 1.0f);
+        return Smooth(0.08f, 0.12f, u) * Smooth(0.5f, 0.46f, u);  // the wide dark band of each check
+    };
+    const auto line = [&](int texel) {
+        const float u = std::fmod((static_cast<float>(texel) + 0.5f) / static_cast<float>(size) * checks, 1.0f);
+        return Smooth(0.04f, 0.0f, std::fabs(u - 0.72f));  // the thin pale thread
+    };
+    Field height(size), rough(size, 0.97f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Twill: the weave's ribs run on the diagonal.
+            const float rib =
+                0.5f + 0.5f * std::sin(tau * threads * static_cast<float>(x + y) / static_cast<float>(size));
+            height.at(x, y) = 0.5f + 0.1f * rib + 0.25f * fuzz.at(x, y) + 0.1f * Smooth(0.7f, 0.8f, pills.at(x, y));
+        }
+    const auto colour = [&](int x, int y) {
+        const float dark = std::max(band(x), band(y)) * 0.6f + band(x) * band(y) * 0.4f;
+        Vector3 wool = Mix({0.3f, 0.13f, 0.11f}, {0.15f, 0.15f, 0.12f}, dark);
+        wool = Mix(wool, {0.45f, 0.4f, 0.3f}, std::max(line(x), line(y)) * 0.45f);
+        wool *= 0.75f + 0.35f * fuzz.at(x, y);
+        return Mix(wool, wool * Vector3(0.55f, 0.5f, 0.42f), Smooth(0.5f, 0.8f, soil.at(x, y)));
+    };
+    return Compose(size, colour, height, rough, 2.0f);
+}
+
 // Painted wood, the paint chipped through to the grain.
 Pictures PaintedWood(int size, std::uint32_t seed) {
     const Field grain = Grain(size, seed);
@@ -215,6 +249,18 @@ Pictures PaintedWood(int size, std::uint32_t seed) {
 
 Pictures BareWood(int size, std::uint32_t seed) {
     const Field grain = Grain(size, seed);
+    Field rough(size, 0.6f);
+    const auto colour = [&](int x, int y) { return Mix({0.4f, 0.26f, 0.15f}, {0.24f, 0.15f, 0.08f}, grain.at(x, y)); };
+    return Compose(size, colour, grain, rough, 1.5f);
+}
+
+// The same wood with its grain along the picture's rows: for boards that run across the way
+// the position-laid pictures put the grain (the slats under a bed facing north or south).
+Pictures BareWoodAcross(int size, std::uint32_t seed) {
+    const Field along = Grain(size, seed);
+    Field grain(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) grain.at(x, y) = along.at(y, x);
     Field rough(size, 0.6f);
     const auto colour = [&](int x, int y) { return Mix({0.4f, 0.26f, 0.15f}, {0.24f, 0.15f, 0.08f}, grain.at(x, y)); };
     return Compose(size, colour, grain, rough, 1.5f);
@@ -326,8 +372,10 @@ const std::vector<MaterialRecipe>& MaterialRecipes() {
         {"tiles.kitchen", KitchenTiles, {1.0f, 1.0f}, 0.5f},
         {"door", PanelledDoor, {1.0f, 1.0f}, 0.3f},
         {"linen", Linen, {0.7f, 0.7f}, 0.02f},
+        {"blanket", Blanket, {2.2f, 2.2f}, 0.02f},
         {"wood.painted", PaintedWood, {1.0f, 1.0f}, 0.25f},
         {"wood.bare", BareWood, {2.0f, 2.0f}, 0.2f},
+        {"wood.across", BareWoodAcross, {2.0f, 2.0f}, 0.2f},
         {"rust", Rust, {4.0f, 4.0f}, 0.5f},
         {"glass", Glass, {1.0f, 1.0f}, 0.9f},
         {"yard", Yard, {0.3f, 0.3f}, 0.05f},

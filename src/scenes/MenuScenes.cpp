@@ -2,6 +2,7 @@
 // secondary school menu.
 #include <string>
 
+#include "menu/MenuBackdrop.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipSynth.h"
 #include "platform/ui/Ui.h"
@@ -47,6 +48,10 @@ void BuildSplashScene(Scene& scene) {
     MakeLabel(scene, "Loading", canvas, "loading.title", kCentre, {0, 140}, {800, 80}, 40);
     GameObject& logo = scene.createObject("Logo");
     AddComponent(logo, "Logo");
+    // The menu's backdrop, drawn a slice a frame while the splash shows. Made before the
+    // advertising controller: an object made after one that moves to the persistent scene in its
+    // start is never started.
+    AddComponent(scene.createObject("MenuLight"), "MenuLight");
     // The advertising controller starts here, the one scene every run passes through once.
     GameObject& ads = scene.createObject("ADSControl");
     AddComponent(ads, "ADSControl");
@@ -113,11 +118,24 @@ void MakeLevelChoice(Scene& scene, GameObject& canvas, Component* menu, MenuPart
     BindButton(*back.button, menu, "OpenGeneralMenu");
 }
 
+// The picture behind the general menu, under everything else on it: as high as the screen and
+// centred, so the door and its light stay in sight from 4:3 to 21:9. Drawn only where it is seen.
+void MakeMenuBackdrop(Scene& scene, GameObject& general) {
+    GameObject& picture = scene.createObject("Picture", &general);
+    const float height = 1080.0f;
+    const float width = height * static_cast<float>(kMenuBackdropWidth) / static_cast<float>(kMenuBackdropHeight);
+    AddWidget(picture, kCentre, {0, 0}, {width, height}).raycastTarget = false;
+    picture.addComponent<Image>();
+    picture.setActive(false);  // until the light shows it
+    AddComponent(general, "MenuLight", {{"picture", ObjectValue(&picture)}});
+}
+
 void MakeGeneralMenu(Scene& scene, GameObject& canvas, Component* menu, MenuParts& parts) {
     GameObject& general = MakePanel(scene, "GeneralMenu", canvas, kCentre, {0, 0}, {1920, 1080}, kBackdrop);
     general.getComponent<Widget>()->stretch();
     general.getComponent<Widget>()->ignoreSafeArea = true;
     parts.generalMenu = &general;
+    MakeMenuBackdrop(scene, general);
     PlacedLabel(scene, general, "GeneralMenu/Title").getComponent<Text>()->worn = true;
     for (auto [place, handler] : {std::pair{"GeneralMenu/PlayButton", "OpenStartGameWindow"},
                                   {"GeneralMenu/OptionsButton", "OpenOptionsWindow"},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,9 @@ namespace {
 
 constexpr float kCellSize = 0.1f;     // horizontal voxel (m)
 constexpr float kCellHeight = 0.05f;  // vertical voxel (m)
-constexpr int kMaxAgents = 64;
+// Agents a crowd holds: each update goes over every slot, so room for a few more than a house
+// sends (one enemy) and no more.
+constexpr int kMaxAgents = 16;
 constexpr int kMaxPathPolys = 512;
 constexpr float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kWideExtents[3] = {20.0f, 20.0f, 20.0f};
@@ -88,7 +91,15 @@ struct NavMesh::Impl {
     mutable std::array<NearestAnswer, 4> answers{};
     mutable std::size_t nextAnswer = 0;
 
-    void forgetAnswers() { answers.fill({}); }
+    // Which build of a mesh this is, unique in the process: an answer kept outside the mesh is
+    // good only for the build it was found on.
+    std::uint64_t build = 0;
+
+    void forgetAnswers() {
+        static std::atomic<std::uint64_t> builds{0};
+        answers.fill({});
+        build = ++builds;
+    }
 
     bool nearest(Vector3 p, const float* extents, dtPolyRef& ref, Vector3& out) const {
         if (!query) return false;
@@ -381,16 +392,26 @@ float Remaining(const dtCrowdAgent& ag, Vector3 destination) {
     return sum;
 }
 
-dtCrowdAgentParams ParamsFor(const NavAgent& a, float maxSpeed) {
+constexpr unsigned char kCrowdFlags =
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+
+// How far an agent looks for others to keep apart from. The crowd also gathers the walls within
+// that range for avoiding obstacles, which these agents do not do; an agent alone in its crowd
+// has no one to keep apart from, so it looks no further than it must.
+constexpr float kCrowdRange = NavMesh::kAgentRadius * 12.0f;
+constexpr float kAloneRange = 0.01f;
+
+dtCrowdAgentParams ParamsFor(const NavAgent& a, float maxSpeed, bool alone) {
+    static_assert((kCrowdFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0, "the walls gathered are then used");
     dtCrowdAgentParams p{};
     p.radius = NavMesh::kAgentRadius;
     p.height = NavMesh::kAgentHeight;
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = std::max(0.0f, maxSpeed);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = alone ? kAloneRange : kCrowdRange;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags = kCrowdFlags;
     return p;
 }
 
@@ -405,6 +426,8 @@ Quaternion TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
 void NavMesh::afterRoutines(float frameTime) {
     Impl& m = *impl_;
     if (!m.crowd || frameTime <= 0.0f) return;
+    const bool alone =
+        std::count_if(m.agents.begin(), m.agents.end(), [](const NavAgent* a) { return a->crowdIndex_ >= 0; }) == 1;
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
         const Vector3 pivot = a->transform().position();
@@ -420,7 +443,7 @@ void NavMesh::afterRoutines(float frameTime) {
             maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * std::max(0.0f, a->acceleration) * std::max(0.0f, left)));
             if (left <= 0.0f) maxSpeed = 0.0f;
         }
-        const dtCrowdAgentParams params = ParamsFor(*a, maxSpeed);
+        const dtCrowdAgentParams params = ParamsFor(*a, maxSpeed, alone);
         m.crowd->updateAgentParameters(a->crowdIndex_, &params);
         // Speed never exceeds the current limit: lowering the speed (to 0) takes effect at once.
         const float v = dtVlen(ag->vel);
@@ -465,10 +488,14 @@ bool NavAgent::warp(Vector3 position) {
         return false;
     }
     if (crowdIndex_ >= 0) m.crowd->removeAgent(crowdIndex_);
-    const dtCrowdAgentParams params = ParamsFor(*this, speed);
+    const dtCrowdAgentParams params = ParamsFor(*this, speed, false);
     const float p[3] = {on.x, on.y, on.z};
     crowdIndex_ = m.crowd->addAgent(p, &params);
-    if (crowdIndex_ < 0) return false;
+    if (crowdIndex_ < 0) {
+        LogWarningOnce("nav-full:" + gameObject().name(), "NAVIGATION: {} stands: the crowd holds {} agents at most",
+                       gameObject().name(), kMaxAgents);
+        return false;
+    }
     transform().setPosition(on + Vector3(0.0f, baseOffset, 0.0f));
     lastWritten_ = transform().position();
     velocity_ = Vector3(0.0f);
@@ -481,9 +508,17 @@ bool NavAgent::setDestination(Vector3 target) {
     if (!mesh_) return false;
     if (!mesh_->built() && !mesh_->rebuild()) return false;
     NavMesh::Impl& m = *mesh_->impl_;
-    dtPolyRef ref = 0;
-    Vector3 on;
-    if (!m.nearest(target, kSearchExtents, ref, on) && !m.nearest(target, kWideExtents, ref, on)) return false;
+    Lookup& l = lookup_;
+    if (l.mesh != m.build || l.target != target) {
+        dtPolyRef found = 0;
+        Vector3 point(0.0f);
+        const bool near =
+            m.nearest(target, kSearchExtents, found, point) || m.nearest(target, kWideExtents, found, point);
+        l = {target, m.build, found, point, near};
+    }
+    if (!l.found) return false;
+    const auto ref = static_cast<dtPolyRef>(l.ref);
+    const Vector3 on = l.on;
     const bool moved = !destinationSent_ || glm::length(on - destination_) > 0.05f;
     destination_ = on;
     hasDestination_ = true;

@@ -6,6 +6,7 @@
 // triggers, colliders on an object with a RigidBody (kinematic doors, items) or under a kinematic
 // one, and character capsules are left out, so a closed door does not cut the mesh. Walkable for
 // an agent 1.9 m tall and 0.4 m in radius that climbs 0.35 m (stairs) and slopes up to 45 degrees.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,17 @@ private:
     Vector3 velocity_{0.0f};
     float remaining_ = 0.0f;
     Vector3 lastWritten_{0.0f};  // position given to the transform by the last update
+    // The last target given to setDestination and the mesh's answer for it, good while the mesh
+    // it was found on stands: a patrolling agent is sent to the same point every frame, and the
+    // mesh's few shared answers may meanwhile be taken by other questions.
+    struct Lookup {
+        Vector3 target{0.0f};
+        std::uint64_t mesh = 0;  // the mesh's build; 0 for none
+        std::uint64_t ref = 0;
+        Vector3 on{0.0f};
+        bool found = false;
+    };
+    Lookup lookup_;
 };
 
 }  // namespace hh

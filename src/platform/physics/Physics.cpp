@@ -1,5 +1,7 @@
 #include "platform/physics/Physics.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -615,6 +617,250 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
     std::erase_if(impl_->bodies, [b](const auto& p) { return p.get() == b; });
 }
 
+// ---- islands ------------------------------------------------------------------------------------
+
+namespace {
+
+// A contact's island, as Bullet numbers it: its first side's, or its second's when the first is
+// still or kinematic.
+int IslandOf(const btPersistentManifold* m) {
+    const int first = m->getBody0()->getIslandTag();
+    return first >= 0 ? first : m->getBody1()->getIslandTag();
+}
+
+// Bullet's orders of the contacts: by island, and in its deterministic mode by the bodies too.
+struct ByIsland {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+        return IslandOf(a) < IslandOf(b);
+    }
+};
+struct ByIslandAndBodies {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+        const int ia = IslandOf(a), ib = IslandOf(b);
+        if (ia != ib) return ia < ib;
+        const int a0 = a->getBody0()->getBroadphaseHandle()->m_uniqueId;
+        const int b0 = b->getBody0()->getBroadphaseHandle()->m_uniqueId;
+        if (a0 != b0) return a0 < b0;
+        return a->getBody1()->getBroadphaseHandle()->m_uniqueId < b->getBody1()->getBroadphaseHandle()->m_uniqueId;
+    }
+};
+
+}  // namespace
+
+// Bullet numbers the non-static objects of the world's list in their order; the numbers change
+// only when the list does.
+void HouseDynamicsWorld::rankBodies() {
+    Islands& s = islands_;
+    s.rankedLayout = s.layout;
+    s.rankOf.assign(static_cast<std::size_t>(m_collisionObjects.size()), -1);
+    s.byRank.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->isStaticOrKinematicObject()) {
+            o->setIslandTag(-1);
+            continue;
+        }
+        s.rankOf[static_cast<std::size_t>(i)] = static_cast<int>(s.byRank.size());
+        s.byRank.push_back(o);
+    }
+    const std::size_t n = s.byRank.size();
+    s.parent.assign(n, 0);
+    s.stamp.assign(n, 0);
+    s.seedStamp.assign(n, 0);
+    s.rootStamp.assign(n, 0);
+    s.step = 0;
+}
+
+int HouseDynamicsWorld::findIsland(int x) {
+    Islands& s = islands_;
+    if (s.stamp[static_cast<std::size_t>(x)] != s.step) return x;
+    while (s.parent[static_cast<std::size_t>(x)] != x) {
+        int& up = s.parent[static_cast<std::size_t>(x)];
+        up = s.parent[static_cast<std::size_t>(up)];
+        x = up;
+    }
+    return x;
+}
+
+// As Bullet's union-find: the first one's root joins the second one's, so that every island
+// ends with the same root, its number, as in Bullet's.
+void HouseDynamicsWorld::uniteIslands(int p, int q) {
+    Islands& s = islands_;
+    for (int x : {p, q}) {
+        if (s.stamp[static_cast<std::size_t>(x)] == s.step) continue;
+        s.stamp[static_cast<std::size_t>(x)] = s.step;
+        s.parent[static_cast<std::size_t>(x)] = x;
+        s.live.push_back(x);
+    }
+    const int i = findIsland(p), j = findIsland(q);
+    if (i != j) s.parent[static_cast<std::size_t>(i)] = j;
+}
+
+void HouseDynamicsWorld::calculateSimulationIslands() {
+    Islands& s = islands_;
+    s.own = !bulletIslands && m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 &&
+            m_islandManager->getSplitIslands();
+    if (!s.own) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        s.visited = m_collisionObjects.size();
+        return;
+    }
+    if (s.rankedLayout != s.layout) rankBodies();
+    if (++s.step == 0) {
+        // The stamps wrapped round: start them again.
+        s.rankedLayout = -1;
+        rankBodies();
+        s.step = 1;
+    }
+    s.live.clear();
+    s.seeds.clear();
+    s.members.clear();
+    auto rank = [&](const btCollisionObject* o) {
+        const int i = o->getWorldArrayIndex();
+        return i >= 0 && i < static_cast<int>(s.rankOf.size()) ? s.rankOf[static_cast<std::size_t>(i)] : -1;
+    };
+    auto seed = [&](int r) {
+        if (r < 0 || s.seedStamp[static_cast<std::size_t>(r)] == s.step) return;
+        s.seedStamp[static_cast<std::size_t>(r)] = s.step;
+        s.seeds.push_back(r);
+    };
+    // Bodies that touch overlap in the broad phase: the same unions in the same order as Bullet's.
+    btOverlappingPairCache* pairs = getPairCache();
+    const int pairCount = pairs->getNumOverlappingPairs();
+    if (pairCount > 0) {
+        const btBroadphasePair* pair = pairs->getOverlappingPairArrayPtr();
+        for (int i = 0; i < pairCount; ++i) {
+            const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+            if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
+            const int ra = rank(a), rb = rank(b);
+            if (ra >= 0 && rb >= 0) uniteIslands(ra, rb);
+        }
+    }
+    // The islands that matter: those with a body that is not asleep, or one that touches a
+    // still or kinematic object that is not asleep. Every other island is asleep, touched by
+    // nothing awake, and Bullet's passes leave it as it is.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getActivationState() != ISLAND_SLEEPING) seed(rank(m_nonStaticRigidBodies[i]));
+    btDispatcher* dispatcher = getDispatcher();
+    const int manifoldCount = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (b->isStaticOrKinematicObject() && b->getActivationState() != ISLAND_SLEEPING) seed(rank(a));
+        if (a->isStaticOrKinematicObject() && a->getActivationState() != ISLAND_SLEEPING) seed(rank(b));
+    }
+    for (int r : s.seeds) s.rootStamp[static_cast<std::size_t>(findIsland(r))] = s.step;
+    for (int r : s.live) {
+        const int root = findIsland(r);
+        if (s.rootStamp[static_cast<std::size_t>(root)] == s.step) s.members.emplace_back(root, r);
+    }
+    for (int r : s.seeds)
+        if (s.stamp[static_cast<std::size_t>(r)] != s.step) s.members.emplace_back(r, r);
+    std::sort(s.members.begin(), s.members.end());
+    for (auto [root, r] : s.members) {
+        btCollisionObject* o = s.byRank[static_cast<std::size_t>(r)];
+        o->setIslandTag(root);
+        o->setCompanionId(-1);
+    }
+    s.visited = static_cast<int>(s.members.size());
+}
+
+// Bullet's island solver: islands gathered into batches of at least its minimum size.
+void HouseDynamicsWorld::solveIsland(btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                                     btPersistentManifold** manifolds, int numManifolds) {
+    Islands& s = islands_;
+    if (info.m_minimumSolverBatchSize <= 1) {
+        m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info, getDebugDrawer(),
+                                       getDispatcher());
+        return;
+    }
+    for (int i = 0; i < numBodies; ++i) s.batchBodies.push_back(bodies[i]);
+    for (int i = 0; i < numManifolds; ++i) s.batchManifolds.push_back(manifolds[i]);
+    if (s.batchManifolds.size() > info.m_minimumSolverBatchSize) solveBatch(info);
+}
+
+void HouseDynamicsWorld::solveBatch(btContactSolverInfo& info) {
+    Islands& s = islands_;
+    btCollisionObject** bodies = s.batchBodies.size() ? &s.batchBodies[0] : nullptr;
+    btPersistentManifold** manifolds = s.batchManifolds.size() ? &s.batchManifolds[0] : nullptr;
+    m_constraintSolver->solveGroup(bodies, s.batchBodies.size(), manifolds, s.batchManifolds.size(), nullptr, 0, info,
+                                   getDebugDrawer(), getDispatcher());
+    s.batchBodies.resize(0);
+    s.batchManifolds.resize(0);
+}
+
+void HouseDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    Islands& s = islands_;
+    if (!s.own) {
+        btDiscreteDynamicsWorld::solveConstraints(info);
+        return;
+    }
+    btDispatcher* dispatcher = getDispatcher();
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
+    // An island with nothing awake in it falls asleep whole; one with something awake wakes
+    // whatever of it slept.
+    const std::size_t memberCount = s.members.size();
+    for (std::size_t start = 0, end = 0; start < memberCount; start = end) {
+        const int island = s.members[start].first;
+        bool allSleeping = true;
+        for (end = start; end < memberCount && s.members[end].first == island; ++end) {
+            const int state = s.byRank[static_cast<std::size_t>(s.members[end].second)]->getActivationState();
+            if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION) allSleeping = false;
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            btCollisionObject* o = s.byRank[static_cast<std::size_t>(s.members[i].second)];
+            if (allSleeping) {
+                o->setActivationState(ISLAND_SLEEPING);
+            } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                o->setActivationState(WANTS_DEACTIVATION);
+                o->setDeactivationTime(0.0f);
+            }
+        }
+    }
+    // The contacts with an awake side, in the dispatcher's order; an awake kinematic side wakes
+    // the other.
+    const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
+    s.manifolds.resize(0);
+    const int manifoldCount = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (deterministic && m->getNumContacts() == 0) continue;
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse())
+            b->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse())
+            a->activate();
+        if (dispatcher->needsResponse(a, b)) s.manifolds.push_back(m);
+    }
+    // Bullet's own sort on the same list with the same keys: the same order to the last contact.
+    if (deterministic) s.manifolds.quickSort(ByIslandAndBodies());
+    else s.manifolds.quickSort(ByIsland());
+    const int islandManifolds = s.manifolds.size();
+    int next = 0;
+    for (std::size_t start = 0, end = 0; start < memberCount; start = end) {
+        const int island = s.members[start].first;
+        bool sleeping = true;
+        s.bodies.resize(0);
+        for (end = start; end < memberCount && s.members[end].first == island; ++end) {
+            btCollisionObject* o = s.byRank[static_cast<std::size_t>(s.members[end].second)];
+            s.bodies.push_back(o);
+            if (o->isActive()) sleeping = false;
+        }
+        while (next < islandManifolds && IslandOf(s.manifolds[next]) < island) ++next;
+        int last = next;
+        while (last < islandManifolds && IslandOf(s.manifolds[last]) == island) ++last;
+        if (!sleeping)
+            solveIsland(info, &s.bodies[0], s.bodies.size(), last > next ? &s.manifolds[next] : nullptr, last - next);
+        next = last;
+    }
+    if (s.batchBodies.size() || s.batchManifolds.size()) solveBatch(info);
+    m_constraintSolver->allSolved(info, getDebugDrawer());
+}
+
 // ---- stepping -----------------------------------------------------------------------------------
 
 namespace {
@@ -717,6 +963,10 @@ void PhysicsWorld::syncTransforms() {
         if (SettingsChanged(*bp)) ApplySettings(*this, *bp);
 }
 
+int PhysicsWorld::islandBodiesVisited() const { return impl_->world.islandBodiesVisited(); }
+
+void PhysicsWorld::useBulletIslands(bool on) { impl_->world.bulletIslands = on; }
+
 void PhysicsWorld::colliderChanged(Collider& c) {
     if (!c.handle_) return;
     c.handle_->shapeChanged = true;
@@ -737,6 +987,7 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
     b.position = p;
     b.rotation = q;
     b.settled = false;
+    b.stillSteps = 0;
     b.rigid->setWorldTransform(ToBt(p, q));
     // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
     // wakes so that it pushes and wakes what it meets.
@@ -756,11 +1007,19 @@ void RememberPoses(PhysicsWorld::Impl& m) {
     }
 }
 
-// Dynamic bodies move their objects (world pose; the parent chain is respected).
+// Dynamic bodies move their objects (world pose; the parent chain is respected). A kinematic
+// body that kept still through a whole step falls asleep: it costs nothing until it is moved
+// again, and keeps the velocity of that still step (Bullet's for a body that has not moved),
+// which a contact with something awake reads as today. Nothing asleep keeps a still door
+// awake, nor a door the items beside it.
 void WritePoses(PhysicsWorld::Impl& m) {
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
-        if (!b.dynamic || !b.rigid->isActive()) continue;
+        if (!b.rigid->isActive()) continue;
+        if (!b.dynamic) {
+            if (b.inWorld && ++b.stillSteps >= 2) b.rigid->setActivationState(ISLAND_SLEEPING);
+            continue;
+        }
         const btTransform& x = b.rigid->getWorldTransform();
         Transform& t = b.body->transform();
         b.writing = true;
@@ -792,6 +1051,17 @@ bool ColliderSettled(const Collider& c) {
     return h->object && h->settled;
 }
 
+// What lies in a volume's bounds, leaving out its own object's colliders and body (an object's
+// volume does not report the object: a moving character's volume would otherwise pay for a
+// test against its own body every step).
+struct OthersNear : VolumesNear {
+    const GameObject* own = nullptr;
+    bool process(const btBroadphaseProxy* p) override {
+        const Collider* c = ColliderOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return c && &c->gameObject() == own ? true : VolumesNear::process(p);
+    }
+};
+
 // The trigger overlaps of this step, marked pair by pair in the list of the last step's.
 struct Overlaps {
     PhysicsWorld::Impl& m;
@@ -818,18 +1088,47 @@ struct Overlaps {
             pair.seen = pair.trigger && pair.other && ColliderSettled(*pair.trigger) && ColliderSettled(*pair.other);
     }
 
-    // Volumes that moved are tested against everything but still scenery.
+    // Volumes that moved are tested against everything but still scenery and their own object:
+    // boxes, capsules and spheres by an exact test, other shapes by Bullet's.
     void testMovedVolumes() {
         for (ColliderHandle* hp : m.unsettled) {
             ColliderHandle& h = *hp;
             if (!h.object || h.group != groups::kTrigger || h.settled) continue;
-            Touching cb;
-            cb.self = h.object.get();
-            cb.filter.skip = h.object.get();
-            cb.filter.skipStillScenery = true;
-            m.world.contactTest(h.object.get(), cb);
-            for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
+            btCollisionObject* volume = h.object.get();
+            OthersNear near;
+            near.own = &h.collider->gameObject();
+            near.filter.skip = volume;
+            near.filter.skipStillScenery = true;
+            btVector3 low, high;
+            volume->getCollisionShape()->getAabb(volume->getWorldTransform(), low, high);
+            m.world.getBroadphase()->aabbTest(low, high, near);
+            for (btCollisionObject* other : near.found) touchOther(h, other);
         }
+    }
+
+    void touchOther(ColliderHandle& h, btCollisionObject* other) {
+        const btCollisionShape* volumeShape = h.object->getCollisionShape();
+        const btTransform& at = h.object->getWorldTransform();
+        const btCollisionShape* shape = other->getCollisionShape();
+        const btTransform& x = other->getWorldTransform();
+        auto part = [&](const btCollisionShape* s, const btTransform& partAt, int child) {
+            const std::optional<bool> touch = ShapesTouch(volumeShape, at, s, partAt);
+            if (touch && *touch) note(h.collider, ColliderOf(other, child));
+            return touch.has_value();
+        };
+        bool exact = true;
+        if (shape->isCompound()) {
+            const auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes() && exact; ++i)
+                exact = part(c->getChildShape(i), x * c->getChildTransform(i), i);
+        } else {
+            exact = part(shape, x, -1);
+        }
+        if (exact) return;
+        Touching cb;
+        cb.self = h.object.get();
+        m.world.contactPairTest(h.object.get(), other, cb);
+        for (auto& [o, child] : cb.found) note(h.collider, ColliderOf(o, child));
     }
 
     // Objects that moved (a few capsules and bodies) ask for the still volumes they touch.

@@ -82,6 +82,12 @@ public:
     // Colliders tell their world when a shape field changed.
     void colliderChanged(Collider& c);
 
+    // What the last step went over (for tests): the bodies of the simulation islands it looked
+    // at, those with something awake or touched by something awake.
+    int islandBodiesVisited() const;
+    // Bullet's own islands, over every body (for tests that compare the two).
+    void useBulletIslands(bool on);
+
     struct Impl;
     Impl& impl() { return *impl_; }
 

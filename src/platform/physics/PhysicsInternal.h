@@ -109,6 +109,8 @@ struct BodyHandle final : TransformListener {
     bool settled = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
+    // Steps since a kinematic body was last moved: one that kept still for a whole step sleeps.
+    int stillSteps = 0;
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
@@ -137,6 +139,7 @@ public:
     // the broad phase, which every query and the pairs go through.
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        ++islands_.layout;
         if (btRigidBody::upcast(object) || !object->isStaticOrKinematicObject()) return;
         m_collisionObjects.pop_back();
         object->setWorldArrayIndex(-1);
@@ -146,11 +149,17 @@ public:
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
         if (body->isKinematicObject()) kinematic_.push_back(body);
+        ++islands_.layout;
     }
     void removeRigidBody(btRigidBody* body) override {
         kinematic_.remove(body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
+        ++islands_.layout;
     }
+
+    // The bodies of the islands that the last step looked at, whether solved or not.
+    int islandBodiesVisited() const { return islands_.visited; }
+    bool bulletIslands = false;  // Bullet's own islands instead
 
 protected:
     void updateAabbs() override {
@@ -162,6 +171,13 @@ protected:
         for (int i = 0; i < kinematic_.size(); ++i)
             if (kinematic_[i]->getActivationState() != ISLAND_SLEEPING) kinematic_[i]->saveKinematicState(step);
     }
+    // Bullet's islands go over every body each step (a union, a sort and three passes); these go
+    // over the islands that hold something awake or touched by something awake, with the same
+    // island numbers, the same contacts in the same order, so that the solver's results are the
+    // same to the last bit. Constraints between bodies (none today) fall back to Bullet's.
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& info) override;
+
     void predictUnconstraintMotion(btScalar step) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -173,6 +189,33 @@ protected:
 
 private:
     btAlignedObjectArray<btRigidBody*> kinematic_;
+
+    struct Islands {
+        int layout = 0, rankedLayout = -1;  // the world's list of objects changed / last ranked
+        // The body's number in Bullet's union-find (its place among the non-static objects of
+        // the world's list), by place in that list, and the body by number.
+        std::vector<int> rankOf;
+        std::vector<btCollisionObject*> byRank;
+        // A union-find over the numbers, reset in no time: an element is its own root unless
+        // its stamp is this step's.
+        std::vector<int> parent;
+        std::vector<unsigned> stamp, seedStamp, rootStamp;
+        unsigned step = 0;
+        std::vector<int> live, seeds;
+        std::vector<std::pair<int, int>> members;  // (island, body number), islands ascending
+        btAlignedObjectArray<btPersistentManifold*> manifolds;
+        btAlignedObjectArray<btCollisionObject*> bodies, batchBodies;
+        btAlignedObjectArray<btPersistentManifold*> batchManifolds;
+        bool own = false;  // this step's islands are these, not Bullet's
+        int visited = 0;
+    } islands_;
+
+    void rankBodies();
+    int findIsland(int x);
+    void uniteIslands(int p, int q);
+    void solveIsland(btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                     btPersistentManifold** manifolds, int numManifolds);
+    void solveBatch(btContactSolverInfo& info);
 };
 
 struct PhysicsWorld::Impl {

@@ -4,9 +4,9 @@
 // built-ins), so only the version line differs between the builds.
 namespace hh::shaders {
 
-// The grade, shared by the pass over the finished frame (high) and the lit shader's own
-// output (medium, which saves the extra pass): a filmic tone curve, the colour grade's lookup
-// table, a vignette that closes in with the tension of a chase, and moving film grain.
+// The grade, applied by the lit shader to its own output (a pass over the finished frame would
+// cost a software renderer a fifth more): a filmic tone curve, the colour grade's lookup table,
+// a vignette that closes in with the tension of a chase, and moving film grain.
 inline constexpr const char* kGradeFunctions = R"(
 uniform sampler3D u_grade;
 uniform float u_exposure;
@@ -102,7 +102,9 @@ void main() {
 }
 )";
 
-// Before the grade's functions (kGradeFunctions), then kLitFragmentBody.
+// Before the grade's functions (kGradeFunctions), then kLitFragmentBody. kShadowedDefines
+// before it all makes the high look's variant, with the torch's shadows.
+inline constexpr const char* kShadowedDefines = "#define SHADOWS\n";
 inline constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -153,9 +155,9 @@ uniform float u_specular;
 
 uniform vec3 u_moonColor;
 
-uniform bool u_shadowOn;
+#ifdef SHADOWS
 uniform sampler2DShadow u_shadowMap;
-uniform float u_shadowTexel;
+#endif
 
 uniform bool u_gradeOn;
 uniform vec2 u_screenSize;
@@ -179,12 +181,18 @@ float beam(float cosAngle) {
     return body * 0.6 + hot * hot * 0.7 + ring * ring * 0.25;
 }
 
+// A software renderer runs both sides of a branch, even on a uniform: the lookup is compiled in
+// only for the variant that has a map, or the medium look would pay for it too.
 float shadow() {
-    if (!u_shadowOn || v_shadowPosition.w <= 0.0) return 1.0;
+#ifdef SHADOWS
+    if (v_shadowPosition.w <= 0.0) return 1.0;
     vec3 p = v_shadowPosition.xyz / v_shadowPosition.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One tap: the linear filter compares the four nearest texels and blends them.
     return texture(u_shadowMap, p);
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
@@ -213,13 +221,16 @@ void main() {
         float shine = u_specular * (1.0 - roughness);
         vec3 diffuse = u_ambient * ao + u_moonColor * moon * (0.6 + 0.4 * max(n.y, 0.0));
         vec3 highlight = vec3(0.0);  // the torch's alone: the lamps are dim and far
-        for (int i = 0; i < kMaxPointLights; ++i) {
-            if (i >= u_pointCount) break;
+        // Bounded by the count itself, not by eight with a break: the compiler may unroll that to
+        // eight turns, which a software renderer runs for every pixel, used or not. The falloff
+        // wants only the squared distance.
+        float lampShade = mix(1.0, ao, 0.5);
+        for (int i = 0; i < u_pointCount; ++i) {
             vec3 toLight = u_pointPosition[i] - v_worldPosition;
-            float d = length(toLight);
-            vec3 l = toLight / max(d, 1e-4);
-            vec3 c = u_pointColor[i] * falloff(d, u_pointRange[i]);
-            diffuse += c * max(dot(n, l), 0.0) * mix(1.0, ao, 0.5);
+            float d2 = dot(toLight, toLight);
+            float reach = clamp(1.0 - d2 / (u_pointRange[i] * u_pointRange[i]), 0.0, 1.0);
+            float facing = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
+            diffuse += u_pointColor[i] * (reach * reach * facing * lampShade);
         }
         if (u_spotOn) {
             vec3 toLight = u_spotPosition - v_worldPosition;
@@ -302,30 +313,29 @@ void main() {
 }
 )";
 
-// Over the finished scene, before the interface (high): colour fringes towards the edges, then
-// the grade. Before the grade's functions, then kPostFragmentBody.
-inline constexpr const char* kPostFragment = R"(
+// Colour fringes towards the screen's edges (high), over a copy of the graded frame: red read
+// a little outward, blue a little inward. Drawn only over the ring where the shift reaches half
+// a pixel (PostPass::fringe); inside it every read would come back from the pixel itself.
+inline constexpr const char* kFringeVertex = R"(
 precision highp float;
-precision highp sampler3D;
+layout(location = 0) in vec2 a_position;
+out vec2 v_uv;
+void main() {
+    v_uv = a_position * 0.5 + 0.5;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kFringeFragment = R"(
+precision highp float;
 in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_frame;
 uniform float u_fringe;
-)";
-
-// After the grade's functions.
-inline constexpr const char* kPostFragmentBody = R"(
 void main() {
     vec2 fromCentre = v_uv - 0.5;
-    float r2 = dot(fromCentre, fromCentre);
-    vec3 c = texture(u_frame, v_uv).rgb;
-    // Fringes only towards the edges, where they show; the middle takes one read.
-    if (r2 > 0.06) {
-        vec2 shift = fromCentre * (r2 - 0.06) * u_fringe;
-        c.r = texture(u_frame, v_uv + shift).r;
-        c.b = texture(u_frame, v_uv - shift).b;
-    }
-    o_color = vec4(grade(c, fromCentre), 1.0);
+    vec2 shift = fromCentre * (dot(fromCentre, fromCentre) - 0.06) * u_fringe;
+    o_color = vec4(texture(u_frame, v_uv + shift).r, 0.0, texture(u_frame, v_uv - shift).b, 1.0);
 }
 )";
 

@@ -55,57 +55,6 @@ void ClampedLinear(GLenum target, GLint filter) {
 
 }  // namespace
 
-GLuint PostPass::sceneTarget(glm::ivec2 size) {
-    if (frameBroken_ || size.x <= 0 || size.y <= 0) return 0;
-    if (frameBuffer_ && frameSize_ == size) return frameBuffer_;
-    if (!frameBuffer_) {
-        glGenFramebuffers(1, &frameBuffer_);
-        glGenTextures(1, &frameColor_);
-        glGenRenderbuffers(1, &frameDepth_);
-    }
-    glBindTexture(GL_TEXTURE_2D, frameColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Read a texel to a pixel, and the fringes a few pixels off: filtering would change nothing
-    // the eye can see and costs a software renderer four reads for one.
-    ClampedLinear(GL_TEXTURE_2D, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);  // see grade()
-    if (!complete) {
-        LogWarning("RENDER: the driver refuses a {}x{} frame; the picture goes ungraded", size.x, size.y);
-        frameBroken_ = true;
-        return 0;
-    }
-    frameSize_ = size;
-    return frameBuffer_;
-}
-
-bool PostPass::makeGrade() {
-    if (gradeProgram_) return true;
-    if (gradeBroken_) return false;
-    gradeProgram_ = LinkProgram(shaders::kGammaVertex,
-                                {shaders::kPostFragment, shaders::kGradeFunctions, shaders::kPostFragmentBody});
-    if (!gradeProgram_) {
-        gradeBroken_ = true;  // logged by LinkProgram
-        return false;
-    }
-    glUseProgram(gradeProgram_);
-    glUniform1i(glGetUniformLocation(gradeProgram_, "u_frame"), 0);
-    glUniform1i(glGetUniformLocation(gradeProgram_, "u_grade"), 1);
-    exposure_ = glGetUniformLocation(gradeProgram_, "u_exposure");
-    fringe_ = glGetUniformLocation(gradeProgram_, "u_fringe");
-    vignette_ = glGetUniformLocation(gradeProgram_, "u_vignette");
-    grain_ = glGetUniformLocation(gradeProgram_, "u_grain");
-    frameSeed_ = glGetUniformLocation(gradeProgram_, "u_frameSeed");
-    if (!emptyVao_) glGenVertexArrays(1, &emptyVao_);
-    return true;
-}
-
 GLuint PostPass::gradeTable() {
     if (tableMade_) return gradeTable_;
     tableMade_ = true;
@@ -119,26 +68,115 @@ GLuint PostPass::gradeTable() {
     return gradeTable_;
 }
 
-void PostPass::grade(glm::ivec2 size, const GradeLook& look) {
-    if (!frameBuffer_ || frameSize_ != size || !makeGrade()) return;
-    SetScreenPassState(size);
-    glUseProgram(gradeProgram_);
-    glUniform1f(exposure_, look.exposure);
-    glUniform1f(fringe_, look.fringe);
-    glUniform1f(vignette_, std::clamp(look.vignette, 0.0f, 1.0f));
-    glUniform1f(grain_, look.grain);
-    glUniform1f(frameSeed_, static_cast<float>(look.frameSeed % 65536u));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_3D, gradeTable());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, frameColor_);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+std::vector<float> PostPass::FringeRing(glm::ivec2 size, float amount) {
+    std::vector<float> triangles;
+    if (size.x <= 0 || size.y <= 0 || !(amount > 0.0f)) return triangles;
+    // The shader's shift in pixels at `f` from the centre (fractions of the screen, -0.5..0.5):
+    // below the 0.06 of r squared it stays under a quarter of a pixel, past it it grows with r.
+    const auto shift = [&](Vector2 f) {
+        const float s = std::abs(glm::dot(f, f) - 0.06f) * amount;
+        return std::max(std::abs(f.x) * static_cast<float>(size.x), std::abs(f.y) * static_cast<float>(size.y)) * s;
+    };
+    // Drawn from a little inside where the shift reaches half a pixel, so the straight edges
+    // between the ring's points never cut off a pixel that moves.
+    constexpr float kFrom = 0.4f;
+    // Points round the screen's border, corners included, each joined to where the shift
+    // reaches kFrom along its line to the centre (once past r squared 0.06 the shift only grows).
+    constexpr int kPerSide = 24;
+    std::vector<Vector2> outer, inner;
+    bool any = false;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < kPerSide; ++k) {
+            const float a = -1.0f + 2.0f * static_cast<float>(k) / kPerSide;
+            const Vector2 q = side == 0   ? Vector2(a, -1)
+                              : side == 1 ? Vector2(1, a)
+                              : side == 2 ? Vector2(-a, 1)
+                                          : Vector2(-1, -a);
+            float lo = 0.0f, hi = 1.0f;
+            if (shift(q * 0.5f) < kFrom) {
+                lo = 1.0f;
+            } else {
+                any = true;
+                for (int step = 0; step < 24; ++step) {
+                    const float mid = (lo + hi) * 0.5f;
+                    (shift(q * 0.5f * mid) < kFrom ? lo : hi) = mid;
+                }
+            }
+            outer.push_back(q);
+            inner.push_back(q * lo);
+        }
+    if (!any) return triangles;
+    const size_t n = outer.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t next = (k + 1) % n;
+        for (const Vector2& v : {inner[k], outer[k], outer[next], inner[k], outer[next], inner[next]}) {
+            triangles.push_back(v.x);
+            triangles.push_back(v.y);
+        }
+    }
+    return triangles;
+}
+
+bool PostPass::makeFringe() {
+    if (fringeProgram_) return true;
+    if (fringeBroken_) return false;
+    fringeProgram_ = LinkProgram(shaders::kFringeVertex, {shaders::kFringeFragment});
+    if (!fringeProgram_) {
+        fringeBroken_ = true;  // logged by LinkProgram; the picture goes without fringes
+        return false;
+    }
+    glUseProgram(fringeProgram_);
+    glUniform1i(glGetUniformLocation(fringeProgram_, "u_frame"), 0);
+    fringeAmount_ = glGetUniformLocation(fringeProgram_, "u_fringe");
+    glGenVertexArrays(1, &ringVao_);
+    glGenBuffers(1, &ringBuffer_);
+    glBindVertexArray(ringVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ringBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
+    return true;
+}
+
+void PostPass::fringe(glm::ivec2 size, float amount) {
+    if (size.x <= 0 || size.y <= 0 || !(amount > 0.0f) || !makeFringe()) return;
+    if (ringSize_ != size || ringAmount_ != amount) {
+        const auto ring = FringeRing(size, amount);
+        glBindBuffer(GL_ARRAY_BUFFER, ringBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(float)), ring.data(),
+                     GL_STATIC_DRAW);
+        ringVertices_ = static_cast<GLsizei>(ring.size() / 2);
+        ringSize_ = size;
+        ringAmount_ = amount;
+    }
+    if (ringVertices_ == 0) return;
+    copyWindow(size);
+    SetScreenPassState(size);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);  // green stays where it is
+    glUseProgram(fringeProgram_);
+    glUniform1f(fringeAmount_, amount);
+    glBindVertexArray(ringVao_);
+    glDrawArrays(GL_TRIANGLES, 0, ringVertices_);
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(0);
-    // The frame's texture stays bound nowhere: next frame's scene is drawn into it, and WebGL
-    // refuses a draw whose framebuffer is also a bound texture of the program's samplers.
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PostPass::copyWindow(glm::ivec2 size) {
+    glActiveTexture(GL_TEXTURE0);
+    if (!copy_) glGenTextures(1, &copy_);
+    glBindTexture(GL_TEXTURE_2D, copy_);
+    if (copySize_ != size) {
+        // Colour alone: a page's canvas has no alpha, and WebGL refuses a copy into a texture
+        // with channels the window lacks.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, size.x, size.y, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        ClampedLinear(GL_TEXTURE_2D, GL_NEAREST);
+        copySize_ = size;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
 }
 
 bool PostPass::makeGamma() {
@@ -153,22 +191,12 @@ bool PostPass::makeGamma() {
     glUniform1i(glGetUniformLocation(gammaProgram_, "u_frame"), 0);
     inverseGamma_ = glGetUniformLocation(gammaProgram_, "u_inverseGamma");
     if (!emptyVao_) glGenVertexArrays(1, &emptyVao_);
-    glGenTextures(1, &copy_);
     return true;
 }
 
 void PostPass::applyGamma(glm::ivec2 size, float gamma) {
     if (!makeGamma()) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, copy_);
-    if (copySize_ != size) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        ClampedLinear(GL_TEXTURE_2D, GL_NEAREST);
-        copySize_ = size;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
+    copyWindow(size);
     SetScreenPassState(size);
     glUseProgram(gammaProgram_);
     glUniform1f(inverseGamma_, 1.0f / gamma);
@@ -179,11 +207,10 @@ void PostPass::applyGamma(glm::ivec2 size, float gamma) {
 }
 
 void PostPass::release() {
-    if (frameBuffer_) glDeleteFramebuffers(1, &frameBuffer_);
-    if (frameColor_) glDeleteTextures(1, &frameColor_);
-    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-    if (gradeProgram_) glDeleteProgram(gradeProgram_);
     if (gradeTable_) glDeleteTextures(1, &gradeTable_);
+    if (fringeProgram_) glDeleteProgram(fringeProgram_);
+    if (ringBuffer_) glDeleteBuffers(1, &ringBuffer_);
+    if (ringVao_) glDeleteVertexArrays(1, &ringVao_);
     if (gammaProgram_) glDeleteProgram(gammaProgram_);
     if (copy_) glDeleteTextures(1, &copy_);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);

@@ -1,7 +1,7 @@
 #pragma once
-// The passes over the finished frame. At medium quality and up the screen's cameras draw into
-// an off-screen frame, which the grade draws onto the window before the interface; the
-// brightness curve then goes over everything, interface included, at every quality.
+// The passes over the finished frame. The lit shader grades its own output; at high quality the
+// colour fringes then go over the screen's edges before the interface, and the brightness curve
+// over everything, interface included, at every quality.
 #include <cstdint>
 #include <vector>
 
@@ -23,35 +23,41 @@ struct GradeLook {
 
 class PostPass {
 public:
-    // The framebuffer that the screen's cameras draw into this frame; 0 (the window) when the
-    // off-screen frame cannot be made.
-    GLuint sceneTarget(glm::ivec2 size);
     // The grade's lookup table (a 3D texture), made on first use; 0 when it cannot be.
     GLuint gradeTable();
-    // Draws the off-screen frame onto the window through the grade.
-    void grade(glm::ivec2 size, const GradeLook& look);
+    // Colour fringes over the window's picture towards its edges: `amount` as GradeLook's.
+    void fringe(glm::ivec2 size, float amount);
     // Draws the window's picture again through the curve c^(1/gamma).
     void applyGamma(glm::ivec2 size, float gamma);
     void release();
 
+    // The ring of the screen where the fringes shift a colour by half a pixel or more, as
+    // triangles in clip space (x, y pairs); inside it they would change nothing. Empty when
+    // they reach half a pixel nowhere.
+    static std::vector<float> FringeRing(glm::ivec2 size, float amount);
+
 private:
-    bool makeGrade();
+    bool makeFringe();
     bool makeGamma();
+    // The window's picture copied into copy_ (for the passes that read it while drawing on it).
+    void copyWindow(glm::ivec2 size);
 
     GLuint emptyVao_ = 0;
-    // Off-screen frame.
-    GLuint frameBuffer_ = 0, frameColor_ = 0, frameDepth_ = 0;
-    glm::ivec2 frameSize_{0, 0};
-    bool frameBroken_ = false;
-    // Grade.
-    GLuint gradeProgram_ = 0, gradeTable_ = 0;
-    GLint exposure_ = -1, fringe_ = -1, vignette_ = -1, grain_ = -1, frameSeed_ = -1;
-    bool tableMade_ = false;
-    bool gradeBroken_ = false;
-    // Brightness.
-    GLuint gammaProgram_ = 0, copy_ = 0;
-    GLint inverseGamma_ = -1;
+    GLuint copy_ = 0;
     glm::ivec2 copySize_{0, 0};
+    // Grade.
+    GLuint gradeTable_ = 0;
+    bool tableMade_ = false;
+    // Fringes: the ring's mesh, made again when the window's size changes.
+    GLuint fringeProgram_ = 0, ringVao_ = 0, ringBuffer_ = 0;
+    GLint fringeAmount_ = -1;
+    glm::ivec2 ringSize_{0, 0};
+    float ringAmount_ = 0.0f;
+    GLsizei ringVertices_ = 0;
+    bool fringeBroken_ = false;
+    // Brightness.
+    GLuint gammaProgram_ = 0;
+    GLint inverseGamma_ = -1;
     bool gammaBroken_ = false;
 };
 

@@ -56,6 +56,8 @@ public:
     void refreshBatches(const Scene& scene, const std::vector<MeshRenderer*>& statics, bool byMaterial);
     void markBatchesDirty() { batchesDirty_ = true; }
     const std::vector<Batch>& batches() const { return batches_; }
+    // Goes up each time the batches are merged again.
+    std::uint64_t batchGeneration() const { return batchGeneration_; }
     // True when `r` is drawn as part of a merge rather than on its own.
     bool inBatch(const MeshRenderer& r) const;
 

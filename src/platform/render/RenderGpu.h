@@ -55,7 +55,7 @@ struct SceneUniforms {
     GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
     GLint materialOn = -1, albedo = -1, surface = -1, materialScale = -1, materialOffset = -1, specular = -1;
     GLint moonColor = -1;
-    GLint shadowOn = -1, shadowMap = -1, shadowMatrix = -1, shadowTexel = -1;
+    GLint shadowMap = -1, shadowMatrix = -1;
     GLint time = -1, pointScale = -1;
     GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenSize = -1;
 

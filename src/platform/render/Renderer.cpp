@@ -47,11 +47,24 @@ bool WritePng(const PixelImage& image, const std::filesystem::path& file) {
     return true;
 }
 
+Vector3 FollowView(Vector3 beam, Vector3 view, float dt) {
+    constexpr float kFollowRate = 14.0f;  // 1/s: how fast the beam closes on the view
+    const float follow = 1.0f - std::exp(-kFollowRate * std::clamp(dt, 0.0f, 0.25f));
+    const float cosine = std::clamp(glm::dot(beam, view), -1.0f, 1.0f);
+    const float behind = std::min(std::acos(cosine) * (1.0f - follow), glm::radians(kMaxTorchLagDegrees));
+    if (!(behind > 1e-6f)) return view;
+    // Turned along the great circle from the beam to the view: a straight blend of two nearly
+    // opposite directions would leave the beam where it was for frames.
+    Vector3 away = beam - view * cosine;
+    if (glm::length(away) < 1e-4f)
+        away = glm::cross(view, std::abs(view.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0));
+    return glm::normalize(view * std::cos(behind) + glm::normalize(away) * std::sin(behind));
+}
+
 namespace {
 
 // The flashlight is held in the right hand, below the eye, and follows the view a little late.
 constexpr float kTorchRight = 0.3f, kTorchBelow = 0.15f;  // from the eye (scene units)
-constexpr float kTorchFollowRate = 14.0f;                 // 1/s: how fast the beam catches the view
 constexpr float kShadowNear = 0.6f;                       // past the held item, which would black out the beam
 constexpr int kMoteCount = 450;
 // A view that holds no torch (the hiding view under a bed) sees the room by the faint ambient,
@@ -109,6 +122,15 @@ struct GpuTimer {
     }
 };
 
+// What the shadow map was last drawn from: while the torch and every caster in its cone stay
+// where they were, the map is kept, which spares its pass and the wait for it.
+struct ShadowSource {
+    Matrix4 viewProjection{0.0f};
+    std::uint64_t batchGeneration = 0;
+    std::vector<std::pair<const GpuMesh*, Matrix4>> casters;
+    bool operator==(const ShadowSource&) const = default;
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -116,8 +138,14 @@ struct Renderer::Impl {
     RenderCache cache;
     PostPass post;
     ShadowMap shadow;
-    GLuint plainProgram = 0, litProgram = 0, depthProgram = 0, moteProgram = 0, emptyVao = 0;
-    SceneUniforms plain, lit, depth, mote;
+    std::optional<ShadowSource> shadowSource;  // what the map holds; none before its first drawing
+    // The lit program comes in two: the high look's with the torch's shadows, and without.
+    GLuint plainProgram = 0, litProgram = 0, shadowedProgram = 0, depthProgram = 0, moteProgram = 0, emptyVao = 0;
+    SceneUniforms plain, lit, shadowed, depth, mote;
+    // The materials' maps are read from their nearest mip level: a software renderer pays
+    // twice for blending two, and under the torch and the grain the step between levels does
+    // not show (a few pixels in ten thousand move by more than 8 levels in 255).
+    GLuint materialSampler = 0;
 
     // The held torch's smoothed direction, per scene.
     Vector3 torchDirection{0.0f, 0.0f, -1.0f};
@@ -138,11 +166,19 @@ struct Renderer::Impl {
         litProgram = LinkProgram(shaders::kLitVertex,
                                  {shaders::kLitFragment, shaders::kGradeFunctions, shaders::kLitFragmentBody});
         if (litProgram) lit.locate(litProgram);
+        shadowedProgram = LinkProgram(shaders::kLitVertex, {shaders::kShadowedDefines, shaders::kLitFragment,
+                                                            shaders::kGradeFunctions, shaders::kLitFragmentBody});
+        if (shadowedProgram) shadowed.locate(shadowedProgram);
         depthProgram = LinkProgram(shaders::kLitVertex, shaders::kDepthFragment);
         if (depthProgram) depth.locate(depthProgram);
         moteProgram = LinkProgram(shaders::kMoteVertex, shaders::kMoteFragment);
         if (moteProgram) mote.locate(moteProgram);
         glGenVertexArrays(1, &emptyVao);
+        glGenSamplers(1, &materialSampler);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(materialSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
         cache.makeWhite();
         return true;
     }
@@ -151,11 +187,13 @@ struct Renderer::Impl {
         cache.release();
         post.release();
         shadow.release();
-        for (GLuint p : {plainProgram, litProgram, depthProgram, moteProgram})
+        shadowSource.reset();
+        for (GLuint p : {plainProgram, litProgram, shadowedProgram, depthProgram, moteProgram})
             if (p) glDeleteProgram(p);
-        plainProgram = litProgram = depthProgram = moteProgram = 0;
+        plainProgram = litProgram = shadowedProgram = depthProgram = moteProgram = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        emptyVao = 0;
+        if (materialSampler) glDeleteSamplers(1, &materialSampler);
+        emptyVao = materialSampler = 0;
         sceneTimer.release();
         overlayTimer.release();
     }
@@ -165,8 +203,9 @@ struct Renderer::Impl {
         cache.forget();
         post = PostPass{};
         shadow = ShadowMap{};
-        plainProgram = litProgram = depthProgram = moteProgram = emptyVao = 0;
-        plain = lit = depth = mote = SceneUniforms{};
+        shadowSource.reset();
+        plainProgram = litProgram = shadowedProgram = depthProgram = moteProgram = emptyVao = materialSampler = 0;
+        plain = lit = shadowed = depth = mote = SceneUniforms{};
         sceneTimer = GpuTimer{};
         overlayTimer = GpuTimer{};
     }
@@ -197,7 +236,6 @@ struct Renderer::Frame {
     Matrix4 shadowMatrix{1.0f};
     bool darkAdapted = false;  // the screen is seen from a view without the torch
 
-    GLuint screenTarget = 0;  // where screen cameras draw: the window, or the frame to grade
     bool screenCleared = false;
     std::chrono::steady_clock::time_point started;
 };
@@ -371,11 +409,9 @@ void Renderer::prepareLook(Frame& frame) {
         d.torchDirection = frame.spotDirection;
         d.torchScene = frame.scene;
     }
-    const float follow = 1.0f - std::exp(-kTorchFollowRate * std::clamp(dt, 0.0f, 0.25f));
-    const Vector3 blended = glm::mix(d.torchDirection, frame.spotDirection, follow);
-    d.torchDirection = glm::length(blended) > 1e-4f ? glm::normalize(blended) : frame.spotDirection;
+    d.torchDirection = FollowView(d.torchDirection, frame.spotDirection, dt);
     frame.spotDirection = d.torchDirection;
-    frame.shadowOn = quality_ == RenderQuality::High && d.depthProgram;
+    frame.shadowOn = quality_ == RenderQuality::High && d.depthProgram && d.shadowedProgram;
 }
 
 // Depth seen from the torch, for its shadows: everything solid in its cone but what it holds.
@@ -386,29 +422,16 @@ void Renderer::drawShadows(Frame& frame) {
     const Vector3 up = std::abs(frame.spotDirection.y) > 0.99f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
     const Matrix4 view = glm::lookAt(frame.spotPosition, frame.spotPosition + frame.spotDirection, up);
     const Matrix4 viewProjection = glm::perspective(fov, 1.0f, kShadowNear, range) * view;
-    if (!d.shadow.begin()) {
-        frame.shadowOn = false;
-        return;
-    }
     // Clip space to the map's 0..1.
     const Matrix4 toMap = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
     frame.shadowMatrix = toMap * viewProjection;
-    glUseProgram(d.depthProgram);
-    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // the far faces of solid boxes: no shadow acne on the lit ones
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
     const Frustum frustum(viewProjection);
     const Matrix4 identity(1.0f);
-    glUniformMatrix4fv(d.depth.model, 1, GL_FALSE, glm::value_ptr(identity));
+    ShadowSource source{viewProjection, d.cache.batchGeneration(), {}};
     for (const auto& b : d.cache.batches()) {
         if (b.emissive || (b.material && !b.material->castsShadow)) continue;
-        if (!frustum.mayShow(identity, b.mesh.boundsMin, b.mesh.boundsMax)) continue;
-        b.mesh.draw();
-        ++stats_.shadowDraws;
+        if (frustum.mayShow(identity, b.mesh.boundsMin, b.mesh.boundsMax))
+            source.casters.emplace_back(&b.mesh, identity);
     }
     for (MeshRenderer* r : frame.renderers) {
         if (d.cache.inBatch(*r) || r->mapOnly || r->emissive || r->color.a < 0.5f ||
@@ -417,7 +440,26 @@ void Renderer::drawShadows(Frame& frame) {
         const GpuMesh* mesh = d.cache.shapeMesh(*r);
         if (!mesh || mesh->indexCount == 0) continue;
         const Matrix4 model = r->transform().localToWorld();
-        if (!frustum.mayShow(model, mesh->boundsMin, mesh->boundsMax)) continue;
+        if (frustum.mayShow(model, mesh->boundsMin, mesh->boundsMax)) source.casters.emplace_back(mesh, model);
+    }
+    if (d.shadowSource == source) {
+        stats_.shadowMapKept = true;
+        return;
+    }
+    d.shadowSource.reset();
+    if (!d.shadow.begin()) {
+        frame.shadowOn = false;
+        return;
+    }
+    glUseProgram(d.depthProgram);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);  // the far faces of solid boxes: no shadow acne on the lit ones
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (const auto& [mesh, model] : source.casters) {
         glUniformMatrix4fv(d.depth.model, 1, GL_FALSE, glm::value_ptr(model));
         mesh->draw();
         ++stats_.shadowDraws;
@@ -425,17 +467,19 @@ void Renderer::drawShadows(Frame& frame) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    d.shadowSource = std::move(source);
 }
 
 // The program and what stays the same for every camera: ambient, fog, the flashlight and
 // the richer look's maps.
 void Renderer::startScenePass(Frame& frame) {
     Impl& d = *impl_;
+    if (frame.shadowOn) {
+        frame.program = d.shadowedProgram;
+        frame.u = &d.shadowed;
+    }
     const SceneUniforms& u = *frame.u;
     const RenderSettings& s = *frame.settings;
-    // High grades the finished frame in a pass of its own (for the colour fringes); medium
-    // grades each pixel as the lit shader draws it.
-    frame.screenTarget = quality_ == RenderQuality::High && frame.rich ? d.post.sceneTarget(frame.drawable) : 0;
     glUseProgram(frame.program);
     glUniform1i(u.texture, kUnitBase);
     glActiveTexture(GL_TEXTURE0);
@@ -470,6 +514,7 @@ void Renderer::setRichUniforms(Frame& frame) {
     const RenderSettings& s = *frame.settings;
     glUniform1i(u.albedo, kUnitAlbedo);
     glUniform1i(u.surface, kUnitSurface);
+    for (const GLint unit : {kUnitAlbedo, kUnitSurface}) glBindSampler(static_cast<GLuint>(unit), d.materialSampler);
     glUniform1i(u.shadowMap, kUnitShadow);
     glUniform3fv(u.moonColor, 1, glm::value_ptr(ToVec3(s.moonColor)));
     glUniform1i(u.grade, kUnitGrade);
@@ -482,11 +527,9 @@ void Renderer::setRichUniforms(Frame& frame) {
     glUniform1f(u.grain, look.grain);
     glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
     glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
-    glUniform1i(u.shadowOn, frame.shadowOn ? 1 : 0);
     if (frame.shadowOn) {
         Bind(kUnitShadow, d.shadow.texture());
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
-        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(ShadowMap::kSize));
     }
 }
 
@@ -516,7 +559,7 @@ void Renderer::drawCameras(Frame& frame) {
 namespace {
 
 // Binds where the camera draws and clears its rectangle; false when its picture cannot be made.
-bool BindCameraTarget(RenderCache& cache, const Camera& camera, GLuint screenTarget, bool& screenCleared) {
+bool BindCameraTarget(RenderCache& cache, const Camera& camera, bool& screenCleared) {
     Vector4 rect = camera.pixelRect();
     if (camera.targetTexture) {
         auto* entry = cache.textureEntry(camera.targetTexture);
@@ -526,7 +569,7 @@ bool BindCameraTarget(RenderCache& cache, const Camera& camera, GLuint screenTar
         rect = camera.pixelRect();  // after textureEntry, which may size the texture
         rect.y = static_cast<float>(entry->height) - rect.y - rect.w;
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, screenTarget);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         screenCleared = screenCleared || camera.clearFlags == CameraClear::Color;
     }
     const auto x = static_cast<GLint>(rect.x), y = static_cast<GLint>(rect.y);
@@ -542,12 +585,19 @@ bool BindCameraTarget(RenderCache& cache, const Camera& camera, GLuint screenTar
     return true;
 }
 
-// The point lights that reach nearest to the eye, at most `limit`; a flickering lamp dips from
-// noise when `flicker` is on.
-int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, bool flicker, double time) {
+// The point lights that reach nearest to the eye, at most kMaxPointLights; with `view`, only
+// those whose reach comes into it (every pixel pays for each lamp, and one that reaches no
+// point in sight adds nothing). A flickering lamp dips from noise when `flicker` is on.
+int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, const Frustum* view,
+                   bool flicker, double time) {
     std::vector<const Light*> points;
-    for (auto* l : lights)
-        if (l->kind == LightType::Point && l->intensity > 0.0f && l->range > 0.0f) points.push_back(l);
+    const Matrix4 identity(1.0f);
+    for (auto* l : lights) {
+        if (l->kind != LightType::Point || l->intensity <= 0.0f || l->range <= 0.0f) continue;
+        const Vector3 at = l->transform().position();
+        if (view && !view->mayShow(identity, at - Vector3(l->range), at + Vector3(l->range))) continue;
+        points.push_back(l);
+    }
     auto reach = [&](const Light* l) { return glm::distance(l->transform().position(), eye) - l->range; };
     std::stable_sort(points.begin(), points.end(), [&](auto* a, auto* b) { return reach(a) < reach(b); });
     if (points.size() > Renderer::kMaxPointLights) points.resize(Renderer::kMaxPointLights);
@@ -579,7 +629,7 @@ int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Ve
 void Renderer::drawCamera(Frame& frame, Camera& camera) {
     Impl& d = *impl_;
     const SceneUniforms& u = *frame.u;
-    if (!BindCameraTarget(d.cache, camera, frame.screenTarget, frame.screenCleared)) return;
+    if (!BindCameraTarget(d.cache, camera, frame.screenCleared)) return;
     ++stats_.cameras;
     const Vector3 eye = camera.transform().position();
     const Frustum frustum(camera.projectionMatrix() * camera.viewMatrix());
@@ -592,9 +642,11 @@ void Renderer::drawCamera(Frame& frame, Camera& camera) {
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(u.cameraPosition, 1, glm::value_ptr(eye));
     glUniform1i(u.unlit, camera.unlit ? 1 : 0);
-    // Pictures (the map) stay as drawn; the screen is graded here unless a pass does it after.
-    glUniform1i(u.gradeOn, !camera.targetTexture && frame.screenTarget == 0 ? 1 : 0);
-    stats_.pointLights = SetPointLights(u, frame.lights, eye, frame.rich, engine_.time().realtimeSinceStartup());
+    // Pictures (the map) stay as drawn; the screen is graded as it is lit.
+    glUniform1i(u.gradeOn, camera.targetTexture ? 0 : 1);
+    // The plain look keeps every lamp, so that it draws what it always has to the bit.
+    stats_.pointLights = SetPointLights(u, frame.lights, eye, frame.rich && culling_ ? &frustum : nullptr, frame.rich,
+                                        engine_.time().realtimeSinceStartup());
     if (frame.rich && d.depthProgram) drawDepthFirst(frame, camera, frustum, viewProjection);
     drawBatches(frame, camera, frustum, u, false);
     drawRenderers(frame, camera, frustum, u, false);
@@ -732,10 +784,10 @@ void Renderer::drawMotes(Frame& frame, const Camera& camera) {
     glUseProgram(frame.program);
 }
 
-// No camera drew on the screen: start from black, not from last frame's leftovers. The richer
-// look then grades its frame onto the window.
+// No camera drew on the screen: start from black, not from last frame's leftovers. High then
+// lays its colour fringes over the edges.
 void Renderer::finishScenePass(Frame& frame) {
-    glBindFramebuffer(GL_FRAMEBUFFER, frame.screenTarget);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame.drawable.x, frame.drawable.y);
     if (!frame.screenCleared) {
         glClearColor(0, 0, 0, 1);
@@ -743,8 +795,9 @@ void Renderer::finishScenePass(Frame& frame) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    for (const GLint unit : {kUnitAlbedo, kUnitSurface}) glBindSampler(static_cast<GLuint>(unit), 0);
     glFrontFace(GL_CCW);
-    if (frame.screenTarget) impl_->post.grade(frame.drawable, gradeLook(frame));
+    if (quality_ == RenderQuality::High && frame.rich) impl_->post.fringe(frame.drawable, gradeLook(frame).fringe);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -43,6 +43,7 @@ struct RenderStats {
     int coveredCameras = 0;        // cameras left out because a later one paints over all they draw
     int pointLights = 0;           // used by the last camera (at most kMaxPointLights)
     int shadowDraws = 0;           // draws into the flashlight's shadow map
+    bool shadowMapKept = false;    // the map was kept from an earlier frame: nothing in it moved
     int depthDraws = 0;            // the richer look's depth-first pass, so each pixel is lit once
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
@@ -53,6 +54,12 @@ struct RenderStats {
     double presentMilliseconds = 0.0;      // showing the frame (the swap)
     std::size_t textureBytes = 0;          // pictures held on the GPU, mipmaps included
 };
+
+// The held torch's beam following the view a little late, `dt` seconds on: it closes on the
+// view in about a tenth of a second and is never more than kMaxTorchLagDegrees behind it, so
+// a whip-round in one frame (a swipe) has the beam along the new view at once. Both unit.
+constexpr float kMaxTorchLagDegrees = 8.0f;
+Vector3 FollowView(Vector3 beam, Vector3 view, float dt);
 
 class Renderer : public Service {
 public:

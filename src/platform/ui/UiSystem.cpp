@@ -99,14 +99,19 @@ const UiSystem::Parts& UiSystem::partsFor(const GameObject& o) {
 void UiSystem::layout() {
     // The tree is walked again only when it changed; otherwise the parts found last time are
     // still there and their values tell whether anything moved.
-    const bool stale = !laidOut_ || scene_.structureVersion() != laidOutStructure_ || recordInputs();
+    const bool restructured = !laidOut_ || scene_.structureVersion() != laidOutStructure_;
+    const bool stale = restructured || recordInputs();
     if (stale) {
         // Taken before: a handler woken by the layout (a toggle's mark shown) may change it.
         laidOutStructure_ = scene_.structureVersion();
         laidOut_ = true;
+        previousNodes_.swap(nodes_);
+        layoutWroteInputs_ = false;
         relayout();
         ++layoutCount_;
-        recordInputs();
+        // The record just taken still holds when the layout walked the same parts and changed
+        // none of what it reads.
+        if (restructured || layoutWroteInputs_ || !sameNodes(nodes_, previousNodes_)) recordInputs();
     }
     // Another scene's interface may have set it since.
     if (referenceKnown_) input_.setReferenceSize(referenceSize_);
@@ -150,14 +155,25 @@ void UiSystem::relayout() {
 void UiSystem::layoutChildren(GameObject& parent, const Parts& parentParts, const UiRect& parentRect, Canvas& canvas,
                               bool atCanvas) {
     // A slider's parts follow its value and a toggle's mark its state before they are placed.
+    // Each write of something the record holds is told (layoutWroteInputs_).
+    const auto write = [this](float& field, float value) {
+        if (BitCast<std::uint32_t>(field) == BitCast<std::uint32_t>(value)) return;
+        field = value;
+        layoutWroteInputs_ = true;
+    };
     if (Slider* slider = parentParts.slider) {
         float t = slider->normalizedValue();
-        if (Widget* fill = slider->fillRect.get()) fill->anchorMax.x = t;
-        if (Widget* handle = slider->handleRect.get()) handle->anchorMin.x = handle->anchorMax.x = t;
+        if (Widget* fill = slider->fillRect.get()) write(fill->anchorMax.x, t);
+        if (Widget* handle = slider->handleRect.get()) {
+            write(handle->anchorMin.x, t);
+            write(handle->anchorMax.x, t);
+        }
     }
     if (Toggle* toggle = parentParts.toggle)
-        if (GameObject* mark = toggle->graphic.get(); mark && mark->activeSelf() != toggle->isOn())
+        if (GameObject* mark = toggle->graphic.get(); mark && mark->activeSelf() != toggle->isOn()) {
+            layoutWroteInputs_ = true;
             mark->setActive(toggle->isOn());
+        }
     if (Stick* stick = parentParts.stick) {
         if (Widget* knob = stick->knob.get()) {
             if (!stick->knobRestKnown_) {
@@ -166,7 +182,9 @@ void UiSystem::layoutChildren(GameObject& parent, const Parts& parentParts, cons
             }
             const Widget* base = parentParts.widget;
             float range = stick->range > 0 ? stick->range : (base ? base->size.x * 0.5f : 50.0f);
-            knob->anchoredPosition = stick->knobRest_ + Vector2(stick->deflection_.x, -stick->deflection_.y) * range;
+            const Vector2 place = stick->knobRest_ + Vector2(stick->deflection_.x, -stick->deflection_.y) * range;
+            write(knob->anchoredPosition.x, place.x);
+            write(knob->anchoredPosition.y, place.y);
         }
     }
     for (Transform* childT : parent.transform().children()) {
@@ -187,6 +205,18 @@ void UiSystem::layoutChildren(GameObject& parent, const Parts& parentParts, cons
         // A child without a Widget is a plain container: its children use the same rectangle.
         layoutChildren(child, parts, rect, canvas, atCanvas && !w);
     }
+}
+
+bool UiSystem::sameNodes(const std::vector<Node>& a, const std::vector<Node>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Parts &p = a[i].parts, &q = b[i].parts;
+        if (a[i].object != b[i].object || p.widget != q.widget || p.image != q.image || p.text != q.text ||
+            p.button != q.button || p.slider != q.slider || p.toggle != q.toggle || p.stick != q.stick ||
+            p.swipe != q.swipe)
+            return false;
+    }
+    return true;
 }
 
 bool UiSystem::recordInputs() {

@@ -148,6 +148,8 @@ private:
     // Writes what the layout and the draw list read; true when any of it changed.
     bool recordInputs();
     void recordNode(const Node& n);
+    // The same objects with the same parts, in the same order.
+    static bool sameNodes(const std::vector<Node>& a, const std::vector<Node>& b);
     void press(int id, Vector2 point);
     // A press on no widget, taken by a floating stick whose area holds it.
     bool pressFloatingStick(int id, Vector2 point);
@@ -167,6 +169,10 @@ private:
     Scene& scene_;
     Input& input_;
     std::vector<Node> nodes_;
+    std::vector<Node> previousNodes_;  // the layout's before the last one
+    // The last layout changed something the record holds (a slider's fill, a toggle's mark, a
+    // stick's knob), or woke handlers that may have.
+    bool layoutWroteInputs_ = false;
     std::unordered_map<const GameObject*, Parts> parts_;
     std::uint64_t partsStructure_ = 0;  // the scene's structure version parts_ was found in
     std::map<int, Capture> captures_;

@@ -110,6 +110,12 @@ TEST_F(NavigationTest, EachSearchForTheNearestPointIsAnsweredForItsOwnReachAndMe
     for (const Case c : {Case{1.0f, false}, Case{3.0f, true}, Case{1.0f, false}, Case{3.0f, true}})
         EXPECT_EQ(mesh().nearestPoint(beyond, c.reach).has_value(), c.found) << "reach " << c.reach;
 
+    // An agent sent there before the ground is laid walks to the old floor's edge; it is
+    // stopped, so the new build does not send it anywhere itself.
+    ASSERT_TRUE(agent->setDestination(beyond));
+    EXPECT_NEAR(agent->destination().z, 10.0f - NavMesh::kAgentRadius, 0.2f);
+    agent->resetPath();
+
     // Ground laid under the point: the mesh built again answers from the new floor.
     AddBox(scene(), "More ground", {0, -0.5f, 13}, {20, 1, 6});
     ASSERT_TRUE(mesh().rebuild());
@@ -118,6 +124,46 @@ TEST_F(NavigationTest, EachSearchForTheNearestPointIsAnsweredForItsOwnReachAndMe
     EXPECT_NEAR(near->z, 12.0f, 0.05f);
     ASSERT_TRUE(agent->setDestination(beyond));
     EXPECT_NEAR(agent->destination().z, 12.0f, 0.05f);
+}
+
+// An agent alone looks for no one to keep apart from; a second one in the crowd must still be
+// kept apart from, whichever of the two came first and however many come and go.
+TEST_F(NavigationTest, TwoAgentsSentToOnePointStandApart) {
+    build({-1, 0, 0});
+    const Vector3 goal{8, 0, 0};
+    agent->setDestination(goal);
+    runSeconds(1.0);  // the first walks alone a while
+    GameObject& other = scene().createObject("Other");
+    other.transform().setPosition({-1, 0, 3});
+    auto& second = other.addComponent<NavAgent>();
+    second.setDestination(goal);
+    runSeconds(8.0);
+    const Vector3 a = at(), b = other.transform().position();
+    EXPECT_GT(glm::length(Vector3(a.x - b.x, 0.0f, a.z - b.z)), NavMesh::kAgentRadius) << "they stand in one place";
+
+    // The second goes: the first walks on alone to where it is sent.
+    other.setActive(false);
+    agent->setDestination({8, 0, 5});
+    runSeconds(4.0);
+    EXPECT_LT(glm::length(at() - Vector3(8, 0, 5)), 0.3f);
+}
+
+// A crowd holds a few agents; one more stands where it is put, and the others walk on.
+TEST_F(NavigationTest, AnAgentPastTheCrowdsRoomStandsAndTheOthersWalk) {
+    build({-1, 0, 0});
+    std::vector<NavAgent*> more;
+    for (int i = 0; i < 16; ++i) {
+        GameObject& o = scene().createObject("More");
+        o.transform().setPosition({-2.0f + 0.3f * static_cast<float>(i % 4), 0, 2.0f + static_cast<float>(i / 4)});
+        more.push_back(&o.addComponent<NavAgent>());
+    }
+    const Vector3 lastStart = more.back()->transform().position();
+    for (NavAgent* a : more) a->setDestination({8, 0, 5});
+    agent->setDestination({8, 0, 0});
+    runSeconds(2.0);
+    EXPECT_GT(at().x, 2.0f) << "the first agent walks";
+    EXPECT_EQ(more.back()->transform().position(), lastStart) << "the agent past the room stands";
+    EXPECT_EQ(more.back()->velocity(), Vector3(0.0f));
 }
 
 TEST_F(NavigationTest, AClosedKinematicDoorDoesNotCutTheMeshButAWallDoes) {

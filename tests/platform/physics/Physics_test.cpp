@@ -264,6 +264,42 @@ TEST_F(TriggerTest, AVolumeSwitchedOffAroundAColliderTellsTheColliderItLeft) {
     EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume", "enter:Volume"}));
 }
 
+// A character's volume moves with it (a kinematic body with a solid box and a wide capsule
+// volume on one object): it tells what it passes, by an exact test for a box and Bullet's for a
+// sphere, a sleeping body too, but not its own object nor scenery that never moved.
+TEST_F(PhysicsTest, AVolumeMovedWithItsObjectTellsWhatItPassesButNotItsOwnObject) {
+    GameObject* walker = nullptr;
+    GameObject* cart = nullptr;
+    TriggerLog *walkerLog = nullptr, *crateLog = nullptr, *cartLog = nullptr, *postLog = nullptr;
+    loadScene([&](Scene& s) {
+        walker = &AddBox(s, "Walker", {-3, 1, 0}, {0.4f, 0.4f, 0.4f});
+        auto& reach = walker->addComponent<CapsuleCollider>();
+        reach.setRadius(1.0f);
+        reach.setHeight(2.0f);
+        reach.isTrigger = true;
+        walker->addComponent<RigidBody>().isKinematic = true;
+        walkerLog = &walker->addComponent<TriggerLog>();
+        GameObject& crate = AddBox(s, "Crate", {0, 1, 0.8f}, {0.4f, 0.4f, 0.4f});  // beside the solid box
+        crate.addComponent<RigidBody>().isKinematic = true;
+        crateLog = &crate.addComponent<TriggerLog>();
+        cart = &s.createObject("Cart");
+        cart->addComponent<SphereCollider>().setRadius(0.2f);
+        cartLog = &cart->addComponent<TriggerLog>();
+        postLog = &AddBox(s, "Post", {4, 1, 0.8f}, {0.4f, 0.4f, 0.4f}).addComponent<TriggerLog>();
+    });
+    runFrames(3);
+    cart->transform().setPosition({2, 1, -0.8f});  // scenery that moved is reported from then on
+    runFrames(3);
+    for (int i = 0; i < 100; ++i) {
+        walker->transform().translate({0.1f, 0, 0});
+        runFrames(1);
+    }
+    EXPECT_EQ(walkerLog->events, (Events{"enter:Crate", "exit:Crate", "enter:Cart", "exit:Cart"}));
+    EXPECT_EQ(crateLog->events, (Events{"enter:Walker", "exit:Walker"}));
+    EXPECT_EQ(cartLog->events, (Events{"enter:Walker", "exit:Walker"}));
+    EXPECT_TRUE(postLog->events.empty());
+}
+
 TEST_F(PhysicsTest, AFastSmallItemThroughAThinPaneEntersIt) {
     TriggerLog* paneLog = nullptr;
     TriggerLog* itemLog = nullptr;
@@ -490,6 +526,38 @@ TEST_F(SleepTest, ASleepingItemWakesWhenPushedOrThrown) {
     EXPECT_FALSE(crate->isSleeping());
     runSeconds(0.2);
     EXPECT_GT(crate->transform().position().y, 0.4f);
+}
+
+}  // namespace hh::test
+
+namespace hh::test {
+
+TEST_F(SleepTest, ADoorSleepsOnceStillAndStillPushesWhenItSwingsAgain) {
+    buildRoom(0.2f, true);
+    auto swing = [&](int frames, float step) {
+        for (int i = 0; i < frames; ++i) {
+            door->transform().translate({-step, 0, 0});
+            runFrames(1);
+        }
+    };
+    swing(15, 0.05f);  // its face from x 1.45 to 0.70, short of the crate's at 0.2
+    EXPECT_FALSE(door->isSleeping()) << "awake while it swings";
+    runFrames(2);
+    EXPECT_TRUE(door->isSleeping()) << "asleep after a still step";
+    EXPECT_TRUE(crate->isSleeping());
+    EXPECT_EQ(world().islandBodiesVisited(), 0) << "nothing awake: the step looks at no body";
+    // Asleep, it still pushes the sleeping crate ahead of it as it swings on (to x 0.1).
+    swing(120, 0.005f);
+    EXPECT_FALSE(crate->isSleeping());
+    EXPECT_LT(crate->transform().position().x, -0.05f) << "pushed ahead of the leaf";
+    // Left against the still leaf, the crate settles and sleeps with it.
+    runSeconds(4.0);
+    EXPECT_TRUE(door->isSleeping());
+    EXPECT_TRUE(crate->isSleeping()) << "a still door does not keep what touches it awake";
+    const Vector3 rest = crate->transform().position();
+    swing(6, 0.005f);
+    EXPECT_FALSE(crate->isSleeping()) << "woken by the leaf it rests against";
+    EXPECT_LT(crate->transform().position().x, rest.x - 0.01f);
 }
 
 }  // namespace hh::test

@@ -369,6 +369,32 @@ TEST_F(RendererTest, AnAimedTorchIsOnWhatTheViewTurnsToAtOnce) {
     EXPECT_GT(first, 0.9f * settled) << "the beam lags the turn";
 }
 
+// A swipe can turn the view half round in one frame: the held torch, which follows a little
+// late, is on what the view turned to in that frame, not still shining the old way.
+TEST_F(RendererTest, HeldTorchLightsWhatAHalfTurnFacesInTheSameFrame) {
+    renderer->setQuality(RenderQuality::Medium);
+    Camera* camera = nullptr;
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        camera = &AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        auto& spot = camera->gameObject().addComponent<Light>();
+        spot.kind = LightType::Spot;
+        spot.spotAngle = 55.0f;
+        spot.range = 20.0f;
+        AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+    });
+    Transform& view = camera->transform();
+    const Quaternion ahead = view.rotation();
+    view.setRotation(ahead * YawRotation(180.0f));  // back to the wall, long enough to settle
+    for (int i = 0; i < 30; ++i) drawFrame();
+    view.setRotation(ahead);
+    const float first = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    float settled = 0;
+    for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+    EXPECT_GT(settled, 60.0f);
+    EXPECT_GT(first, 0.4f * settled) << "the beam still points the way the view faced";
+}
+
 // A view that holds no torch (the hiding view) sees the room dark-adapted from medium up;
 // low draws it as it always has.
 TEST_F(RendererTest, ViewWithoutTheTorchSeesTheDarkRoomBrighterFromMediumUp) {
@@ -416,6 +442,90 @@ TEST_F(RendererTest, PointLightFadesToNothingAtItsRange) {
     EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 100.0f);
     // A screen corner sees the wall more than 2 units from the lamp.
     EXPECT_LT(Patch(image, 5, 5, 3).luminance(), 1.0f);
+}
+
+// From medium up a lamp whose reach comes nowhere into the view is left out (every pixel pays
+// for each lamp); one that reaches what is seen, even from behind the eye, stays.
+TEST_F(RendererTest, LampsThatReachNothingInViewAreLeftOutWithoutChangingAPixel) {
+    struct Case {
+        float behind, range;  // the lamp's distance behind the eye, its reach
+        int lamps;            // lamps lighting the frame with culling on
+    };
+    renderer->setQuality(RenderQuality::Medium);
+    for (const Case& c : {Case{3.0f, 2.0f, 1}, Case{1.0f, 8.0f, 2}}) {
+        SCOPED_TRACE(c.range);
+        loadScene([&](Scene& s) {
+            s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+            AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+            for (const Vector3 at : {Vector3(0, 0, 1), Vector3(0, 0, 5 + c.behind)}) {
+                GameObject& lamp = s.createObject("lamp");
+                lamp.transform().setPosition(at);
+                auto& light = lamp.addComponent<Light>();
+                light.range = at.z > 5.0f ? c.range : 3.0f;
+            }
+            AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+        });
+        const PixelImage culled = drawFrame();
+        EXPECT_EQ(renderer->stats().pointLights, c.lamps);
+        renderer->setCulling(false);
+        const PixelImage all = drawFrame();
+        renderer->setCulling(true);
+        EXPECT_EQ(renderer->stats().pointLights, 2);
+        EXPECT_EQ(DifferentPixels(culled, all, 12), 0) << "only the film grain may differ";
+    }
+}
+
+// The torch's shadow map is drawn again only when the torch or something in its cone moved:
+// a caster taken away leaves no shadow behind.
+TEST_F(RendererTest, ShadowMapIsKeptUntilTheTorchOrACasterMoves) {
+    renderer->setQuality(RenderQuality::High);
+    MeshRenderer* caster = nullptr;
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+        Camera& camera = AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        auto& spot = camera.gameObject().addComponent<Light>();
+        spot.kind = LightType::Spot;
+        spot.spotAngle = 50.0f;
+        spot.range = 20.0f;
+        AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
+        // Close to the wall, so that from the eye it hides only a little of its own shadow.
+        caster = &AddBox(s, {0, 0, 0.8f}, {0.4f, 0.4f, 0.4f}, {1, 1, 1, 1}, false);
+    });
+    drawFrame();
+    EXPECT_GT(renderer->stats().shadowDraws, 0);
+    EXPECT_FALSE(renderer->stats().shadowMapKept);
+    for (int i = 0; i < 40; ++i) drawFrame();  // the held torch settles on the view
+    EXPECT_TRUE(renderer->stats().shadowMapKept);
+    EXPECT_EQ(renderer->stats().shadowDraws, 0);
+    caster->transform().setPosition({30, 0, 0.8f});
+    const PixelImage& image = drawFrame();
+    EXPECT_FALSE(renderer->stats().shadowMapKept);
+    EXPECT_GT(Patch(image, kWidth / 2, kHeight / 2, 3).luminance(), 60.0f) << "the shadow went with its caster";
+}
+
+// High parts red from blue at light-to-dark edges towards the corners (colour fringes), and
+// keeps them together in the middle of the screen.
+TEST_F(RendererTest, HighPartsRedFromBlueAtTheCornersOnly) {
+    renderer->setQuality(RenderQuality::High);
+    loadScene([&](Scene& s) {
+        AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        // Upright white stripes a quarter unit wide, about 16 pixels here, with gaps as wide.
+        for (int i = -12; i <= 12; ++i)
+            AddBox(s, {static_cast<float>(i) * 0.5f, 0, 0}, {0.25f, 40, 0.02f}, {1, 1, 1, 1}, true, true);
+    });
+    const PixelImage& image = drawFrame();
+    const auto parted = [&](int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const auto* p = &image.rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                n += std::abs(int(p[0]) - int(p[2])) > 40 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(parted(0, 0, 64, 48), 20) << "top left corner";
+    EXPECT_GT(parted(kWidth - 64, kHeight - 48, 64, 48), 20) << "bottom right corner";
+    EXPECT_EQ(parted(kWidth / 2 - 64, kHeight / 2 - 48, 128, 96), 0) << "the middle";
 }
 
 class OverlayRecorder : public SceneSystem {
