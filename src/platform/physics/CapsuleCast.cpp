@@ -39,6 +39,12 @@ struct Reach {
     }
     bool covers(int axis, float at) const { return at >= lo[axis] && at <= hi[axis]; }
     bool covers(const btVector3& p) const { return covers(0, p.x()) && covers(1, p.y()) && covers(2, p.z()); }
+    // Whether it meets the box of half extents h at all: every point of the box that can be met
+    // lies in both.
+    bool meets(const btVector3& h) const {
+        return lo.x() <= h.x() && lo.y() <= h.y() && lo.z() <= h.z() && hi.x() >= -h.x() && hi.y() >= -h.y() &&
+               hi.z() >= -h.z();
+    }
 };
 
 // Entry of a moving point into a set given by |w0 + t dw|^2 = r^2: the first root, 0 when it
@@ -61,6 +67,7 @@ bool Enter(const btVector3& w0, const btVector3& dw, float r, float& t) {
 // edges and corners grown by r (each piece is touched first where the rounded box is).
 void SphereAgainstBox(const btVector3& e, const btVector3& v, float r, const btVector3& h, Earliest& out) {
     const Reach reach(e, btVector3(0, 0, 0), v, r);
+    if (!reach.meets(h)) return;
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3, k = (i + 2) % 3;
         for (float s : {-1.0f, 1.0f}) {
@@ -110,6 +117,7 @@ void AxisAgainstBox(const btVector3& c, const btVector3& a, const btVector3& v, 
     if (half2 < 1e-12f) return;
     const btVector3 axis = a / std::sqrt(half2);
     const Reach reach(c, a, v, r);
+    if (!reach.meets(h)) return;
     for (int corner = 0; corner < 8; ++corner) {
         const btVector3 p(corner & 1 ? h.x() : -h.x(), corner & 2 ? h.y() : -h.y(), corner & 4 ? h.z() : -h.z());
         if (!reach.covers(p)) continue;
@@ -158,9 +166,13 @@ bool SweepCapsuleBox(const btVector3& center, const btVector3& halfAxis, float r
     const btVector3 c = box.invXform(center);
     const btVector3 a = halfAxis * basis, v = motion * basis;  // into the box's axes
     Earliest e;
-    SphereAgainstBox(c - a, v, radius, halfExtents, e);
-    SphereAgainstBox(c + a, v, radius, halfExtents, e);
-    AxisAgainstBox(c, a, v, radius, halfExtents, e);
+    if (a.length2() < 1e-12f) {
+        SphereAgainstBox(c, v, radius, halfExtents, e);  // a sphere: one end, no axis
+    } else {
+        SphereAgainstBox(c - a, v, radius, halfExtents, e);
+        SphereAgainstBox(c + a, v, radius, halfExtents, e);
+        AxisAgainstBox(c, a, v, radius, halfExtents, e);
+    }
     if (e.t > 1.0f) return false;
     hit.fraction = e.t;
     hit.normal = FromBt(basis * e.normal);

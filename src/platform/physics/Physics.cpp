@@ -1308,23 +1308,11 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(Vector3 origin, float radius,
     const float len = glm::length(direction);
     if (len <= 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
     const Vector3 dir = direction / len;
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(ToBt(origin, kIdentityRotation));
-    Touching start;
-    start.self = &probe;
-    start.filter.mask = mask;
-    start.filter.hitTriggers = HitTriggers(*this, triggers);
-    impl_->world.contactTest(&probe, start);
-    std::set<const btCollisionObject*> inside;
-    for (auto& f : start.found) inside.insert(f.first);
-
-    const btTransform a = ToBt(origin, kIdentityRotation), b = ToBt(origin + dir * maxDistance, kIdentityRotation);
-    ClosestSweep cb(a.getOrigin(), b.getOrigin());
-    cb.filter = start.filter;
-    cb.filter.skipSet = &inside;
-    impl_->world.convexSweepTest(&sphere, a, b, cb);
+    const btVector3 a = ToBt(origin), b = ToBt(origin + dir * maxDistance);
+    ClosestSweep cb(a, b);
+    cb.filter.mask = mask;
+    cb.filter.hitTriggers = HitTriggers(*this, triggers);
+    CastSphere(impl_->world, a, b, radius, cb);
     if (!cb.hasHit()) return std::nullopt;
     return MakeHit(cb.m_hitCollisionObject, cb.childIndex, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld),
                    cb.m_closestHitFraction * maxDistance);

@@ -281,6 +281,20 @@ void CastRayAll(btCollisionWorld& world, const btVector3& from, const btVector3&
 void CastRayNearest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                     btCollisionWorld::RayResultCallback& cb);
 
+// Bullet's convex sweep of a sphere from `from` to `to`, less what the sphere overlaps (or
+// touches) where it starts and what the callback's filter turns away: the same answer as
+// Bullet's contact test followed by its sweep, but boxes (and bodies made of boxes), capsules
+// and spheres the sphere starts in, never comes near, or comes near only after the best hit so
+// far are told by an exact test, so that only what may be the answer is cast against.
+void CastSphere(btCollisionWorld& world, const btVector3& from, const btVector3& to, float radius,
+                btCollisionWorld::ConvexResultCallback& cb);
+
+// Exact test of the segment a..b against a capsule placed at x (its core along the axis `up`,
+// half as long as `half`): where along the segment (0..1) and the outward normal in world axes.
+// A segment that starts inside it (or on it) does not hit it.
+bool RayHitsCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
+                    float& fraction, btVector3& normal);
+
 // A compound made only of boxes (every item and door).
 bool AllBoxes(const btCompoundShape& c);
 

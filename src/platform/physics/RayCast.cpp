@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "platform/physics/PhysicsInternal.h"
@@ -51,11 +52,134 @@ bool EnterBall(const btVector3& w0, const btVector3& dw, float r, float& t) {
     return t <= 1.0f;
 }
 
-// Exact test of the segment a..b against a capsule placed at x (its core along the axis `up`,
-// half as long as `half`): its side, then its two round ends. A segment that starts inside it
-// does not hit it.
-bool RayCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
-                BoxEntry& out) {
+// Hands one object's nearest hit to the callback: boxes and capsules exactly, other shapes
+// through Bullet.
+void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, btCollisionWorld::RayResultCallback& cb) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& x = o->getWorldTransform();
+    auto report = [&](const BoxEntry& e, int child) {
+        if (e.fraction > cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, e.normal, e.fraction);
+        cb.addSingleResult(r, true);
+    };
+    BoxEntry e{};
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        if (RayBox(a, b, x, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), e)) report(e, -1);
+        return;
+    }
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* c = static_cast<const btCapsuleShape*>(shape);
+        if (RayHitsCapsule(a, b, x, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), e.fraction, e.normal))
+            report(e, -1);
+        return;
+    }
+    if (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
+        const auto* c = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < c->getNumChildShapes(); ++i) {
+            const auto* box = static_cast<const btBoxShape*>(c->getChildShape(i));
+            if (RayBox(a, b, x * c->getChildTransform(i), box->getHalfExtentsWithMargin(), e)) report(e, i);
+        }
+        return;
+    }
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+    from.setOrigin(a);
+    to.setOrigin(b);
+    btCollisionWorld::rayTestSingle(from, to, o, shape, x, cb);
+}
+
+// Walks both trees of the broad phase along the ray, the nearer child first; for the nearest
+// hit a branch whose bounds the ray enters beyond the best hit so far is not walked at all. A
+// node's bounds are tested once, when it is reached from its parent: where the ray enters them
+// is kept with it, which is all that a nearer hit found since can change.
+struct RayWalk {
+    struct Entry {
+        const btDbvtNode* node;
+        float along;  // metres along the ray to its bounds
+    };
+    btVector3 from, inverse;
+    unsigned signs[3] = {};
+    float length;
+    bool nearestOnly;
+    btCollisionWorld::RayResultCallback& result;
+    btAlignedObjectArray<Entry> stack;
+
+    RayWalk(const btVector3& a, const btVector3& b, bool nearest, btCollisionWorld::RayResultCallback& cb)
+        : from(a), length((b - a).length()), nearestOnly(nearest), result(cb) {
+        const btVector3 dir = (b - a) / length;
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            signs[i] = inverse[i] < 0.0f;
+        }
+        stack.reserve(64);
+    }
+
+    float limit() const { return nearestOnly ? result.m_closestHitFraction * length : length; }
+
+    // Metres along the ray to where it enters the bounds (their least corner, the greatest
+    // right after it), if it does before the limit.
+    bool enters(const btVector3* bounds, float& along) const {
+        return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit());
+    }
+    bool enters(const btDbvtNode* node, float& along) const { return enters(&node->volume.Mins(), along); }
+
+    // `exactLeaves`: the tree's leaves hold their proxies' own bounds (the broad phase's set of
+    // things that have kept still), so they need no second test.
+    void walk(const btDbvtNode* root, const btVector3& to, bool exactLeaves) {
+        float along = 0.0f;
+        if (!root || !enters(root, along)) return;
+        stack.resize(0);
+        stack.push_back({root, along});
+        while (stack.size() > 0) {
+            const Entry e = stack[stack.size() - 1];
+            stack.pop_back();
+            if (nearestOnly && !(e.along < limit())) continue;  // beyond a hit found since
+            const btDbvtNode* node = e.node;
+            if (node->isleaf()) {
+                leaf(static_cast<btBroadphaseProxy*>(node->data), to, exactLeaves);
+                continue;
+            }
+            float near0 = 0.0f, near1 = 0.0f;
+            const bool in0 = enters(node->childs[0], near0);
+            const bool in1 = enters(node->childs[1], near1);
+            // Pushed last, walked first.
+            if (in0 && in1) {
+                const int first = near0 <= near1 ? 0 : 1;
+                stack.push_back({node->childs[1 - first], first == 0 ? near1 : near0});
+                stack.push_back({node->childs[first], first == 0 ? near0 : near1});
+            } else if (in0 || in1) {
+                stack.push_back({node->childs[in0 ? 0 : 1], in0 ? near0 : near1});
+            }
+        }
+    }
+
+    void leaf(btBroadphaseProxy* proxy, const btVector3& to, bool exactLeaves) {
+        if (!result.needsCollision(proxy)) return;
+        // The moving set's boxes are enlarged for moving things: the proxy's own bounds are exact.
+        float along = 0.0f;
+        if (!exactLeaves && !enters(&proxy->m_aabbMin, along)) return;
+        TestObject(from, to, static_cast<btCollisionObject*>(proxy->m_clientObject), result);
+    }
+};
+
+// The walk reads a box's two corners in place, as Bullet's ray test takes them: one after the other.
+static_assert(offsetof(btBroadphaseProxy, m_aabbMax) == offsetof(btBroadphaseProxy, m_aabbMin) + sizeof(btVector3));
+static_assert(sizeof(btDbvtAabbMm) == 2 * sizeof(btVector3));
+
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool nearestOnly,
+             btCollisionWorld::RayResultCallback& cb) {
+    if (!((to - from).length() > 0.0f)) return;
+    auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
+    RayWalk walk(from, to, nearestOnly, cb);
+    // Set 0 holds what moved lately, in enlarged boxes; set 1 what has kept still, in its own.
+    walk.walk(broadphase->m_sets[0].m_root, to, false);
+    walk.walk(broadphase->m_sets[1].m_root, to, true);
+}
+
+}  // namespace
+
+bool RayHitsCapsule(const btVector3& a, const btVector3& b, const btTransform& x, int up, float half, float r,
+                    float& fraction, btVector3& normal) {
     const btVector3 p = x.invXform(a), d = x.invXform(b) - p;
     btVector3 core(0, 0, 0);
     core[up] = std::clamp(p[up], -half, half);
@@ -78,114 +202,10 @@ bool RayCapsule(const btVector3& a, const btVector3& b, const btTransform& x, in
         }
     }
     if (best > 1.0f || n.length2() < 1e-12f) return false;
-    out = {best, x.getBasis() * n.normalized()};
+    fraction = best;
+    normal = x.getBasis() * n.normalized();
     return true;
 }
-
-// Hands one object's nearest hit to the callback: boxes and capsules exactly, other shapes
-// through Bullet.
-void TestObject(const btVector3& a, const btVector3& b, btCollisionObject* o, btCollisionWorld::RayResultCallback& cb) {
-    const btCollisionShape* shape = o->getCollisionShape();
-    const btTransform& x = o->getWorldTransform();
-    auto report = [&](const BoxEntry& e, int child) {
-        if (e.fraction > cb.m_closestHitFraction) return;
-        btCollisionWorld::LocalShapeInfo info{-1, child};
-        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, e.normal, e.fraction);
-        cb.addSingleResult(r, true);
-    };
-    BoxEntry e{};
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        if (RayBox(a, b, x, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), e)) report(e, -1);
-        return;
-    }
-    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-        const auto* c = static_cast<const btCapsuleShape*>(shape);
-        if (RayCapsule(a, b, x, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), e)) report(e, -1);
-        return;
-    }
-    if (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
-        const auto* c = static_cast<const btCompoundShape*>(shape);
-        for (int i = 0; i < c->getNumChildShapes(); ++i) {
-            const auto* box = static_cast<const btBoxShape*>(c->getChildShape(i));
-            if (RayBox(a, b, x * c->getChildTransform(i), box->getHalfExtentsWithMargin(), e)) report(e, i);
-        }
-        return;
-    }
-    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
-    from.setOrigin(a);
-    to.setOrigin(b);
-    btCollisionWorld::rayTestSingle(from, to, o, shape, x, cb);
-}
-
-// Walks both trees of the broad phase along the ray, the nearer child first; for the nearest
-// hit a branch whose bounds the ray enters beyond the best hit so far is not walked at all.
-struct RayWalk {
-    btVector3 from, inverse;
-    unsigned signs[3] = {};
-    float length;
-    bool nearestOnly;
-    btCollisionWorld::RayResultCallback& result;
-    btAlignedObjectArray<const btDbvtNode*> stack;
-
-    RayWalk(const btVector3& a, const btVector3& b, bool nearest, btCollisionWorld::RayResultCallback& cb)
-        : from(a), length((b - a).length()), nearestOnly(nearest), result(cb) {
-        const btVector3 dir = (b - a) / length;
-        for (int i = 0; i < 3; ++i) {
-            inverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
-            signs[i] = inverse[i] < 0.0f;
-        }
-    }
-
-    // Metres along the ray to where it enters the bounds, if it does before the limit.
-    bool enters(const btVector3& lo, const btVector3& hi, float& along) const {
-        const btVector3 bounds[2] = {lo, hi};
-        const float limit = nearestOnly ? result.m_closestHitFraction * length : length;
-        return btRayAabb2(from, inverse, signs, bounds, along, 0.0f, limit);
-    }
-
-    void walk(const btDbvtNode* root, const btVector3& to) {
-        if (!root) return;
-        stack.resize(0);
-        stack.push_back(root);
-        while (stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
-            stack.pop_back();
-            float along = 0.0f;
-            if (!enters(node->volume.Mins(), node->volume.Maxs(), along)) continue;
-            if (node->isleaf()) {
-                leaf(static_cast<btBroadphaseProxy*>(node->data), to);
-                continue;
-            }
-            float near0 = 0.0f, near1 = 0.0f;
-            const bool in0 = enters(node->childs[0]->volume.Mins(), node->childs[0]->volume.Maxs(), near0);
-            const bool in1 = enters(node->childs[1]->volume.Mins(), node->childs[1]->volume.Maxs(), near1);
-            // Pushed last, walked first.
-            const int first = in0 && (!in1 || near0 <= near1) ? 0 : 1;
-            if (in0 || in1) {
-                if ((first == 0 ? in1 : in0)) stack.push_back(node->childs[1 - first]);
-                stack.push_back(node->childs[first]);
-            }
-        }
-    }
-
-    void leaf(btBroadphaseProxy* proxy, const btVector3& to) {
-        if (!result.needsCollision(proxy)) return;
-        // The tree's boxes are enlarged for moving things: the proxy's own bounds are exact.
-        float along = 0.0f;
-        if (!enters(proxy->m_aabbMin, proxy->m_aabbMax, along)) return;
-        TestObject(from, to, static_cast<btCollisionObject*>(proxy->m_clientObject), result);
-    }
-};
-
-void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to, bool nearestOnly,
-             btCollisionWorld::RayResultCallback& cb) {
-    if (!((to - from).length() > 0.0f)) return;
-    auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
-    RayWalk walk(from, to, nearestOnly, cb);
-    for (const btDbvt& set : broadphase->m_sets) walk.walk(set.m_root, to);
-}
-
-}  // namespace
 
 bool AllBoxes(const btCompoundShape& c) {
     for (int i = 0; i < c.getNumChildShapes(); ++i)
