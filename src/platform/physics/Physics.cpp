@@ -1154,13 +1154,23 @@ struct Overlaps {
         return m.volumes;
     }
 
-    // What the broad phase would give for the mover's bounds among the volumes (their leaves
-    // meeting the bounds); the order does not matter, each touch only marks its pair.
+    // What the broad phase gives for the mover's bounds among the volumes (their leaves meeting
+    // the bounds): from the list while it is short, else by the broad phase's walk, which then
+    // costs less. The order does not matter, each touch only marks its pair.
     void touchSettledVolumes(btCollisionObject* mover) {
+        constexpr std::size_t kListed = 64;  // about where the list's scan costs the walk's
+        const btBroadphaseProxy* proxy = mover->getBroadphaseHandle();
+        if (volumes().size() > kListed) {
+            VolumesNear near;
+            near.filter.skip = mover;
+            near.filter.onlySettledTriggers = true;
+            m.world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
+            for (btCollisionObject* volume : near.found) touchVolume(mover, volume);
+            return;
+        }
         QueryFilter filter;
         filter.skip = mover;
         filter.onlySettledTriggers = true;
-        const btBroadphaseProxy* proxy = mover->getBroadphaseHandle();
         const btDbvtVolume bounds = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
         for (ColliderHandle* h : volumes()) {
             btCollisionObject* volume = h->object.get();
