@@ -18,11 +18,19 @@ struct CharacterCapsule::Sweep {
     int child = -1;
 };
 
+// What may stop the capsule: the object, the broad-phase leaf it was met by and whether its
+// shape is swept exactly (a box, or a body of boxes), as it was when it was gathered.
+struct CapsuleCandidate {
+    btCollisionObject* object;
+    const btDbvtNode* leaf;
+    bool boxes;
+};
+
 // The candidates of one move's sweeps, while it is being made.
 struct CharacterCapsule::Near {
     bool valid = false;
     btVector3 lo, hi;
-    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+    std::vector<CapsuleCandidate> found;
 
     // Whether bounds lie wholly inside what was gathered.
     bool holds(const btVector3& boxLo, const btVector3& boxHi) const {
@@ -87,19 +95,37 @@ struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+bool AllBoxShapes(const btCollisionShape* shape) {
+    return shape->getShapeType() == BOX_SHAPE_PROXYTYPE ||
+           (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape)));
+}
+
 // What the broad phase holds within some bounds that may stop the capsule, with the tree leaf
 // the broad phase met it by, in the order of its walk.
 struct InBounds : btBroadphaseAabbCallback {
     const btCollisionObject* self;
-    std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& found;
-    InBounds(const btCollisionObject* s, std::vector<std::pair<btCollisionObject*, const btDbvtNode*>>& out)
-        : self(s), found(out) {}
+    std::vector<CapsuleCandidate>& found;
+    InBounds(const btCollisionObject* s, std::vector<CapsuleCandidate>& out) : self(s), found(out) {}
     bool process(const btBroadphaseProxy* p) override {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        if (Blocks(o, self)) found.emplace_back(o, static_cast<const btDbvtProxy*>(p)->leaf);
+        if (Blocks(o, self))
+            found.push_back({o, static_cast<const btDbvtProxy*>(p)->leaf, AllBoxShapes(o->getCollisionShape())});
         return true;
     }
 };
+
+// The bounds of the upright capsule with its middle at `at`: what its shape gives for an
+// unturned transform, without the call through the shape.
+void UprightBounds(const btCapsuleShape& shape, const btVector3& at, btVector3& lo, btVector3& hi) {
+    if (shape.getUpAxis() != 1) {
+        shape.getAabb(btTransform(btQuaternion::getIdentity(), at), lo, hi);
+        return;
+    }
+    const float r = shape.getRadius();
+    const btVector3 half(r, r + shape.getHalfHeight(), r);
+    lo = at - half;
+    hi = at + half;
+}
 
 // One sweep of the capsule: where its middle starts, its half axis, its radius and the motion.
 struct CapsuleAxis {
@@ -111,7 +137,8 @@ struct CapsuleAxis {
 // The sweep against one object: boxes (and bodies made of boxes) exactly, the rest by Bullet's
 // convex cast.
 void SweepAgainst(const CapsuleAxis& c, const btConvexShape* shape, const btTransform& a, const btTransform& b,
-                  btCollisionObject* o, CapsuleSweep& cb) {
+                  const CapsuleCandidate& candidate, CapsuleSweep& cb) {
+    btCollisionObject* o = candidate.object;
     const btCollisionShape* target = o->getCollisionShape();
     const btTransform& x = o->getWorldTransform();
     auto test = [&](const btTransform& at, const btCollisionShape* box, int child) {
@@ -124,17 +151,19 @@ void SweepAgainst(const CapsuleAxis& c, const btConvexShape* shape, const btTran
                                               h.fraction);
         cb.addSingleResult(r, true);
     };
+    if (!candidate.boxes) {
+        btCollisionWorld::objectQuerySingle(shape, a, b, o, target, x, cb, 0.0f);
+        return;
+    }
     if (target->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         test(x, target, -1);
         return;
     }
-    if (target->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(target))) {
+    {
         const auto* compound = static_cast<const btCompoundShape*>(target);
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
             test(x * compound->getChildTransform(i), compound->getChildShape(i), i);
-        return;
     }
-    btCollisionWorld::objectQuerySingle(shape, a, b, o, target, x, cb, 0.0f);
 }
 
 struct Penetrations : btCollisionWorld::ContactResultCallback {
@@ -190,8 +219,8 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
     CapsuleSweep cb(a.getOrigin(), b.getOrigin(), handle_->object.get());
     const auto* shape = static_cast<const btCapsuleShape*>(handle_->shape.get());
     btVector3 lo, hi, lo2, hi2;
-    shape->getAabb(a, lo, hi);
-    shape->getAabb(b, lo2, hi2);
+    UprightBounds(*shape, a.getOrigin(), lo, hi);
+    UprightBounds(*shape, b.getOrigin(), lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
     const CapsuleAxis axis{a.getOrigin(), btVector3(0, shape->getHalfHeight(), 0), shape->getRadius(),
@@ -201,13 +230,13 @@ bool CharacterCapsule::sweep(Vector3 from, Vector3 delta, Sweep& hit) const {
         // What the broad phase would give for these bounds: the move's candidates whose leaves
         // meet them, in the same order.
         const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-        for (const auto& [o, leaf] : near_->found)
-            if (Intersect(leaf->volume, bounds)) SweepAgainst(axis, shape, a, b, o, cb);
+        for (const CapsuleCandidate& f : near_->found)
+            if (Intersect(f.leaf->volume, bounds)) SweepAgainst(axis, shape, a, b, f, cb);
     } else {
-        std::vector<std::pair<btCollisionObject*, const btDbvtNode*>> found;
+        std::vector<CapsuleCandidate> found;
         InBounds near(handle_->object.get(), found);
         w.getBroadphase()->aabbTest(lo, hi, near);
-        for (const auto& f : found) SweepAgainst(axis, shape, a, b, f.first, cb);
+        for (const CapsuleCandidate& f : found) SweepAgainst(axis, shape, a, b, f, cb);
     }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * len;
@@ -305,7 +334,7 @@ void CharacterCapsule::gatherNear(const Plan& plan) {
     if (!near_) near_ = std::make_unique<Near>();
     const auto* shape = static_cast<const btCapsuleShape*>(handle_->shape.get());
     btVector3 lo, hi;
-    shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(plan.origin)), lo, hi);
+    UprightBounds(*shape, ToBt(plan.origin), lo, hi);
     const float reach = glm::length(plan.horizontal) + plan.up + plan.down + std::max(stepOffset, 0.0f) + plan.snap +
                         std::abs(skinWidth) + 0.01f;
     near_->lo = lo - btVector3(reach, reach, reach);
@@ -324,11 +353,12 @@ bool CharacterCapsule::around(Vector3 at, bool ending) {
     std::vector<Near::Resting>& out = ending ? near_->resting : near_->around;
     out.clear();
     btVector3 lo, hi;
-    handle_->shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(at)), lo, hi);
+    UprightBounds(*static_cast<const btCapsuleShape*>(handle_->shape.get()), ToBt(at), lo, hi);
     if (!near_->holds(lo, hi)) return false;
     const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-    for (const auto& [o, leaf] : near_->found)
-        if (Intersect(leaf->volume, bounds)) out.push_back({o, o->getCollisionShape(), o->getWorldTransform()});
+    for (const CapsuleCandidate& f : near_->found)
+        if (Intersect(f.leaf->volume, bounds))
+            out.push_back({f.object, f.object->getCollisionShape(), f.object->getWorldTransform()});
     return true;
 }
 
@@ -343,11 +373,7 @@ bool CharacterCapsule::restsClear(Vector3 start) {
 // every candidate was met by an exact sweep (a box, or a body of boxes), which stops short of it.
 void CharacterCapsule::rest(Vector3 at, bool startedClear) {
     bool exact = startedClear;
-    for (const auto& f : near_->found) {
-        const btCollisionShape* shape = f.first->getCollisionShape();
-        exact = exact && (shape->getShapeType() == BOX_SHAPE_PROXYTYPE ||
-                          (shape->isCompound() && AllBoxes(*static_cast<const btCompoundShape*>(shape))));
-    }
+    for (const CapsuleCandidate& f : near_->found) exact = exact && f.boxes;
     near_->clear = exact && around(at, true);
     near_->restAt = at;
     near_->layout = world_->impl().layout;

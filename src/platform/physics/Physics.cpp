@@ -1142,13 +1142,42 @@ struct Overlaps {
             if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
     }
 
+    // The trigger volumes listed again whenever objects came, went or changed their shapes.
+    const std::vector<ColliderHandle*>& volumes() {
+        if (m.volumesLayout != m.layout) {
+            m.volumes.clear();
+            for (auto& h : m.colliders)
+                if (h->object && (h->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                    m.volumes.push_back(h.get());
+            m.volumesLayout = m.layout;
+        }
+        return m.volumes;
+    }
+
+    // What the broad phase gives for the mover's bounds among the volumes (their leaves meeting
+    // the bounds): from the list while it is short, else by the broad phase's walk, which then
+    // costs less. The order does not matter, each touch only marks its pair.
     void touchSettledVolumes(btCollisionObject* mover) {
-        VolumesNear near;
-        near.filter.skip = mover;
-        near.filter.onlySettledTriggers = true;
+        constexpr std::size_t kListed = 64;  // about where the list's scan costs the walk's
         const btBroadphaseProxy* proxy = mover->getBroadphaseHandle();
-        m.world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
-        for (btCollisionObject* volume : near.found) touchVolume(mover, volume);
+        if (volumes().size() > kListed) {
+            VolumesNear near;
+            near.filter.skip = mover;
+            near.filter.onlySettledTriggers = true;
+            m.world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, near);
+            for (btCollisionObject* volume : near.found) touchVolume(mover, volume);
+            return;
+        }
+        QueryFilter filter;
+        filter.skip = mover;
+        filter.onlySettledTriggers = true;
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+        for (ColliderHandle* h : volumes()) {
+            btCollisionObject* volume = h->object.get();
+            const auto* leaf = volume ? static_cast<const btDbvtProxy*>(volume->getBroadphaseHandle()) : nullptr;
+            if (leaf && leaf->leaf && Intersect(leaf->leaf->volume, bounds) && filter.accepts(volume))
+                touchVolume(mover, volume);
+        }
     }
 
     // Boxes, capsules and spheres by an exact test; other shapes by Bullet's.

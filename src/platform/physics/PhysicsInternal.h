@@ -231,6 +231,10 @@ struct PhysicsWorld::Impl {
     // Counts the objects' comings and goings and the shapes built: a capsule that rests where
     // nothing changed knows it still overlaps nothing.
     std::uint64_t layout = 0;
+    // The trigger volumes standing alone, as of the layout they were listed at: the movers'
+    // overlap tests look only at these instead of walking the whole broad phase.
+    std::vector<ColliderHandle*> volumes;
+    std::uint64_t volumesLayout = ~std::uint64_t{0};
     // Whose transform or shape changed since the world last looked, and the colliders that
     // moved since the last step's trigger overlaps (each in the order of its list's changes).
     std::vector<ColliderHandle*> changedColliders;

@@ -345,3 +345,41 @@ TEST_F(CapsuleTest, IsStoppedOnlyByTheLayersItCollidesWith) {
 }
 
 }  // namespace hh::test
+
+namespace hh::test {
+
+// Whether a candidate is swept as boxes is read once per move: a body of boxes that gains a
+// round part between two moves is met by that part, round, on the next one.
+TEST_F(CapsuleTest, MeetsARoundPartABodyOfBoxesGainedSinceTheLastMove) {
+    GameObject* cart = nullptr;
+    build([&](Scene& s) {
+        cart = &s.createObject("Cart");  // a body of two boxes, its face at x 0.7
+        cart->transform().setPosition({0.9f, 1.0f, 0.45f});
+        cart->addComponent<BoxCollider>().setSize({0.4f, 0.8f, 1.0f});
+        auto& top = cart->addComponent<BoxCollider>();
+        top.setSize({0.4f, 0.8f, 1.0f});
+        top.setCenter({0.0f, 0.8f, 0.0f});
+        cart->addComponent<RigidBody>().isKinematic = true;
+    });
+    for (int i = 0; i < 5; ++i) {  // standing beside it: the cart is among the moves' candidates
+        capsule->move({0.0f, -0.01f, 0.0f});
+        runFrames(1);
+    }
+    ASSERT_NEAR(capsule->transform().position().x, 0.0f, 1e-4f);
+    log->hits.clear();
+    // A ball whose middle is 0.45 m to the side of the capsule's path: met on its round side.
+    auto& knob = cart->addComponent<SphereCollider>();
+    knob.setRadius(0.25f);
+    knob.setCenter({-0.2f, 0.0f, 0.0f});
+    runFrames(2);
+    capsule->move({0.3f, -0.01f, 0.0f});
+    const CapsuleHit* met = nullptr;
+    for (const CapsuleHit& h : log->hits)
+        if (h.collider == &knob) met = &h;
+    ASSERT_NE(met, nullptr);
+    const float side = std::sqrt(0.65f * 0.65f - 0.45f * 0.45f);  // radii's sum against the offset
+    EXPECT_NEAR(met->normal.x, -side / 0.65f, 0.02f);
+    EXPECT_NEAR(met->normal.z, -0.45f / 0.65f, 0.02f);
+}
+
+}  // namespace hh::test

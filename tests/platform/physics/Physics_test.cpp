@@ -264,6 +264,35 @@ TEST_F(TriggerTest, AVolumeSwitchedOffAroundAColliderTellsTheColliderItLeft) {
     EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume", "enter:Volume"}));
 }
 
+// The volumes a mover is tested against are listed again when volumes come and go: one that
+// joins after the world has run is entered, one destroyed is no longer looked at.
+TEST_F(TriggerTest, AVolumeMadeOrDestroyedAfterTheWorldHasRunIsSeenByMovers) {
+    TriggerLog* late = nullptr;
+    loadScene([&](Scene& s) {
+        volumeLog = &AddBox(s, "Volume", {0, 0, 0}, {2, 2, 2}, true).addComponent<TriggerLog>();
+        GameObject& l = AddBox(s, "Late", {10, 0, 0}, {2, 2, 2}, true);
+        late = &l.addComponent<TriggerLog>();
+        l.setActive(false);
+        visitor = &AddBox(s, "Visitor", {5, 0, 0}, {0.5f, 0.5f, 0.5f});
+        visitorLog = &visitor->addComponent<TriggerLog>();
+    });
+    runFrames(3);
+    visitor->transform().setPosition({0.5f, 0, 0});
+    runFrames(3);
+    ASSERT_EQ(visitorLog->events, Events{"enter:Volume"});
+    late->gameObject().setActive(true);
+    Destroy(volumeLog->gameObject());
+    runFrames(3);  // both settle before the visitor comes
+    EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume"}));
+    visitor->transform().setPosition({10.5f, 0, 0});
+    runFrames(3);
+    EXPECT_EQ(late->events, Events{"enter:Visitor"});
+    visitor->transform().setPosition({0, 0, 0});
+    runFrames(3);
+    EXPECT_EQ(late->events, (Events{"enter:Visitor", "exit:Visitor"}));
+    EXPECT_EQ(visitorLog->events, (Events{"enter:Volume", "exit:Volume", "enter:Late", "exit:Late"}));
+}
+
 // A character's volume moves with it (a kinematic body with a solid box and a wide capsule
 // volume on one object): it tells what it passes, by an exact test for a box and Bullet's for a
 // sphere, a sleeping body too, but not its own object nor scenery that never moved.
