@@ -29,10 +29,7 @@ constexpr float kFigureX = 0.5f, kFigureZ = 9.0f;
 constexpr float kYaw = 0.4f, kPitch = -0.05f;  // radians the view turns right and down
 constexpr float kTanHalfHeight = 0.42f;        // of the vertical field of view
 
-float Smooth(float lo, float hi, float v) {
-    const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
+float Smooth(float lo, float hi, float v) { return glm::smoothstep(lo, hi, v); }
 
 // Smooth value noise on a unit lattice, tiling every kNoiseCells: read from a table made once,
 // since hashing four corners for every read would cost more than the rest of a pixel.

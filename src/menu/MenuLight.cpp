@@ -21,9 +21,9 @@ namespace {
 
 constexpr float kFailSlot = 0.09f;     // seconds: how long one failure of the light lasts
 constexpr float kFailChance = 0.025f;  // of each slot
+// Steps of strength: the interface is laid out again only on a step.
 constexpr float kLevels = 96.0f;
-constexpr double kSliceMs = 3.0;  // of a splash frame given to drawing the picture         // steps of strength, so the
-                                  // interface is laid out again only on a step
+constexpr double kSliceMs = 3.0;  // of a splash frame given to drawing the picture
 
 // 0..1 from a slot number (an integer hash: the same on every machine).
 float SlotHash(std::int64_t slot) {

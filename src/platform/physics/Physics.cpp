@@ -1106,6 +1106,17 @@ struct Overlaps {
         }
     }
 
+    // Each part of a shape (each child of a compound, else the shape itself) in its world pose,
+    // to `part`, which answers whether its test was exact; false at the first that was not.
+    template <class Part>
+    static bool EachPartExactly(const btCollisionShape* shape, const btTransform& x, Part part) {
+        if (!shape->isCompound()) return part(shape, x, -1);
+        const auto* c = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < c->getNumChildShapes(); ++i)
+            if (!part(c->getChildShape(i), x * c->getChildTransform(i), i)) return false;
+        return true;
+    }
+
     void touchOther(ColliderHandle& h, btCollisionObject* other) {
         const btCollisionShape* volumeShape = h.object->getCollisionShape();
         const btTransform& at = h.object->getWorldTransform();
@@ -1116,15 +1127,7 @@ struct Overlaps {
             if (touch && *touch) note(h.collider, ColliderOf(other, child));
             return touch.has_value();
         };
-        bool exact = true;
-        if (shape->isCompound()) {
-            const auto* c = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < c->getNumChildShapes() && exact; ++i)
-                exact = part(c->getChildShape(i), x * c->getChildTransform(i), i);
-        } else {
-            exact = part(shape, x, -1);
-        }
-        if (exact) return;
+        if (EachPartExactly(shape, x, part)) return;
         Touching cb;
         cb.self = h.object.get();
         m.world.contactPairTest(h.object.get(), other, cb);
@@ -1191,15 +1194,7 @@ struct Overlaps {
             if (touch && *touch) note(trigger, ColliderOf(mover, child));
             return touch.has_value();
         };
-        bool exact = true;
-        if (shape->isCompound()) {
-            const auto* c = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < c->getNumChildShapes() && exact; ++i)
-                exact = part(c->getChildShape(i), x * c->getChildTransform(i), i);
-        } else {
-            exact = part(shape, x, -1);
-        }
-        if (exact) return;
+        if (EachPartExactly(shape, x, part)) return;
         Touching cb;
         cb.self = mover;
         m.world.contactPairTest(mover, volume, cb);
