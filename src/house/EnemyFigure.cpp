@@ -319,13 +319,15 @@ const char* BoneName(Bone bone) {
     return i >= 0 && i < kBoneCount ? kNames[i] : "";
 }
 
+std::array<std::shared_ptr<Mesh>, kBoneCount> MakeFigureMeshes() {
+    std::array<std::shared_ptr<Mesh>, kBoneCount> all;
+    for (int i = 0; i < kBoneCount; ++i) all[static_cast<size_t>(i)] = MakeBoneMesh(static_cast<Bone>(i));
+    return all;
+}
+
 std::shared_ptr<Mesh> BoneMesh(Bone bone) {
     // Made on first use; the head's field is the slow one (a few milliseconds).
-    static const std::array<std::shared_ptr<Mesh>, kBoneCount> meshes = [] {
-        std::array<std::shared_ptr<Mesh>, kBoneCount> all;
-        for (int i = 0; i < kBoneCount; ++i) all[static_cast<size_t>(i)] = MakeBoneMesh(static_cast<Bone>(i));
-        return all;
-    }();
+    static const std::array<std::shared_ptr<Mesh>, kBoneCount> meshes = MakeFigureMeshes();
     const int i = static_cast<int>(bone);
     return i >= 0 && i < kBoneCount ? meshes[static_cast<size_t>(i)] : nullptr;
 }

@@ -69,5 +69,7 @@ void BuildEnemyFigure(Scene& scene, GameObject& model);
 
 // The meshes, made once and shared by every level; each in its bone's space.
 std::shared_ptr<Mesh> BoneMesh(Bone bone);
+// Every bone's mesh made afresh from its recipe (what BoneMesh keeps from its first call).
+std::array<std::shared_ptr<Mesh>, kBoneCount> MakeFigureMeshes();
 
 }  // namespace hh
