@@ -1,10 +1,9 @@
 // The enemy's figure as the first load makes it: every bone's mesh from its recipe, and the
-// skin's pictures. Prints the triangles it comes to.
+// skin's pictures; the meshes' count the triangles they come to.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "house/EnemyFigure.h"
+#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
 namespace {
@@ -12,14 +11,19 @@ namespace {
 void BM_FigureMeshes(benchmark::State& state) {
     size_t triangles = 0;
     for (auto _ : state) {
-        const auto meshes = hh::MakeFigureMeshes();
-        triangles = 0;
-        for (const auto& m : meshes) triangles += m->indices.size() / 3;
+        const hh::FigureMeshes meshes = hh::MakeFigureMeshes();
+        triangles = (meshes.upperTeeth->indices.size() + meshes.lowerTeeth->indices.size()) / 3;
+        for (const auto& m : meshes.bones) triangles += m->indices.size() / 3;
         benchmark::DoNotOptimize(triangles);
     }
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_FigureMeshes)->Unit(benchmark::kMillisecond);
+
+void BM_FigureSkin(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(hh::MakeFigureSkin());
+}
+BENCHMARK(BM_FigureSkin)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
