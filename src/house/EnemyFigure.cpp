@@ -139,10 +139,11 @@ struct FieldGrid {
 };
 
 // One vertex a grid cell that the surface crosses: the mean of the crossings on its edges, with
-// the field's gradient as its normal. Gives the vertex of each cell, -1 where there is none.
+// the gradient across the cell's corners as its normal (six more samples of the field a vertex
+// cost a third of the making and looked no different). Gives the vertex of each cell, -1 where
+// there is none.
 std::vector<int> PlaceVertices(const FieldGrid& g, Mesh& mesh) {
     std::vector<int> vertexOf(g.cellCount(), -1);
-    const float h = 0.5f * std::min(g.cell.x, std::min(g.cell.y, g.cell.z));
     for (int k = 0; k < g.n[2]; ++k)
         for (int j = 0; j < g.n[1]; ++j)
             for (int i = 0; i < g.n[0]; ++i) {
@@ -169,9 +170,13 @@ std::vector<int> PlaceVertices(const FieldGrid& g, Mesh& mesh) {
                 }
                 if (crossings == 0) continue;
                 const Vector3 p = sum / static_cast<float>(crossings);
-                const Vector3 grad{g.f(p + Vector3{h, 0, 0}) - g.f(p - Vector3{h, 0, 0}),
-                                   g.f(p + Vector3{0, h, 0}) - g.f(p - Vector3{0, h, 0}),
-                                   g.f(p + Vector3{0, 0, h}) - g.f(p - Vector3{0, 0, h})};
+                // The cell's own gradient, of its corners' values.
+                Vector3 grad{0.0f};
+                for (int c = 0; c < 8; ++c) {
+                    const int corner[3] = {i + (c & 1), j + ((c >> 1) & 1), k + (c >> 2)};
+                    const float v = g.value(corner);
+                    grad += Vector3((c & 1) ? v : -v, ((c >> 1) & 1) ? v : -v, (c >> 2) ? v : -v) / g.cell;
+                }
                 const int at[3] = {i, j, k};
                 vertexOf[g.cellIndex(at)] = static_cast<int>(mesh.positions.size());
                 mesh.positions.push_back(p);
