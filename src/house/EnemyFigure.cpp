@@ -265,8 +265,8 @@ float HeadField(Vector3 p) {
 // covered: the rami, the body of the jaw to a narrow chin, and the bare lower gum on top.
 float JawField(Vector3 p) {
     const Vector3 m = Mirror(p);
-    float d = Cone(m, {0.07f, 0.02f, 0.045f}, {0.068f, -0.045f, 0.03f}, 0.014f, 0.016f);
-    d = SmoothUnion(d, Cone(m, {0.068f, -0.045f, 0.03f}, {0.03f, -0.06f, -0.085f}, 0.016f, 0.015f), 0.015f);
+    float d = Cone(m, {0.058f, 0.02f, 0.045f}, {0.058f, -0.045f, 0.03f}, 0.012f, 0.014f);
+    d = SmoothUnion(d, Cone(m, {0.058f, -0.045f, 0.03f}, {0.03f, -0.06f, -0.085f}, 0.014f, 0.015f), 0.015f);
     d = SmoothUnion(d, Cone(m, {0.03f, -0.06f, -0.085f}, {0.0f, -0.065f, -0.1f}, 0.015f, 0.017f), 0.015f);
     d = SmoothUnion(d, Cone(m, {0.055f, -0.028f, 0.0f}, {0.028f, -0.035f, -0.085f}, 0.012f, 0.011f), 0.012f);
     d = SmoothUnion(d, Cone(m, {0.028f, -0.035f, -0.085f}, {0.0f, -0.038f, -0.097f}, 0.011f, 0.011f), 0.012f);
@@ -557,11 +557,11 @@ std::shared_ptr<Material> MakeFigureSkin(std::uint32_t seed) {
         for (int x = 0; x < kSize; ++x) {
             const float vein = Smooth(0.06f, 0.0f, veins.at(x, y)), fine = Smooth(0.05f, 0.0f, fineVeins.at(x, y));
             const float dirt = Smooth(0.55f, 0.8f, grime.at(x, y)), damp = Smooth(0.45f, 0.7f, wet.at(x, y));
-            Vector3 c = glm::mix(Vector3{0.25f, 0.27f, 0.2f}, Vector3{0.24f, 0.15f, 0.2f},
+            Vector3 c = glm::mix(Vector3{0.2f, 0.22f, 0.16f}, Vector3{0.2f, 0.12f, 0.16f},
                                  Smooth(0.55f, 0.75f, blotch.at(x, y)));
-            c = glm::mix(c, Vector3{0.36f, 0.33f, 0.19f}, 0.6f * Smooth(0.45f, 0.25f, blotch.at(x, y)));
+            c = glm::mix(c, Vector3{0.3f, 0.27f, 0.15f}, 0.6f * Smooth(0.45f, 0.25f, blotch.at(x, y)));
             c *= 0.78f + 0.35f * mottle.at(x, y);
-            c = glm::mix(c, Vector3{0.12f, 0.09f, 0.16f}, std::min(1.0f, 0.7f * vein + 0.35f * fine));
+            c = glm::mix(c, Vector3{0.1f, 0.07f, 0.14f}, std::min(1.0f, 0.8f * vein + 0.45f * fine));
             c = glm::mix(c, Vector3{0.09f, 0.075f, 0.05f}, 0.8f * dirt);
             colour[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)] = c;
             height.at(x, y) = std::clamp(
@@ -629,8 +629,8 @@ void BuildEnemyFigure(Scene& scene, GameObject& model) {
             // Deep in the socket, so its rim and the brow shade round it: a hole, not an eyeball.
             const Vector3 eye{side * FigureFace::kEye.x, FigureFace::kEye.y, -0.092f};
             darkPart("SocketDark", eye, {0.04f, 0.034f, 0.03f});
-            auto& glint = part("EyeGlint", o, eye + Vector3{side * -0.004f, 0.004f, -0.0155f}, Vector3(0.004f));
-            glint.color = {0.2f, 0.19f, 0.14f, 1.0f};
+            auto& glint = part("EyeGlint", o, eye + Vector3{side * -0.006f, 0.006f, -0.0155f}, Vector3(0.003f));
+            glint.color = {0.1f, 0.095f, 0.07f, 1.0f};
             glint.emissive = true;
         }
     }
