@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Worker.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -507,25 +511,38 @@ const char* BoneName(Bone bone) {
 }
 
 FigureMeshes MakeFigureMeshes(std::uint32_t seed) {
-    FigureMeshes all;
-    for (int i = 0; i < kBoneCount; ++i) all.bones[static_cast<size_t>(i)] = MakeBoneMesh(static_cast<Bone>(i));
-    auto hand = MeshField(HandField, {-0.05f, -0.27f, -0.11f}, {0.075f, 0.04f, 0.03f}, 0.0055f);
-    all.bones[static_cast<size_t>(Bone::HandR)] = Mirrored(*hand);
-    all.bones[static_cast<size_t>(Bone::HandL)] = std::move(hand);
+    // The slow fields on workers while this thread makes the rest; each is a pure recipe, so the
+    // meshes do not depend on which thread made them.
+    auto hand = std::async(kWorkerLaunch, [] {
+        return MeshField(HandField, {-0.05f, -0.27f, -0.11f}, {0.075f, 0.04f, 0.03f}, 0.0055f);
+    });
+    auto chest = std::async(kWorkerLaunch, [] { return MakeBoneMesh(Bone::Chest); });
     // The upper row hangs from the bare gum round the front of the mouth; the lower stands on the
     // jaw's gum, in the jaw's space.
-    all.upperTeeth = Teeth(seed, 14,
-                           [](float t) {
-                               const float a = t * glm::radians(80.0f);
-                               return Vector3{0.046f * std::sin(a), 0.036f, -0.072f - 0.07f * std::cos(a)};
-                           },
-                           {0.0f, -1.0f, 0.0f}, 0.014f, 0.036f, {-0.06f, -0.02f, -0.17f}, {0.06f, 0.05f, -0.04f});
-    all.lowerTeeth = Teeth(seed + 1, 12,
-                           [](float t) {
-                               const float a = t * glm::radians(75.0f);
-                               return Vector3{0.04f * std::sin(a), -0.032f, -0.028f - 0.068f * std::cos(a)};
-                           },
-                           {0.0f, 1.0f, 0.0f}, 0.01f, 0.026f, {-0.055f, -0.045f, -0.12f}, {0.055f, 0.01f, 0.0f});
+    auto teeth = std::async(kWorkerLaunch, [seed] {
+        return std::pair{Teeth(seed, 14,
+                               [](float t) {
+                                   const float a = t * glm::radians(80.0f);
+                                   return Vector3{0.046f * std::sin(a), 0.036f, -0.072f - 0.07f * std::cos(a)};
+                               },
+                               {0.0f, -1.0f, 0.0f}, 0.014f, 0.036f, {-0.06f, -0.02f, -0.17f}, {0.06f, 0.05f, -0.04f}),
+                         Teeth(seed + 1, 12,
+                               [](float t) {
+                                   const float a = t * glm::radians(75.0f);
+                                   return Vector3{0.04f * std::sin(a), -0.032f, -0.028f - 0.068f * std::cos(a)};
+                               },
+                               {0.0f, 1.0f, 0.0f}, 0.01f, 0.026f, {-0.055f, -0.045f, -0.12f}, {0.055f, 0.01f, 0.0f})};
+    });
+    FigureMeshes all;
+    for (int i = 0; i < kBoneCount; ++i) {
+        const auto bone = static_cast<Bone>(i);
+        if (bone != Bone::Chest && bone != Bone::HandL && bone != Bone::HandR)
+            all.bones[static_cast<size_t>(i)] = MakeBoneMesh(bone);
+    }
+    all.bones[static_cast<size_t>(Bone::Chest)] = chest.get();
+    all.bones[static_cast<size_t>(Bone::HandL)] = hand.get();
+    all.bones[static_cast<size_t>(Bone::HandR)] = Mirrored(*all.bones[static_cast<size_t>(Bone::HandL)]);
+    std::tie(all.upperTeeth, all.lowerTeeth) = teeth.get();
     return all;
 }
 
@@ -582,7 +599,11 @@ std::shared_ptr<Material> MakeFigureSkin(std::uint32_t seed) {
 }
 
 void BuildEnemyFigure(Scene& scene, GameObject& model) {
-    static const std::shared_ptr<Material> skin = MakeFigureSkin();
+    static const std::shared_ptr<Material> skin = [] {
+        auto made = std::async(kWorkerLaunch, [] { return MakeFigureSkin(); });
+        TheFigureMeshes();  // meanwhile
+        return made.get();
+    }();
     static const std::shared_ptr<Material> enamel = TeethMaterial(kFigureSeed);
     const FigureMeshes& meshes = TheFigureMeshes();
     const auto part = [&](const char* name, GameObject& on, Vector3 at, Vector3 size) -> MeshRenderer& {
