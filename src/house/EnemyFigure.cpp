@@ -88,7 +88,7 @@ std::shared_ptr<Mesh> Tube(const TubeShape& t) {
 
 // A distance field sampled on a grid of cubic cells about `cell` a side between `lo` and `hi`.
 struct FieldGrid {
-    FieldGrid(const DistanceField& f, Vector3 lo, Vector3 hi, float cellSize) : f(f), lo(lo) {
+    FieldGrid(const DistanceField& f, Vector3 lo, Vector3 hi, float cellSize) : lo(lo) {
         for (int a = 0; a < 3; ++a) n[a] = std::max(2, static_cast<int>(std::ceil((hi[a] - lo[a]) / cellSize)));
         cell = (hi - lo) / Vector3(n[0], n[1], n[2]);
         const size_t samples =
@@ -136,7 +136,6 @@ struct FieldGrid {
         return static_cast<size_t>(n[0]) * static_cast<size_t>(n[1]) * static_cast<size_t>(n[2]);
     }
 
-    const DistanceField& f;
     Vector3 lo, cell{0.0f};
     int n[3] = {0, 0, 0};
     std::vector<float> values;
