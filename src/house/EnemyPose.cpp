@@ -309,7 +309,11 @@ void EnemyPose::poseLunge() {
     const Vector3 shake = 0.015f * Vector3{std::sin(time_ * 71.0f), std::sin(time_ * 53.0f), 0.0f};
     model->setLocalPosition(restPosition_ + along * reach + kWorldUp * (rise * grab) + shake);
     model->setLocalRotation(turn);
-    for (int side : {-1, 1}) poseReach(side, eyeInModel, grab);
+    // The claws come first: they are at the view before the face strikes. They reach from where
+    // the model stands now, so that its thrust does not carry them past their mark.
+    const float claw = SmoothStep(lungeTime_ / (0.65f * kLungeStrike));
+    const Vector3 eyeNow = glm::inverse(turn) * (eye - model->localPosition());
+    for (int side : {-1, 1}) poseReach(side, eyeNow, claw);
 }
 
 // The head turns square onto the eye (no tilt of the walk's look, whose target was in the
