@@ -1,11 +1,14 @@
 #pragma once
-// The enemy's body: an articulated figure of 18 bones, each a rigid mesh made by code. Limbs are
-// tapered tubes; the head and the jaw are distance fields turned into meshes once, at the first
-// load. Every bone is a direct child of the enemy's "model" object, placed by EnemyPose in the
-// model's space, so that the pose needs no chain of parents to undo.
+// The enemy's body: an articulated figure of 18 bones, each a rigid mesh made by code. Legs are
+// tapered tubes, the arms tubes shaped over their bones (knuckled elbows, thin wrists); the head,
+// the jaw, the neck, the rib cage and the long-fingered hands are distance fields turned into
+// meshes once, at the first load. The teeth are meshes of their own, yellowed, uneven by a seed. Every bone is a direct
+// child of the enemy's "model" object, placed by EnemyPose in the model's space, so that the pose needs no chain of
+// parents to undo.
 //
 // The model's space: the floor at y 0 under the enemy's pivot, forward -z, right +x.
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Math.h"
@@ -13,6 +16,7 @@
 namespace hh {
 
 class GameObject;
+class Material;
 class Mesh;
 class Scene;
 
@@ -63,11 +67,31 @@ struct BonePose {
 };
 using FigurePose = std::array<BonePose, kBoneCount>;
 
-// Creates the bones under `model` (named by BoneName) with their meshes and the skin's colour,
-// and the two glints in the eye sockets under the head.
+// Places on the head, in its bone's space (the origin at the top of the neck, the face -z).
+struct FigureFace {
+    static constexpr Vector3 kEye{0.036f, 0.128f, -0.125f};  // the left socket's middle; the right mirrors x
+    static constexpr Vector3 kMiddle{0.0f, 0.085f, -0.12f};  // between the sockets and the open mouth
+};
+
+// Creates the bones under `model` (named by BoneName) with their meshes and the skin, and under
+// the head and the jaw their teeth ("TeethUpper", "TeethLower"), the dark of the sockets and the
+// throat, and a wet glint in each socket.
 void BuildEnemyFigure(Scene& scene, GameObject& model);
 
-// The meshes, made once and shared by every level; each in its bone's space.
+inline constexpr std::uint32_t kFigureSeed = 20;
+
+struct FigureMeshes {
+    std::array<std::shared_ptr<Mesh>, kBoneCount> bones;  // each in its bone's space
+    std::shared_ptr<Mesh> upperTeeth;                     // the head's space
+    std::shared_ptr<Mesh> lowerTeeth;                     // the jaw's space
+};
+// The meshes, made once (kFigureSeed) and shared by every level.
 std::shared_ptr<Mesh> BoneMesh(Bone bone);
+const FigureMeshes& TheFigureMeshes();
+// Every mesh made afresh from its recipe; the seed shapes the teeth.
+FigureMeshes MakeFigureMeshes(std::uint32_t seed = kFigureSeed);
+// The skin from the medium quality up: mottled grey-green, bruised, veined and grimy, wet in
+// places (its roughness), with its relief in the surface map.
+std::shared_ptr<Material> MakeFigureSkin(std::uint32_t seed = kFigureSeed);
 
 }  // namespace hh

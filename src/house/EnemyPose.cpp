@@ -27,6 +27,10 @@ constexpr float kWindUp = 0.08f;         // seconds it rears back before it thro
 constexpr float kRearBack = 0.12f;       // metres it rears back
 constexpr float kBreathRate = 0.28f;     // breaths a second while standing
 constexpr float kSettingOff = 0.05f;     // m/s below which the enemy stands
+constexpr float kFaceAboveEye = 0.04f;   // metres the face's middle stops above the eye at the catch
+constexpr float kLungeRise = 0.8f;       // metres it rises or crouches at most to meet the eye
+constexpr float kReachShort = 0.52f;     // metres short of the eye, towards the figure, the wrists stop
+constexpr float kReachWide = 0.15f;      // metres either side of the eye the wrists stop
 
 float SmoothStep(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -66,7 +70,10 @@ void EnemyPose::LookAt(Vector3 target) {
 }
 
 void EnemyPose::Lunge(Vector3 target) {
-    if (lunging_) return;
+    if (lunging_) {
+        lungeTarget_ = target;  // followed, not begun again
+        return;
+    }
     lunging_ = true;
     lungeTime_ = 0.0f;
     lungeTarget_ = target;
@@ -82,7 +89,7 @@ int EnemyPose::TakeFootfalls() {
 
 Vector3 EnemyPose::faceInModel() const {
     const BonePose& head = pose_[static_cast<int>(Bone::Head)];
-    return head.position + head.rotation * Vector3{0.0f, 0.12f, -0.1f};
+    return head.position + head.rotation * FigureFace::kMiddle;
 }
 
 Vector3 EnemyPose::facePosition() const {
@@ -269,18 +276,26 @@ void EnemyPose::poseHead(float frameTime) {
     jaw.rotation = head.rotation * PitchRotation(14.0f + 4.0f * breath + w * 16.0f);
 }
 
-// The catch: it rears back, then throws itself at the player's eye, arms up to grab and the jaw
-// wide, shaking, and stops with its face just short of the eye as the lunge strikes. The face's
-// distance follows that course whatever the enemy's own walk does meanwhile, so the head and
-// the body stay in front of the view and the torch.
+// The catch: it rears back, then throws itself at the player's eye, the head thrust at it with
+// the jaw hanging wide, the arms reaching past either side of the view with the fingers spread
+// towards it, shaking; it stops with its face just short of the eye as the lunge strikes. The
+// face's distance follows that course whatever the enemy's own walk does meanwhile, so the head
+// and the body stay in front of the view and the torch.
 void EnemyPose::poseLunge() {
-    const float thrust = SmoothStep((lungeTime_ - kWindUp) / (kLungeStrike - kWindUp));
+    // Thrown, not eased: most of the way comes in the first half of the thrust.
+    const float thrown = std::clamp((lungeTime_ - kWindUp) / (kLungeStrike - kWindUp), 0.0f, 1.0f);
+    const float thrust = 1.0f - (1.0f - thrown) * (1.0f - thrown) * (1.0f - thrown);
     const float rear = SmoothStep(lungeTime_ / kWindUp) * (1.0f - thrust);
     const Vector3 eye = transform().inverseTransformPoint(lungeTarget_);
     Vector3 ahead = eye - restPosition_;
     ahead.y = 0.0f;
     const Quaternion turn =
         YawRotation(glm::length(ahead) > 1e-4f ? glm::degrees(std::atan2(ahead.x, -ahead.z)) : 0.0f);
+    // The eye in the model's space as the model stood last frame: the head and the hands aim at it.
+    const Vector3 eyeInModel = glm::inverse(turn) * (eye - model->localPosition());
+    const float grab = SmoothStep(lungeTime_ / kLungeStrike);
+    poseLungeHead(eyeInModel, SmoothStep(lungeTime_ / 0.12f), grab);
+
     Vector3 gap = eye - (restPosition_ + turn * faceInModel());
     gap.y = 0.0f;
     const float distance = glm::length(gap);
@@ -288,24 +303,77 @@ void EnemyPose::poseLunge() {
     if (lungeFrom_ < 0.0f) lungeFrom_ = distance;
     const float wanted = lungeFrom_ + kRearBack * rear - (lungeFrom_ - kLungeStop) * thrust;
     const float reach = std::clamp(distance - wanted, -kLungeReach, kLungeReach);
+    // It rises or crouches to meet the eye, its face a little above it (a step above or below
+    // on the stairs, or a short player): the face is seen square, lit from the torch below it.
+    const float rise = std::clamp(eye.y + kFaceAboveEye - (restPosition_.y + faceInModel().y), -kLungeRise, kLungeRise);
     const Vector3 shake = 0.015f * Vector3{std::sin(time_ * 71.0f), std::sin(time_ * 53.0f), 0.0f};
-    model->setLocalPosition(restPosition_ + along * reach + shake);
+    model->setLocalPosition(restPosition_ + along * reach + kWorldUp * (rise * grab) + shake);
     model->setLocalRotation(turn);
+    // The claws come first: they are at the view before the face strikes. They reach from where
+    // the model stands now, so that its thrust does not carry them past their mark.
+    const float claw = SmoothStep(lungeTime_ / (0.65f * kLungeStrike));
+    const Vector3 eyeNow = glm::inverse(turn) * (eye - model->localPosition());
+    for (int side : {-1, 1}) poseReach(side, eyeNow, claw);
+}
 
-    const float grab = SmoothStep(lungeTime_ / kLungeStrike);
-    for (int side : {-1, 1}) {
-        auto& upper = pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))];
-        upper.rotation =
-            glm::slerp(upper.rotation, PitchRotation(-100.0f) * Roll(static_cast<float>(side) * 18.0f), grab);
-        auto& fore = pose_[static_cast<int>(LimbBone(Bone::ForearmL, side))];
-        fore.position = upper.position + upper.rotation * Vector3{0.0f, -FigureBody::kUpperArm, 0.0f};
-        fore.rotation = upper.rotation * PitchRotation(-20.0f);
-        auto& hand = pose_[static_cast<int>(LimbBone(Bone::HandL, side))];
-        hand.position = fore.position + fore.rotation * Vector3{0.0f, -FigureBody::kForearm, 0.0f};
-        hand.rotation = fore.rotation * PitchRotation(-30.0f);
-    }
+// The head turns square onto the eye (no tilt of the walk's look, whose target was in the
+// enemy's space), a little shaking, and the jaw drops as far as it goes.
+void EnemyPose::poseLungeHead(Vector3 eye, float aim, float grab) {
+    auto& head = pose_[static_cast<int>(Bone::Head)];
+    const Vector3 to = eye - (head.position + head.rotation * FigureFace::kMiddle);
+    const float yaw = glm::degrees(std::atan2(to.x, -to.z));
+    const float pitch = -glm::degrees(std::atan2(to.y, std::hypot(to.x, to.z)));
+    const Quaternion onto = YawRotation(yaw + 2.0f * std::sin(time_ * 37.0f)) *
+                            PitchRotation(std::clamp(pitch, -40.0f, 50.0f)) * Roll(3.0f * std::sin(time_ * 29.0f));
+    head.rotation = glm::slerp(head.rotation, onto, aim);
     auto& jaw = pose_[static_cast<int>(Bone::Jaw)];
-    jaw.rotation = glm::slerp(jaw.rotation, pose_[static_cast<int>(Bone::Head)].rotation * PitchRotation(42.0f), grab);
+    jaw.position = head.position + head.rotation * FigureBody::kJawHinge;
+    jaw.rotation = glm::slerp(jaw.rotation, head.rotation * PitchRotation(48.0f), grab);
+}
+
+// One arm reaching for the player: the wrist goes to a point beside and a little below the view,
+// short of the eye, the elbow bent out and up like a spider's, and the fingers point in at the eye.
+void EnemyPose::poseReach(int side, Vector3 eye, float grab) {
+    using B = FigureBody;
+    const BonePose& chest = pose_[static_cast<int>(Bone::Chest)];
+    const Vector3 shoulder = chest.position + chest.rotation * Vector3{static_cast<float>(side) * B::kShoulderHalfWidth,
+                                                                       0.9f * B::kChest, 0.03f};
+    const BonePose& head = pose_[static_cast<int>(Bone::Head)];
+    Vector3 toward = head.position - eye;  // from the eye back to the figure, level
+    toward.y = 0.0f;
+    toward = glm::length(toward) > 1e-4f ? glm::normalize(toward) : -kWorldForward;
+    const Vector3 across = glm::normalize(glm::cross(kWorldUp, toward)) * static_cast<float>(side);
+    const Vector3 wrist = eye + toward * kReachShort + across * kReachWide - kWorldUp * 0.06f;
+    const Vector3 aimAt = eye + across * 0.2f + toward * 0.1f;  // by the eye, the tips kept off it
+
+    const Vector3 toWrist = wrist - shoulder;
+    const float d = std::clamp(glm::length(toWrist), 0.1f, B::kUpperArm + B::kForearm - 1e-3f);
+    const Vector3 alongArm = glm::normalize(toWrist);
+    Vector3 bend = across + 0.8f * kWorldUp;
+    bend = bend - alongArm * glm::dot(bend, alongArm);
+    bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : kWorldUp;
+    const float cosShoulder = std::clamp(
+        (B::kUpperArm * B::kUpperArm + d * d - B::kForearm * B::kForearm) / (2.0f * B::kUpperArm * d), -1.0f, 1.0f);
+    const float angle = std::acos(cosShoulder);
+    const Vector3 upperDir = alongArm * std::cos(angle) + bend * std::sin(angle);
+    const Vector3 elbow = shoulder + upperDir * B::kUpperArm;
+    const Vector3 foreDir = glm::normalize(shoulder + alongArm * d - elbow);
+    const Vector3 handDir = glm::normalize(aimAt - (elbow + foreDir * B::kForearm));
+
+    auto& upper = pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))];
+    auto& fore = pose_[static_cast<int>(LimbBone(Bone::ForearmL, side))];
+    auto& hand = pose_[static_cast<int>(LimbBone(Bone::HandL, side))];
+    // The palm (the hand's -z) in towards the middle of the view: the fingers curl round it.
+    const auto hang = [](Vector3 down, Vector3 front) {
+        const Vector3 y = -down, z = glm::normalize(-(front - down * glm::dot(front, down)));
+        return glm::quat_cast(glm::mat3(glm::cross(y, z), y, z));
+    };
+    upper.position = shoulder;
+    upper.rotation = glm::slerp(upper.rotation, Hang(upperDir), grab);
+    fore.position = upper.position + upper.rotation * Vector3{0.0f, -B::kUpperArm, 0.0f};
+    fore.rotation = glm::slerp(fore.rotation, Hang(foreDir), grab);
+    hand.position = fore.position + fore.rotation * Vector3{0.0f, -B::kForearm, 0.0f};
+    hand.rotation = glm::slerp(hand.rotation, hang(handDir, -across - 0.5f * kWorldUp), grab);
 }
 
 void EnemyPose::apply() {

@@ -26,7 +26,7 @@ public:
     void LookAt(Vector3 target);
     // The catch: the figure lunges at `target` (world space, the player's eye), arms out and
     // jaw wide, strikes kLungeStrike seconds later with its face just short of the eye, and
-    // holds there.
+    // holds there. Called again while it lunges, it follows the new target.
     void Lunge(Vector3 target) override;
 
     // Gait, from the rules of the cycle: a stride (one foot's landing to the other's) of
@@ -55,6 +55,8 @@ private:
     void poseArm(int side, const Gait& g);
     void poseHead(float frameTime);
     void poseLunge();
+    void poseLungeHead(Vector3 eye, float aim, float grab);
+    void poseReach(int side, Vector3 eye, float grab);
     Vector3 faceInModel() const;  // the middle of the face in the model's space
     void apply();
 

@@ -123,6 +123,7 @@ void EndingEffects::turnView() {
     Transform& view = camera_->transform();
     Quaternion target = viewFrom_;
     if (enemy_) {
+        enemy_->Lunge(view.position());  // the eye may still sink as the player falls or ducks
         const Vector3 toFace = enemy_->facePosition() - view.position();
         if (glm::length(toFace) > 0.05f) target = LookRotation(toFace);
         // The hand brings the torch onto the face, so the figure is lit as it fills the view.

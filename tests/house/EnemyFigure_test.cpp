@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "house/EnemyFigure.h"
@@ -69,6 +71,52 @@ TEST_F(EnemyFigureWalk, HasItsBonesEachWithAMeshAndAHeadAboutTwoMetresUp) {
     EXPECT_LT(face, 2.3f);
     EXPECT_NEAR(sole(Bone::FootL).y, 0.0f, 0.02f) << "standing";
     EXPECT_NEAR(sole(Bone::FootR).y, 0.0f, 0.02f);
+}
+
+bool SameMesh(const Mesh& a, const Mesh& b) {
+    return a.positions == b.positions && a.normals == b.normals && a.indices == b.indices;
+}
+
+TEST(EnemyFigureRecipe, TheSameSeedMakesTheSameMeshesAndTheSeedShapesOnlyTheTeeth) {
+    const FigureMeshes once = MakeFigureMeshes(kFigureSeed), again = MakeFigureMeshes(kFigureSeed);
+    const FigureMeshes other = MakeFigureMeshes(kFigureSeed + 1);
+    for (int i = 0; i < kBoneCount; ++i) {
+        const auto b = static_cast<size_t>(i);
+        EXPECT_TRUE(SameMesh(*once.bones[b], *again.bones[b])) << BoneName(static_cast<Bone>(i));
+        EXPECT_TRUE(SameMesh(*once.bones[b], *TheFigureMeshes().bones[b])) << "kept as made";
+        EXPECT_TRUE(SameMesh(*once.bones[b], *other.bones[b])) << "the body is not the seed's";
+    }
+    EXPECT_TRUE(SameMesh(*once.upperTeeth, *again.upperTeeth));
+    EXPECT_TRUE(SameMesh(*once.lowerTeeth, *again.lowerTeeth));
+    EXPECT_FALSE(SameMesh(*once.upperTeeth, *other.upperTeeth));
+    EXPECT_FALSE(SameMesh(*once.lowerTeeth, *other.lowerTeeth));
+    EXPECT_GT(once.upperTeeth->indices.size(), 300u);
+    // Every index names a vertex, and every vertex has its normal.
+    for (const auto& m : once.bones) {
+        EXPECT_EQ(m->normals.size(), m->positions.size());
+        EXPECT_TRUE(std::all_of(m->indices.begin(), m->indices.end(),
+                                [&](std::uint32_t i) { return i < m->positions.size(); }));
+    }
+}
+
+// The frontmost point of the head (least z) within `radius` of (x, y), seen from in front.
+float FrontOfHead(float x, float y, float radius) {
+    float front = 1e9f;
+    for (const Vector3& v : BoneMesh(Bone::Head)->positions)
+        if (std::hypot(v.x - x, v.y - y) < radius) front = std::min(front, v.z);
+    return front;
+}
+
+TEST(EnemyFigureRecipe, TheSocketsAreDeepUnderTheBrowAndTheNoseIsAHole) {
+    const Vector3 eye = FigureFace::kEye;
+    for (float x : {-eye.x, eye.x}) {
+        const float socket = FrontOfHead(x, eye.y, 0.006f);
+        const float brow = FrontOfHead(x, eye.y + 0.035f, 0.006f);
+        const float cheek = FrontOfHead(x, eye.y - 0.035f, 0.006f);
+        EXPECT_GT(socket - brow, 0.025f) << "the socket's back against the brow, x " << x;
+        EXPECT_GT(socket - cheek, 0.015f) << "against the cheekbone under it";
+    }
+    EXPECT_GT(FrontOfHead(0.0f, 0.088f, 0.004f) - FrontOfHead(0.0f, 0.128f, 0.004f), 0.01f) << "no nose";
 }
 
 struct GaitCase {

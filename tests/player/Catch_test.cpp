@@ -145,6 +145,52 @@ TEST_P(CaughtInDayOne, TheGameOverWindowStillComesThreeAndAHalfSecondsAfterTheCa
     }
 }
 
+// Struck and holding: the face square on the eye with the mouth hanging open towards it, and
+// both hands in the view, their fingers reaching in nearer the eye than the elbows behind them.
+TEST_P(CaughtInDayOne, TheFaceMeetsTheEyeWithTheMouthWideAndTheClawsReachingIn) {
+    recordCatch(1.0);
+    GameObject* model = enemy->findChild("model");
+    const Transform& head = model->findChild(BoneName(Bone::Head))->transform();
+    const Transform& jaw = model->findChild(BoneName(Bone::Jaw))->transform();
+    const Transform& view = camera->transform();
+    const Vector3 eye = view.position();
+    const auto degrees = [](Vector3 a, Vector3 b) {
+        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
+    };
+    const Vector3 faceForward = head.rotation() * kWorldForward;
+    EXPECT_LT(degrees(faceForward, eye - head.transformPoint(FigureFace::kMiddle)), 25.0f) << "the face is turned away";
+    EXPECT_GT(degrees(faceForward, jaw.rotation() * kWorldForward), 35.0f) << "the jaw is not hanging open";
+    const auto middle = [](const Mesh& m, const Transform& t) {
+        Vector3 sum{0.0f};
+        for (const Vector3& v : m.positions) sum += t.transformPoint(v);
+        return sum / static_cast<float>(m.positions.size());
+    };
+    const Vector3 upper = middle(*TheFigureMeshes().upperTeeth, head),
+                  lower = middle(*TheFigureMeshes().lowerTeeth, jaw);
+    EXPECT_GT(glm::length(upper - lower), 0.07f) << "the rows of teeth are not apart";
+    // The opening faces the eye: the way from the lower row to the upper is across the view.
+    EXPECT_GT(degrees(upper - lower, eye - upper), 50.0f);
+
+    for (Bone handBone : {Bone::HandL, Bone::HandR}) {
+        SCOPED_TRACE(BoneName(handBone));
+        const Transform& hand = model->findChild(BoneName(handBone))->transform();
+        const Transform& forearm =
+            model->findChild(BoneName(static_cast<Bone>(static_cast<int>(handBone) - 1)))->transform();
+        Vector3 tip{0.0f, 1e9f, 0.0f};
+        for (const Vector3& v : BoneMesh(handBone)->positions)
+            if (v.y < tip.y) tip = v;
+        const Vector3 tipInWorld = hand.transformPoint(tip);
+        // In sight on a screen of 16:9 or wider (the field of view is the height's).
+        const Vector3 seen = glm::inverse(view.rotation()) * (tipInWorld - eye);
+        const float halfHeight = std::tan(glm::radians(0.5f * camera->fieldOfView));
+        EXPECT_LT(seen.z, 0.0f) << "behind the view";
+        EXPECT_LT(std::abs(seen.y / seen.z), halfHeight) << "above or below the view";
+        EXPECT_LT(std::abs(seen.x / seen.z), halfHeight * 16.0f / 9.0f) << "beside the view";
+        EXPECT_LT(glm::length(tipInWorld - eye), glm::length(forearm.position() - eye) - 0.1f)
+            << "it does not reach in";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FacingOrTurnedAway, CaughtInDayOne,
                          ::testing::Values(CatchCase{"InFront", 90.0f}, CatchCase{"FromBehind", 270.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
