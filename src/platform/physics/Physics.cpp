@@ -389,13 +389,25 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     (void)wasIn;
 }
 
-// Whether a body's fields differ from what Bullet was last given (every body, every step).
+BodyHandle::Fields FieldsOf(const RigidBody& rb) {
+    return {std::bit_cast<std::uint32_t>(rb.mass),
+            std::bit_cast<std::uint32_t>(rb.drag),
+            std::bit_cast<std::uint32_t>(rb.angularDrag),
+            std::bit_cast<std::uint32_t>(rb.friction),
+            std::bit_cast<std::uint32_t>(rb.rollingFriction),
+            rb.useGravity,
+            rb.isKinematic};
+}
+
+// Whether a body's fields may differ from what Bullet was last given (every body, every step):
+// any bit of them changed since they were last applied.
 inline bool SettingsChanged(const BodyHandle& b) {
-    const RigidBody& rb = *b.body;
-    const bool dynamic = !rb.isKinematic && rb.mass > 0.0f;
-    return !b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass) || rb.useGravity != b.useGravity ||
-           rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.friction != b.friction ||
-           rb.rollingFriction != b.rollingFriction;
+    const BodyHandle::Fields now = FieldsOf(*b.body), &was = b.applied;
+    const std::uint32_t bits = (now.mass ^ was.mass) | (now.drag ^ was.drag) | (now.angularDrag ^ was.angularDrag) |
+                               (now.friction ^ was.friction) | (now.rollingFriction ^ was.rollingFriction) |
+                               static_cast<std::uint32_t>(now.useGravity != was.useGravity) |
+                               static_cast<std::uint32_t>(now.isKinematic != was.isKinematic);
+    return (bits != 0) | !b.inWorld;
 }
 
 void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
@@ -454,6 +466,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         b.rigid->setFriction(rb.friction);
         b.rigid->setRollingFriction(rb.rollingFriction);
     }
+    b.applied = FieldsOf(rb);
 }
 
 // Bullet's own continuous collision leaves out compound shapes, and every body here is one. A
@@ -587,6 +600,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rb.handle_ = &b;
     Listen(b, true);
     b.sleepWanted = std::exchange(rb.sleepWanted_, false);
+    impl_->sleepWanted |= b.sleepWanted;
     rb.world_ = this;
     impl_->bodies.push_back(std::move(owned));
     RebuildCompound(*impl_, b);
@@ -885,6 +899,7 @@ std::optional<float> SupportGap(PhysicsWorld::Impl& m, BodyHandle& b) {
 
 // Bodies that RigidBody::sleep() asked for: set down on their support and asleep.
 void SettleSleepers(PhysicsWorld::Impl& m) {
+    if (!std::exchange(m.sleepWanted, false)) return;
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
         if (!std::exchange(b.sleepWanted, false) || !b.dynamic || !b.inWorld) continue;

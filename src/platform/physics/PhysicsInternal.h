@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,6 +106,12 @@ struct BodyHandle final : TransformListener {
     float friction = -1.0f, rollingFriction = -1.0f;
     bool useGravity = true;
     bool inWorld = false;
+    // The body's fields as they were when last applied, bit for bit: while none differs, applying
+    // them again would change nothing, so every step's check is a few loads and no branch each.
+    struct Fields {
+        std::uint32_t mass = 0, drag = 0, angularDrag = 0, friction = 0, rollingFriction = 0;
+        bool useGravity = false, isKinematic = false;
+    } applied;
     // Kept its pose (and shape) since the last step's trigger overlaps were taken.
     bool settled = false;
     // RigidBody::sleep() asked for, done at the next step.
@@ -228,6 +235,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderHandle>> colliders;
     std::vector<std::unique_ptr<BodyHandle>> bodies;
     std::uint64_t joined = 0;  // handles made so far
+    // Some body has asked to be set down asleep since the last step.
+    bool sleepWanted = false;
     // Counts the objects' comings and goings and the shapes built: a capsule that rests where
     // nothing changed knows it still overlaps nothing.
     std::uint64_t layout = 0;
