@@ -225,9 +225,36 @@ private:
     void solveBatch(btContactSolverInfo& info);
 };
 
+// Bullet's dispatcher, but a pair whose two sides are both asleep or still is passed over where
+// it lies in the pair cache: Bullet's walk makes two virtual calls and its near test for every
+// pair every step to learn that (each sleeping item on its shelf is one such pair). The pairs
+// left are handed to Bullet's near callback in the cache's order, as before.
+class HouseDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        if (info.m_deterministicOverlappingPairs || dispatcher != this ||
+            getNearCallback() != &btCollisionDispatcher::defaultNearCallback) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+            return;
+        }
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            // The first thing Bullet's near test turns a pair away for.
+            if (!a->isActive() && !b->isActive()) continue;
+            defaultNearCallback(pair, *this, info);
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    HouseDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     HouseDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
