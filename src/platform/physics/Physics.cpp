@@ -383,7 +383,7 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     if (wasIn) w.world.removeRigidBody(b.rigid.get());
     b.rigid->setCollisionShape(compound.get());
     b.compound = std::move(compound);
-    b.settled = false;
+    b.unsettle();
     b.mass = -1.0f;  // inertia follows the new shape
     b.inWorld = false;
     (void)wasIn;
@@ -417,7 +417,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
         ++pw.impl().layout;
         if (b.inWorld) w.removeRigidBody(b.rigid.get());
-        b.settled = false;
+        b.unsettle();
         const bool becameDynamic = dynamic && !b.dynamic;
         if (dynamic) {
             btVector3 inertia(0, 0, 0);
@@ -622,6 +622,7 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
     if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
     Listen(*b, false);
     std::erase(impl_->changedBodies, b);
+    for (auto* list : {&impl_->unsettledBodies, &impl_->awake, &impl_->movers}) std::erase(*list, b);
     for (ColliderHandle* part : b->parts) {
         part->body = nullptr;
         AddStandalone(impl_->world, *part);
@@ -912,11 +913,12 @@ void SettleSleepers(PhysicsWorld::Impl& m) {
         b.rigid->setLinearVelocity(btVector3(0, 0, 0));
         b.rigid->setAngularVelocity(btVector3(0, 0, 0));
         b.rigid->setActivationState(ISLAND_SLEEPING);
+        b.previous = x;
         m.world.updateSingleAabb(b.rigid.get());
         Transform& t = b.body->transform();
         t.setPosition(FromBt(x.getOrigin()));
         b.position = t.position();
-        b.settled = false;
+        b.unsettle();
     }
 }
 
@@ -1001,7 +1003,7 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
     if (SamePose(p, q, b.position, b.rotation)) return;
     b.position = p;
     b.rotation = q;
-    b.settled = false;
+    b.unsettle();
     b.stillSteps = 0;
     b.rigid->setWorldTransform(ToBt(p, q));
     // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
@@ -1013,13 +1015,28 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
 
 namespace {
 
-// Remembers where each body was, for sweeping fast ones through thin volumes after the step.
+// Remembers where each awake body was, for sweeping fast ones through thin volumes after the
+// step (a sleeping one is where it was), and lists the awake ones.
 void RememberPoses(PhysicsWorld::Impl& m) {
-    for (auto& b : m.bodies) {
-        b->previous = b->rigid->getWorldTransform();
+    m.awake.clear();
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        b.wasAwake = b.rigid->isActive();
+        if (!b.wasAwake) continue;
+        m.awake.push_back(&b);
+        b.previous = b.rigid->getWorldTransform();
         // A body that was awake may move in the step even if it falls asleep at its end.
-        if (b->dynamic && b->rigid->isActive()) b->settled = false;
+        if (b.dynamic) b.unsettle();
     }
+}
+
+// Adds the bodies that the step woke to the awake ones, in the order of the world's list. Bodies
+// asleep before and after the step did not move in it.
+void ListWoken(PhysicsWorld::Impl& m) {
+    const std::size_t before = m.awake.size();
+    for (auto& bp : m.bodies)
+        if (!bp->wasAwake && bp->rigid->isActive()) m.awake.push_back(bp.get());
+    if (m.awake.size() != before) InJoiningOrder(m.awake);
 }
 
 // Dynamic bodies move their objects (world pose; the parent chain is respected). A kinematic
@@ -1028,7 +1045,7 @@ void RememberPoses(PhysicsWorld::Impl& m) {
 // which a contact with something awake reads as today. Nothing asleep keeps a still door
 // awake, nor a door the items beside it.
 void WritePoses(PhysicsWorld::Impl& m) {
-    for (auto& bp : m.bodies) {
+    for (BodyHandle* bp : m.awake) {
         BodyHandle& b = *bp;
         if (!b.rigid->isActive()) continue;
         if (!b.dynamic) {
@@ -1156,7 +1173,12 @@ struct Overlaps {
             if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
             touchSettledVolumes(h.object.get());
         }
-        for (auto& bp : m.bodies)
+        // Not settled: unsettled, or dynamic and awake; in the world's order.
+        m.movers.assign(m.unsettledBodies.begin(), m.unsettledBodies.end());
+        for (BodyHandle* b : m.awake)
+            if (b->settled) m.movers.push_back(b);
+        InJoiningOrder(m.movers);
+        for (BodyHandle* bp : m.movers)
             if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
     }
 
@@ -1219,7 +1241,7 @@ struct Overlaps {
 
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
     void sweepFastBodies() {
-        for (auto& bp : m.bodies) {
+        for (BodyHandle* bp : m.awake) {
             BodyHandle& b = *bp;
             if (!b.dynamic) continue;
             const btTransform& to = b.rigid->getWorldTransform();
@@ -1277,7 +1299,8 @@ void PhysicsWorld::physicsStep(float step) {
     SettleSleepers(m);
     RememberPoses(m);
     m.world.stepSimulation(step, 0);
-    for (auto& b : m.bodies)
+    ListWoken(m);
+    for (BodyHandle* b : m.awake)
         if (b->dynamic && b->body->continuousCollision) StopAtFirstSolid(m.world, *b);
     WritePoses(m);
     FollowMovingVolumes(m);
@@ -1291,8 +1314,15 @@ void PhysicsWorld::physicsStep(float step) {
         h->unsettledListed = false;
     }
     m.unsettled.clear();
-    for (auto& bp : m.bodies) bp->settled = true;
+    for (BodyHandle* b : m.unsettledBodies) {
+        b->settled = true;
+        b->unsettledListed = false;
+    }
+    m.unsettledBodies.clear();
     overlaps.sweepFastBodies();
+    // One that fell asleep stays where the step left it.
+    for (BodyHandle* b : m.awake)
+        if (!b->rigid->isActive()) b->previous = b->rigid->getWorldTransform();
     SendTriggerEvents(m);
 }
 

@@ -112,8 +112,12 @@ struct BodyHandle final : TransformListener {
         std::uint32_t mass = 0, drag = 0, angularDrag = 0, friction = 0, rollingFriction = 0;
         bool useGravity = false, isKinematic = false;
     } applied;
-    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken; while not, it
+    // is in the world's list of unsettled bodies.
     bool settled = false;
+    bool unsettledListed = false;
+    // Awake as the step began (then in the world's list of the step's awake bodies).
+    bool wasAwake = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
     // Steps since a kinematic body was last moved: one that kept still for a whole step sleeps.
@@ -121,7 +125,9 @@ struct BodyHandle final : TransformListener {
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
-    // Pose before the current step (for sweeping fast bodies through thin triggers).
+    // Pose before the current step (for sweeping fast bodies through thin triggers). A body that
+    // is asleep as a step begins is where this says: it is kept so whenever one falls asleep or
+    // is set down asleep, so that the step copies it only for the bodies that are awake.
     btTransform previous = btTransform::getIdentity();
 
     void transformChanged() override {
@@ -130,6 +136,7 @@ struct BodyHandle final : TransformListener {
         list();
     }
     void list();
+    void unsettle();
 };
 
 // Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
@@ -275,6 +282,9 @@ struct PhysicsWorld::Impl {
     // moved since the last step's trigger overlaps (each in the order of its list's changes).
     std::vector<ColliderHandle*> changedColliders;
     std::vector<BodyHandle*> changedBodies;
+    // The bodies not settled, and those awake at the start or the end of this step: the step's
+    // passes over bodies go over these, since a body asleep throughout has nothing to do there.
+    std::vector<BodyHandle*> unsettledBodies, awake, movers;
     std::vector<ColliderHandle*> unsettled;
     std::vector<ColliderHandle*> takenColliders;  // the room syncTransforms works in
     std::vector<BodyHandle*> takenBodies;
@@ -311,6 +321,13 @@ inline void BodyHandle::list() {
     if (listed) return;
     listed = true;
     world.changedBodies.push_back(this);
+}
+
+inline void BodyHandle::unsettle() {
+    settled = false;
+    if (unsettledListed) return;
+    unsettledListed = true;
+    world.unsettledBodies.push_back(this);
 }
 
 // Rays through the broad phase's trees: boxes (and bodies made of boxes) by an exact slab test,
