@@ -48,14 +48,20 @@ def shifted(entry, dx, n):
     return e
 
 
-def house_width(house):
-    xs = []
+def bounds(house, axis):
+    """The least and the greatest coordinate along `axis` of every box of the house."""
+    vals = []
     for name in LISTS:
         for e in house.get(name, []):
             for pose in (e, e.get("closed"), e.get("open")):
                 if isinstance(pose, dict) and "center" in pose:
-                    xs += [pose["center"][0] - pose["size"][0] / 2, pose["center"][0] + pose["size"][0] / 2]
-    return max(xs) - min(xs)
+                    vals += [pose["center"][axis] - pose["size"][axis] / 2, pose["center"][axis] + pose["size"][axis] / 2]
+    return min(vals), max(vals)
+
+
+def house_width(house):
+    low, high = bounds(house, 0)
+    return high - low
 
 
 def scaled(house, copies):
@@ -78,8 +84,8 @@ def with_items(house, extra, most):
     out = copy.deepcopy(house)
     side = math.ceil(math.sqrt(most)) if most else 1
     width = side * ITEM_STEP
-    x0 = max_x(house) + GAP
-    z0 = min_z(house)
+    x0 = bounds(house, 0)[1] + GAP
+    z0 = bounds(house, 2)[0]
     pad = {"id": "item_pad", "kind": "floor", "center": [x0 + width / 2, -0.1, z0 + width / 2],
            "size": [width, 0.2, width]}
     out["static_boxes"] = out.get("static_boxes", []) + [pad]
@@ -92,24 +98,6 @@ def with_items(house, extra, most):
     out["generator"] = f"{house.get('generator', 'bench house')} +{extra} items (bench/scale_bench_house.py)"
     out["counts"] = {name: len(out.get(name, [])) for name in LISTS}
     return out
-
-
-def bounds(house, axis):
-    vals = []
-    for name in LISTS:
-        for e in house.get(name, []):
-            for pose in (e, e.get("closed"), e.get("open")):
-                if isinstance(pose, dict) and "center" in pose:
-                    vals += [pose["center"][axis] - pose["size"][axis] / 2, pose["center"][axis] + pose["size"][axis] / 2]
-    return min(vals), max(vals)
-
-
-def max_x(house):
-    return bounds(house, 0)[1]
-
-
-def min_z(house):
-    return bounds(house, 2)[0]
 
 
 def instructions(path, exe):
