@@ -876,6 +876,32 @@ void HouseDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     m_constraintSolver->allSolved(info, getDebugDrawer());
 }
 
+void HouseDynamicsWorld::updateActivationState(btScalar step) {
+    const bool sleepersKeep = awakeKnown && !gDisableDeactivation && gDeactivationTime != 0.0f;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        if (sleepersKeep && body->getActivationState() == ISLAND_SLEEPING &&
+            body->getUserIndex() == static_cast<int>(OwnerKind::Body) &&
+            !static_cast<const BodyHandle*>(body->getUserPointer())->wasAwake)
+            continue;
+        // As Bullet's pass: time still counts towards sleep; one that may sleep waits for its
+        // island (a kinematic one sleeps at once), a sleeping one keeps no speed, others wake.
+        body->updateDeactivation(step);
+        if (!body->wantsSleeping()) {
+            if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+        } else if (body->isStaticOrKinematicObject()) {
+            body->setActivationState(ISLAND_SLEEPING);
+        } else {
+            if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+            if (body->getActivationState() == ISLAND_SLEEPING) {
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+            }
+        }
+    }
+}
+
 // ---- stepping -----------------------------------------------------------------------------------
 
 namespace {
@@ -1298,7 +1324,9 @@ void PhysicsWorld::physicsStep(float step) {
     syncTransforms();
     SettleSleepers(m);
     RememberPoses(m);
+    m.world.awakeKnown = true;
     m.world.stepSimulation(step, 0);
+    m.world.awakeKnown = false;
     ListWoken(m);
     for (BodyHandle* b : m.awake)
         if (b->dynamic && b->body->continuousCollision) StopAtFirstSolid(m.world, *b);

@@ -173,6 +173,8 @@ public:
 
     // The bodies of the islands that the last step looked at, whether solved or not.
     int islandBodiesVisited() const { return islands_.visited; }
+    // Set while a step runs whose bodies have been told whether they were awake as it began.
+    bool awakeKnown = false;
     bool bulletIslands = false;  // Bullet's own islands instead
 
 protected:
@@ -191,6 +193,11 @@ protected:
     // same to the last bit. Constraints between bodies (none today) fall back to Bullet's.
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
+
+    // Bullet's pass over every body's sleep, less the bodies asleep since before the step: for
+    // them it would set again what is set (a dynamic body's velocity was zeroed as it fell asleep
+    // or was set down, and nothing gives a sleeping body speed without waking it).
+    void updateActivationState(btScalar step) override;
 
     void predictUnconstraintMotion(btScalar step) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
