@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The bench house at 1, 2, 4 and 8 houses: how the frame's cost grows with the scene.
+"""The bench house at 1, 2, 4 and 8 houses, and with more sleeping items: how the frame's cost
+grows with the scene.
 
 Each copy of the house (its boxes, ramp, doors, windows, trigger volumes and items) stands beside
 the last along x; the player, the enemy and the navigation mesh stay in the first, so every
@@ -10,12 +11,21 @@ item: over all the frames, and once the houses have settled (the frames after th
 --settle ones, from a second, shorter run of the same frames: the first seconds, while the
 doors are awake and the items they touch with them, cost more the more houses there are).
 
+A whole house's cost over its items is not an item's: its boxes and doors are in it too. So the
+script also writes bench-house-items-K.json, the one house with a floor pad beside it (the same
+pad in every one of them) and K more items asleep on the pad, a grid of them apart from each
+other and from anything else, for K = 0 and the items of 1, 3 and 7 more houses; the cost of
+one more sleeping item is the difference of two of them over the difference of their items,
+in time (settled frames) and, with --instructions, in instructions a frame (callgrind, as
+scripts/bench-instructions.sh counts them).
+
     bench/scale_bench_house.py [--house FILE] [--out DIR] [--exe build/release/hushhouse]
-                               [--frames N] [--settle S] [--runs R]
+                               [--frames N] [--settle S] [--runs R] [--instructions]
 """
 import argparse
 import copy
 import json
+import math
 import pathlib
 import re
 import statistics
@@ -38,14 +48,20 @@ def shifted(entry, dx, n):
     return e
 
 
-def house_width(house):
-    xs = []
+def bounds(house, axis):
+    """The least and the greatest coordinate along `axis` of every box of the house."""
+    vals = []
     for name in LISTS:
         for e in house.get(name, []):
             for pose in (e, e.get("closed"), e.get("open")):
                 if isinstance(pose, dict) and "center" in pose:
-                    xs += [pose["center"][0] - pose["size"][0] / 2, pose["center"][0] + pose["size"][0] / 2]
-    return max(xs) - min(xs)
+                    vals += [pose["center"][axis] - pose["size"][axis] / 2, pose["center"][axis] + pose["size"][axis] / 2]
+    return min(vals), max(vals)
+
+
+def house_width(house):
+    low, high = bounds(house, 0)
+    return high - low
 
 
 def scaled(house, copies):
@@ -57,6 +73,38 @@ def scaled(house, copies):
     out["generator"] = f"{house.get('generator', 'bench house')} x{copies} (bench/scale_bench_house.py)"
     out["counts"] = {name: len(out.get(name, [])) for name in LISTS}
     return out
+
+
+ITEM_STEP = 0.6  # metres between two items' centres on the pad, along x and z
+ITEM_SIZE = 0.3
+
+
+def with_items(house, extra, most):
+    """The one house with a pad beside it, room for `most` items on it, and `extra` of them there."""
+    out = copy.deepcopy(house)
+    side = math.ceil(math.sqrt(most)) if most else 1
+    width = side * ITEM_STEP
+    x0 = bounds(house, 0)[1] + GAP
+    z0 = bounds(house, 2)[0]
+    pad = {"id": "item_pad", "kind": "floor", "center": [x0 + width / 2, -0.1, z0 + width / 2],
+           "size": [width, 0.2, width]}
+    out["static_boxes"] = out.get("static_boxes", []) + [pad]
+    for k in range(extra):
+        row, col = divmod(k, side)
+        out["items"] = out.get("items", []) + [{
+            "id": f"pad_item_{k + 1:03d}", "on": "item_pad",
+            "center": [x0 + (col + 0.5) * ITEM_STEP, ITEM_SIZE / 2, z0 + (row + 0.5) * ITEM_STEP],
+            "size": [ITEM_SIZE] * 3, "mass": 1.0}]
+    out["generator"] = f"{house.get('generator', 'bench house')} +{extra} items (bench/scale_bench_house.py)"
+    out["counts"] = {name: len(out.get(name, [])) for name in LISTS}
+    return out
+
+
+def instructions(path, exe):
+    """Instructions a frame (callgrind, the difference of two frame counts)."""
+    script = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "bench-instructions.sh"
+    text = subprocess.run([str(script), str(path), exe], check=True, capture_output=True, text=True).stdout
+    return int(re.search(r"instructions_per_frame=([0-9]+)", text).group(1))
 
 
 def run_mean(exe, path, frames):
@@ -90,6 +138,8 @@ def main():
     parser.add_argument("--frames", type=int, default=3000)
     parser.add_argument("--settle", type=int, default=1000, help="frames left out of the settled figure (0: none)")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count instructions a frame with callgrind (valgrind needed; slow)")
     args = parser.parse_args()
     if not args.house or not args.house.exists():
         sys.exit("scale_bench_house: no bench house (give --house FILE)")
@@ -100,9 +150,15 @@ def main():
         files[n] = args.out / f"bench-house-x{n}.json"
         files[n].write_text(json.dumps(scaled(house, n)))
         print(f"wrote {files[n]}")
+    items = len(house.get("items", []))
+    extras = [0] + [items * (n - 1) for n in COPIES[1:]]
+    padded = {}
+    for k in extras:
+        padded[k] = args.out / f"bench-house-items-{k}.json"
+        padded[k].write_text(json.dumps(with_items(house, k, extras[-1])))
+        print(f"wrote {padded[k]}")
     if not args.exe:
         return
-    items = len(house.get("items", []))
     base = None
     for n in COPIES:
         figures = mean_ms(args.exe, files[n], args.frames, args.settle, args.runs)
@@ -116,6 +172,29 @@ def main():
             if n > 1:
                 per_house = (ms - first) / (n - 1)
                 line += f" {name}_per_extra_house_ms={per_house:.4f} {name}_per_extra_item_us={per_house * 1000 / items:.4f}"
+        print(line)
+    if args.instructions:
+        counts = {n: instructions(files[n], args.exe) for n in COPIES}
+        line = "instructions_per_frame " + " ".join(f"houses={n}:{counts[n]}" for n in COPIES)
+        line += f" per_extra_house={(counts[COPIES[-1]] - counts[1]) / (COPIES[-1] - 1):.0f}"
+        print(line)
+    base = None
+    for k in extras:
+        figures = mean_ms(args.exe, padded[k], args.frames, args.settle, args.runs)
+        line = f"extra_items={k}"
+        if base is None:
+            base = figures
+        for name, ms, first in zip(("mean", "settled"), figures, base):
+            if ms is None:
+                continue
+            line += f" {name}_ms_per_frame={ms:.4f}"
+            if k:
+                line += f" {name}_per_extra_item_us={(ms - first) * 1000 / k:.4f}"
+        print(line)
+    if args.instructions:
+        counts = {k: instructions(padded[k], args.exe) for k in extras}
+        line = "instructions_per_frame " + " ".join(f"extra_items={k}:{counts[k]}" for k in extras)
+        line += f" per_extra_item={(counts[extras[-1]] - counts[0]) / extras[-1]:.1f}"
         print(line)
 
 

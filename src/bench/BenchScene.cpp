@@ -105,11 +105,10 @@ public:
 
     // Corners from `from` to `to`, start and end included; empty when either is off the mesh.
     std::vector<Vector3> path(Vector3 from, Vector3 to) {
-        const float ext[3] = {2.0f, 4.0f, 2.0f};
         dtPolyRef a = 0, b = 0;
         float pa[3], pb[3];
-        query_->findNearestPoly(&from.x, ext, &filter_, &a, pa);
-        query_->findNearestPoly(&to.x, ext, &filter_, &b, pb);
+        nearest(from, a, pa);
+        nearest(to, b, pb);
         if (!a || !b) return {};
         dtPolyRef polys[256];
         int n = 0;
@@ -126,7 +125,37 @@ public:
         return out;
     }
 
+    // Detour's nearest polygon within the search box around `p` (2 m either side, 4 m up and
+    // down). A small box is asked first: every polygon outside it ranks, by Detour's measure
+    // below, at least the small box's least half-width away (less the climb for a point over
+    // it), so an answer inside closer than that is the large box's too. The small box's
+    // polygons come in the large one's order, so ties go the same way; a point on the mesh is
+    // then found among a few polygons instead of both floors' worth.
+    void nearest(Vector3 p, dtPolyRef& ref, float* point) const {
+        static constexpr float kSearch[3] = {2.0f, 4.0f, 2.0f};
+        static constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
+        const float reach = std::min({kNear[0], kNear[2], kNear[1] - climb_});
+        ref = 0;
+        if (reach > 0.0f && dtStatusSucceed(query_->findNearestPoly(&p.x, kNear, &filter_, &ref, point)) && ref &&
+            rank(p, ref) < 0.98f * reach * reach)
+            return;
+        ref = 0;
+        query_->findNearestPoly(&p.x, kSearch, &filter_, &ref, point);
+    }
+
 private:
+    // How Detour's nearest-polygon search ranks a polygon for the point p: the squared height
+    // above or below it less the climb when p is over it, else the squared distance.
+    float rank(Vector3 p, dtPolyRef ref) const {
+        float closest[3];
+        bool over = false;
+        query_->closestPointOnPoly(ref, &p.x, closest, &over);
+        const Vector3 d = p - Vector3(closest[0], closest[1], closest[2]);
+        if (!over) return glm::dot(d, d);
+        const float h = std::abs(d.y) - climb_;
+        return h > 0.0f ? h * h : 0.0f;
+    }
+
     // The polygons in Detour's own form: vertices on the grid, and for each polygon its vertex
     // indices then its neighbours (0xffff where none).
     struct Tile {
@@ -226,6 +255,7 @@ private:
         params.walkableHeight = static_cast<float>(navmesh["agent_height"].number(1.8));
         params.walkableRadius = static_cast<float>(navmesh["agent_radius"].number(0.4));
         params.walkableClimb = static_cast<float>(navmesh["step"].number(0.35));
+        climb_ = params.walkableClimb;
         params.bmin[0] = t.lo.x, params.bmin[1] = t.lo.y, params.bmin[2] = t.lo.z;
         params.bmax[0] = t.hi.x, params.bmax[1] = t.hi.y + 1.0f, params.bmax[2] = t.hi.z;
         params.cs = Tile::cs;
@@ -254,6 +284,7 @@ private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_;
+    float climb_ = 0.0f;  // the tile's climb, which Detour's nearest-polygon ranking takes off
 };
 
 struct Door {

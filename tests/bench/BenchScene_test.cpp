@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -71,6 +72,46 @@ TEST(BenchScene, ThePlayerAndTheEnemyFollowTheirRoutesThroughTheHouse) {
     EXPECT_GE(r->patrolPointsReached, 2);
     EXPECT_GT(r->triggersFired, 0);
     EXPECT_GT(r->rayHitsOnPlayer, 0) << "the enemy's rays find the player somewhere on the way";
+}
+
+// The shared house's text with the enemy's patrol points lifted `lift` metres.
+std::string WithPatrolLifted(const fs::path& house, double lift) {
+    std::ifstream in(house);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = text.find("\"patrol_feet\"");
+    const std::size_t to = text.find("]]", from);
+    if (from == std::string::npos || to == std::string::npos) return {};
+    const std::regex point(R"(\[\s*(-?[0-9.]+)\s*,\s*(-?[0-9.]+)\s*,\s*(-?[0-9.]+)\s*\])");
+    std::string lifted;
+    auto at = text.cbegin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = text.cbegin() + static_cast<std::ptrdiff_t>(to + 2);
+    for (std::smatch m; std::regex_search(at, end, m, point); at = m[0].second)
+        lifted += m.prefix().str() + "[" + m[1].str() + ", " + std::to_string(std::stod(m[2].str()) + lift) + ", " +
+                  m[3].str() + "]";
+    return text.substr(0, from) + lifted + std::string(at, text.cend());
+}
+
+// The enemy's path ends on the polygon nearest its patrol point: one a little above the floor
+// is found in the small box first, one higher up only in the large one. Either way the floor
+// below is the answer, so the enemy walks as it does to the points on the floor.
+TEST(BenchScene, APatrolPointAboveTheFloorIsReachedAsThoughItLayOnIt) {
+    const auto house = SharedBenchHouse();
+    if (!house) GTEST_SKIP() << "no shared bench house beside the repository";
+    test::TempDir dir;
+    std::string error;
+    const auto onFloor = RunBenchScene({*house, 1800, false}, error);
+    ASSERT_TRUE(onFloor) << error;
+    ASSERT_GE(onFloor->patrolPointsReached, 2);
+    for (double lift : {0.6, 1.2}) {
+        const fs::path file = dir.path() / "lifted.json";
+        const std::string text = WithPatrolLifted(*house, lift);
+        ASSERT_FALSE(text.empty());
+        std::ofstream(file) << text;
+        const auto r = RunBenchScene({file, 1800, false}, error);
+        ASSERT_TRUE(r) << error;
+        EXPECT_EQ(r->patrolPointsReached, onFloor->patrolPointsReached) << "lifted " << lift;
+        EXPECT_EQ(r->rayHitsOnPlayer, onFloor->rayHitsOnPlayer) << "lifted " << lift;
+    }
 }
 
 TEST(BenchScene, AFileThatIsNotABenchHouseIsRefusedWithItsNameAndTheReason) {

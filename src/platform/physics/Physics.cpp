@@ -383,19 +383,31 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
     if (wasIn) w.world.removeRigidBody(b.rigid.get());
     b.rigid->setCollisionShape(compound.get());
     b.compound = std::move(compound);
-    b.settled = false;
+    b.unsettle();
     b.mass = -1.0f;  // inertia follows the new shape
     b.inWorld = false;
     (void)wasIn;
 }
 
-// Whether a body's fields differ from what Bullet was last given (every body, every step).
+BodyHandle::Fields FieldsOf(const RigidBody& rb) {
+    return {std::bit_cast<std::uint32_t>(rb.mass),
+            std::bit_cast<std::uint32_t>(rb.drag),
+            std::bit_cast<std::uint32_t>(rb.angularDrag),
+            std::bit_cast<std::uint32_t>(rb.friction),
+            std::bit_cast<std::uint32_t>(rb.rollingFriction),
+            rb.useGravity,
+            rb.isKinematic};
+}
+
+// Whether a body's fields may differ from what Bullet was last given (every body, every step):
+// any bit of them changed since they were last applied.
 inline bool SettingsChanged(const BodyHandle& b) {
-    const RigidBody& rb = *b.body;
-    const bool dynamic = !rb.isKinematic && rb.mass > 0.0f;
-    return !b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass) || rb.useGravity != b.useGravity ||
-           rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.friction != b.friction ||
-           rb.rollingFriction != b.rollingFriction;
+    const BodyHandle::Fields now = FieldsOf(*b.body), &was = b.applied;
+    const std::uint32_t bits = (now.mass ^ was.mass) | (now.drag ^ was.drag) | (now.angularDrag ^ was.angularDrag) |
+                               (now.friction ^ was.friction) | (now.rollingFriction ^ was.rollingFriction) |
+                               static_cast<std::uint32_t>(now.useGravity != was.useGravity) |
+                               static_cast<std::uint32_t>(now.isKinematic != was.isKinematic);
+    return (bits != 0) | !b.inWorld;
 }
 
 void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
@@ -405,7 +417,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
     if (!b.inWorld || dynamic != b.dynamic || (dynamic && rb.mass != b.mass)) {
         ++pw.impl().layout;
         if (b.inWorld) w.removeRigidBody(b.rigid.get());
-        b.settled = false;
+        b.unsettle();
         const bool becameDynamic = dynamic && !b.dynamic;
         if (dynamic) {
             btVector3 inertia(0, 0, 0);
@@ -454,6 +466,7 @@ void ApplySettings(PhysicsWorld& pw, BodyHandle& b) {
         b.rigid->setFriction(rb.friction);
         b.rigid->setRollingFriction(rb.rollingFriction);
     }
+    b.applied = FieldsOf(rb);
 }
 
 // Bullet's own continuous collision leaves out compound shapes, and every body here is one. A
@@ -587,6 +600,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rb.handle_ = &b;
     Listen(b, true);
     b.sleepWanted = std::exchange(rb.sleepWanted_, false);
+    impl_->sleepWanted |= b.sleepWanted;
     rb.world_ = this;
     impl_->bodies.push_back(std::move(owned));
     RebuildCompound(*impl_, b);
@@ -608,6 +622,7 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
     if (b->inWorld) impl_->world.removeRigidBody(b->rigid.get());
     Listen(*b, false);
     std::erase(impl_->changedBodies, b);
+    for (auto* list : {&impl_->unsettledBodies, &impl_->awake, &impl_->movers}) std::erase(*list, b);
     for (ColliderHandle* part : b->parts) {
         part->body = nullptr;
         AddStandalone(impl_->world, *part);
@@ -861,6 +876,32 @@ void HouseDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     m_constraintSolver->allSolved(info, getDebugDrawer());
 }
 
+void HouseDynamicsWorld::updateActivationState(btScalar step) {
+    const bool sleepersKeep = awakeKnown && !gDisableDeactivation && gDeactivationTime != 0.0f;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        if (sleepersKeep && body->getActivationState() == ISLAND_SLEEPING &&
+            body->getUserIndex() == static_cast<int>(OwnerKind::Body) &&
+            !static_cast<const BodyHandle*>(body->getUserPointer())->wasAwake)
+            continue;
+        // As Bullet's pass: time still counts towards sleep; one that may sleep waits for its
+        // island (a kinematic one sleeps at once), a sleeping one keeps no speed, others wake.
+        body->updateDeactivation(step);
+        if (!body->wantsSleeping()) {
+            if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+        } else if (body->isStaticOrKinematicObject()) {
+            body->setActivationState(ISLAND_SLEEPING);
+        } else {
+            if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+            if (body->getActivationState() == ISLAND_SLEEPING) {
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+            }
+        }
+    }
+}
+
 // ---- stepping -----------------------------------------------------------------------------------
 
 namespace {
@@ -885,6 +926,7 @@ std::optional<float> SupportGap(PhysicsWorld::Impl& m, BodyHandle& b) {
 
 // Bodies that RigidBody::sleep() asked for: set down on their support and asleep.
 void SettleSleepers(PhysicsWorld::Impl& m) {
+    if (!std::exchange(m.sleepWanted, false)) return;
     for (auto& bp : m.bodies) {
         BodyHandle& b = *bp;
         if (!std::exchange(b.sleepWanted, false) || !b.dynamic || !b.inWorld) continue;
@@ -897,11 +939,12 @@ void SettleSleepers(PhysicsWorld::Impl& m) {
         b.rigid->setLinearVelocity(btVector3(0, 0, 0));
         b.rigid->setAngularVelocity(btVector3(0, 0, 0));
         b.rigid->setActivationState(ISLAND_SLEEPING);
+        b.previous = x;
         m.world.updateSingleAabb(b.rigid.get());
         Transform& t = b.body->transform();
         t.setPosition(FromBt(x.getOrigin()));
         b.position = t.position();
-        b.settled = false;
+        b.unsettle();
     }
 }
 
@@ -986,7 +1029,7 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
     if (SamePose(p, q, b.position, b.rotation)) return;
     b.position = p;
     b.rotation = q;
-    b.settled = false;
+    b.unsettle();
     b.stillSteps = 0;
     b.rigid->setWorldTransform(ToBt(p, q));
     // Placed from outside, a dynamic body jumps there and keeps its velocity; a kinematic one
@@ -998,13 +1041,28 @@ void PhysicsWorld::syncPose(BodyHandle& b) {
 
 namespace {
 
-// Remembers where each body was, for sweeping fast ones through thin volumes after the step.
+// Remembers where each awake body was, for sweeping fast ones through thin volumes after the
+// step (a sleeping one is where it was), and lists the awake ones.
 void RememberPoses(PhysicsWorld::Impl& m) {
-    for (auto& b : m.bodies) {
-        b->previous = b->rigid->getWorldTransform();
+    m.awake.clear();
+    for (auto& bp : m.bodies) {
+        BodyHandle& b = *bp;
+        b.wasAwake = b.rigid->isActive();
+        if (!b.wasAwake) continue;
+        m.awake.push_back(&b);
+        b.previous = b.rigid->getWorldTransform();
         // A body that was awake may move in the step even if it falls asleep at its end.
-        if (b->dynamic && b->rigid->isActive()) b->settled = false;
+        if (b.dynamic) b.unsettle();
     }
+}
+
+// Adds the bodies that the step woke to the awake ones, in the order of the world's list. Bodies
+// asleep before and after the step did not move in it.
+void ListWoken(PhysicsWorld::Impl& m) {
+    const std::size_t before = m.awake.size();
+    for (auto& bp : m.bodies)
+        if (!bp->wasAwake && bp->rigid->isActive()) m.awake.push_back(bp.get());
+    if (m.awake.size() != before) InJoiningOrder(m.awake);
 }
 
 // Dynamic bodies move their objects (world pose; the parent chain is respected). A kinematic
@@ -1013,7 +1071,7 @@ void RememberPoses(PhysicsWorld::Impl& m) {
 // which a contact with something awake reads as today. Nothing asleep keeps a still door
 // awake, nor a door the items beside it.
 void WritePoses(PhysicsWorld::Impl& m) {
-    for (auto& bp : m.bodies) {
+    for (BodyHandle* bp : m.awake) {
         BodyHandle& b = *bp;
         if (!b.rigid->isActive()) continue;
         if (!b.dynamic) {
@@ -1141,7 +1199,12 @@ struct Overlaps {
             if (!h.object || h.group == groups::kTrigger || h.settled || IsFixedScenery(h.object.get())) continue;
             touchSettledVolumes(h.object.get());
         }
-        for (auto& bp : m.bodies)
+        // Not settled: unsettled, or dynamic and awake; in the world's order.
+        m.movers.assign(m.unsettledBodies.begin(), m.unsettledBodies.end());
+        for (BodyHandle* b : m.awake)
+            if (b->settled) m.movers.push_back(b);
+        InJoiningOrder(m.movers);
+        for (BodyHandle* bp : m.movers)
             if (bp->inWorld && !IsSettled(bp->rigid.get())) touchSettledVolumes(bp->rigid.get());
     }
 
@@ -1204,7 +1267,7 @@ struct Overlaps {
 
     // A fast body may have crossed a thin volume between two steps: sweep it from where it was.
     void sweepFastBodies() {
-        for (auto& bp : m.bodies) {
+        for (BodyHandle* bp : m.awake) {
             BodyHandle& b = *bp;
             if (!b.dynamic) continue;
             const btTransform& to = b.rigid->getWorldTransform();
@@ -1261,8 +1324,11 @@ void PhysicsWorld::physicsStep(float step) {
     syncTransforms();
     SettleSleepers(m);
     RememberPoses(m);
+    m.world.awakeKnown = true;
     m.world.stepSimulation(step, 0);
-    for (auto& b : m.bodies)
+    m.world.awakeKnown = false;
+    ListWoken(m);
+    for (BodyHandle* b : m.awake)
         if (b->dynamic && b->body->continuousCollision) StopAtFirstSolid(m.world, *b);
     WritePoses(m);
     FollowMovingVolumes(m);
@@ -1276,8 +1342,15 @@ void PhysicsWorld::physicsStep(float step) {
         h->unsettledListed = false;
     }
     m.unsettled.clear();
-    for (auto& bp : m.bodies) bp->settled = true;
+    for (BodyHandle* b : m.unsettledBodies) {
+        b->settled = true;
+        b->unsettledListed = false;
+    }
+    m.unsettledBodies.clear();
     overlaps.sweepFastBodies();
+    // One that fell asleep stays where the step left it.
+    for (BodyHandle* b : m.awake)
+        if (!b->rigid->isActive()) b->previous = b->rigid->getWorldTransform();
     SendTriggerEvents(m);
 }
 

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,8 +106,18 @@ struct BodyHandle final : TransformListener {
     float friction = -1.0f, rollingFriction = -1.0f;
     bool useGravity = true;
     bool inWorld = false;
-    // Kept its pose (and shape) since the last step's trigger overlaps were taken.
+    // The body's fields as they were when last applied, bit for bit: while none differs, applying
+    // them again would change nothing, so every step's check is a few loads and no branch each.
+    struct Fields {
+        std::uint32_t mass = 0, drag = 0, angularDrag = 0, friction = 0, rollingFriction = 0;
+        bool useGravity = false, isKinematic = false;
+    } applied;
+    // Kept its pose (and shape) since the last step's trigger overlaps were taken; while not, it
+    // is in the world's list of unsettled bodies.
     bool settled = false;
+    bool unsettledListed = false;
+    // Awake as the step began (then in the world's list of the step's awake bodies).
+    bool wasAwake = false;
     // RigidBody::sleep() asked for, done at the next step.
     bool sleepWanted = false;
     // Steps since a kinematic body was last moved: one that kept still for a whole step sleeps.
@@ -114,7 +125,9 @@ struct BodyHandle final : TransformListener {
     // Object pose last read from or written to the transform.
     Vector3 position{0.0f};
     Quaternion rotation = kIdentityRotation;
-    // Pose before the current step (for sweeping fast bodies through thin triggers).
+    // Pose before the current step (for sweeping fast bodies through thin triggers). A body that
+    // is asleep as a step begins is where this says: it is kept so whenever one falls asleep or
+    // is set down asleep, so that the step copies it only for the bodies that are awake.
     btTransform previous = btTransform::getIdentity();
 
     void transformChanged() override {
@@ -123,6 +136,7 @@ struct BodyHandle final : TransformListener {
         list();
     }
     void list();
+    void unsettle();
 };
 
 // Bullet's world, but a sleeping body is neither damped nor predicted each step (its velocity
@@ -159,6 +173,8 @@ public:
 
     // The bodies of the islands that the last step looked at, whether solved or not.
     int islandBodiesVisited() const { return islands_.visited; }
+    // Set while a step runs whose bodies have been told whether they were awake as it began.
+    bool awakeKnown = false;
     bool bulletIslands = false;  // Bullet's own islands instead
 
 protected:
@@ -177,6 +193,11 @@ protected:
     // same to the last bit. Constraints between bodies (none today) fall back to Bullet's.
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
+
+    // Bullet's pass over every body's sleep, less the bodies asleep since before the step: for
+    // them it would set again what is set (a dynamic body's velocity was zeroed as it fell asleep
+    // or was set down, and nothing gives a sleeping body speed without waking it).
+    void updateActivationState(btScalar step) override;
 
     void predictUnconstraintMotion(btScalar step) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -218,9 +239,36 @@ private:
     void solveBatch(btContactSolverInfo& info);
 };
 
+// Bullet's dispatcher, but a pair whose two sides are both asleep or still is passed over where
+// it lies in the pair cache: Bullet's walk makes two virtual calls and its near test for every
+// pair every step to learn that (each sleeping item on its shelf is one such pair). The pairs
+// left are handed to Bullet's near callback in the cache's order, as before.
+class HouseDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        if (info.m_deterministicOverlappingPairs || dispatcher != this ||
+            getNearCallback() != &btCollisionDispatcher::defaultNearCallback) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+            return;
+        }
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            // The first thing Bullet's near test turns a pair away for.
+            if (!a->isActive() && !b->isActive()) continue;
+            defaultNearCallback(pair, *this, info);
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    HouseDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     HouseDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -228,6 +276,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderHandle>> colliders;
     std::vector<std::unique_ptr<BodyHandle>> bodies;
     std::uint64_t joined = 0;  // handles made so far
+    // Some body has asked to be set down asleep since the last step.
+    bool sleepWanted = false;
     // Counts the objects' comings and goings and the shapes built: a capsule that rests where
     // nothing changed knows it still overlaps nothing.
     std::uint64_t layout = 0;
@@ -239,6 +289,9 @@ struct PhysicsWorld::Impl {
     // moved since the last step's trigger overlaps (each in the order of its list's changes).
     std::vector<ColliderHandle*> changedColliders;
     std::vector<BodyHandle*> changedBodies;
+    // The bodies not settled, and those awake at the start or the end of this step: the step's
+    // passes over bodies go over these, since a body asleep throughout has nothing to do there.
+    std::vector<BodyHandle*> unsettledBodies, awake, movers;
     std::vector<ColliderHandle*> unsettled;
     std::vector<ColliderHandle*> takenColliders;  // the room syncTransforms works in
     std::vector<BodyHandle*> takenBodies;
@@ -275,6 +328,13 @@ inline void BodyHandle::list() {
     if (listed) return;
     listed = true;
     world.changedBodies.push_back(this);
+}
+
+inline void BodyHandle::unsettle() {
+    settled = false;
+    if (unsettledListed) return;
+    unsettledListed = true;
+    world.unsettledBodies.push_back(this);
 }
 
 // Rays through the broad phase's trees: boxes (and bodies made of boxes) by an exact slab test,

@@ -77,8 +77,10 @@ void RigidBody::wakeUp() {
 }
 
 void RigidBody::sleep() {
-    if (handle_) handle_->sleepWanted = true;
-    else sleepWanted_ = true;
+    if (handle_) {
+        handle_->sleepWanted = true;
+        handle_->world.sleepWanted = true;
+    } else sleepWanted_ = true;
 }
 
 bool RigidBody::isSleeping() const { return handle_ && handle_->inWorld && !handle_->rigid->isActive(); }

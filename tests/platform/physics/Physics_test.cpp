@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/FieldTable.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
@@ -395,6 +397,49 @@ TEST_F(PhysicsTest, DragSlowsABody) {
     EXPECT_NEAR(body->velocity().x, 5.0f / (1.2f * 1.2f), 0.05f);
 }
 
+// Game code assigns a body's fields at any time, and scene files and scripts write them through
+// the field table; each write counts from the next step, a write back to an earlier value too.
+TEST_F(PhysicsTest, ABodysFieldsWrittenDirectlyOrThroughItsFieldTableCountFromTheNextStep) {
+    RigidBody* body = nullptr;
+    loadScene([&](Scene& s) {
+        body = &AddSphereBody(s, "Ball", {0, 5, 0}, 0.2f);
+        body->useGravity = false;
+    });
+    const auto set = [&](const char* field, FieldValue v) { ASSERT_TRUE(body->type().field(field)->set(*body, v)); };
+    const float dv = 9.81f * Time::kFixedDeltaTime;  // what gravity adds in a step
+    body->setVelocity({5, 0, 0});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        Vector3 velocityAfterAStep;
+    };
+    const Case cases[] = {
+        {"no gravity", [] {}, {5, 0, 0}},
+        {"gravity on", [&] { body->useGravity = true; }, {5, -dv, 0}},
+        {"gravity off again", [&] { body->useGravity = false; }, {5, -dv, 0}},
+        {"gravity on by the table", [&] { set("useGravity", FieldValue(true)); }, {5, -2 * dv, 0}},
+        {"gravity off by the table", [&] { set("useGravity", FieldValue(false)); }, {5, -2 * dv, 0}},
+        {"drag", [&] { body->drag = 10.0f; }, {5 / 1.2f, -2 * dv / 1.2f, 0}},
+        {"drag back to none", [&] { body->drag = 0.0f; }, {5 / 1.2f, -2 * dv / 1.2f, 0}},
+        {"drag by the table", [&] { set("drag", FieldValue(10.0f)); }, {5 / 1.44f, -2 * dv / 1.44f, 0}},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        runFrames(1);
+        EXPECT_NEAR(body->velocity().x, c.velocityAfterAStep.x, 0.02f) << c.what;
+        EXPECT_NEAR(body->velocity().y, c.velocityAfterAStep.y, 0.02f) << c.what;
+    }
+    // Kinematic: it stays where it is put.
+    body->isKinematic = true;
+    const Vector3 at = body->transform().position();
+    runFrames(3);
+    EXPECT_NEAR(glm::length(body->transform().position() - at), 0.0f, 1e-5f);
+    set("isKinematic", FieldValue(false));
+    set("useGravity", FieldValue(true));
+    runFrames(3);
+    EXPECT_LT(body->transform().position().y, at.y - 1e-3f) << "dynamic again, it falls";
+}
+
 TEST_F(PhysicsTest, AnItemComesToRestOnTheFloor) {
     RigidBody* body = nullptr;
     loadScene([&](Scene& s) {
@@ -545,6 +590,20 @@ TEST_F(SleepTest, AnItemAskedToSleepIsSetDownOnItsSupportAndStaysThere) {
         runSeconds(1.0);
         EXPECT_NEAR(crate->transform().position().y, c.expectedY, 0.03f) << c.height;
     }
+}
+
+// Asked after it joined the world and has run awake: set down at the next step, as one asked
+// before it joined.
+TEST_F(SleepTest, AnItemAskedToSleepWhileAwakeIsSetDownAtTheNextStep) {
+    buildRoom(0.23f, false);
+    crate->useGravity = false;
+    runFrames(3);
+    ASSERT_FALSE(crate->isSleeping());
+    ASSERT_NEAR(crate->transform().position().y, 0.23f, 1e-4f);
+    crate->sleep();
+    runFrames(1);
+    EXPECT_TRUE(crate->isSleeping());
+    EXPECT_NEAR(crate->transform().position().y, 0.2f, 5e-3f) << "set down on the floor";
 }
 
 TEST_F(SleepTest, ASleepingItemWakesWhenPushedOrThrown) {
