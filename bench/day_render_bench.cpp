@@ -39,6 +39,7 @@ struct Samples {
     // of its drawing threads, which a busy machine stretches far less than the wall clock.
     std::vector<double> work;
     int drawCalls = 0, shadowDraws = 0;
+    std::int64_t triangles = 0;
     std::size_t textureBytes = 0;
 };
 
@@ -88,6 +89,7 @@ void TimeTurn(hh::Engine& engine, hh::Renderer& renderer, Samples& s) {
     engine.setFrameTimings(nullptr);
     s.drawCalls = renderer.stats().drawCalls;
     s.shadowDraws = renderer.stats().shadowDraws;
+    s.triangles = renderer.stats().triangles;
     s.textureBytes = renderer.stats().textureBytes;
 }
 
@@ -167,13 +169,13 @@ int main(int argc, char** argv) {
                     static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), Median(s.work),
                     lowWork > 0 ? Median(s.work) / lowWork : 1.0);
     }
-    std::printf("\nthe rest of the frame (medians, ms)\n%-7s %8s %10s %12s %9s %8s\n", "quality", "step", "overlay",
-                "overlay gpu", "present", "finish");
+    std::printf("\nthe rest of the frame (medians, ms; the triangles the cameras sent)\n%-7s %8s %10s %12s %9s %8s %10s\n",
+                "quality", "step", "overlay", "overlay gpu", "present", "finish", "triangles");
     for (int q = 0; q < hh::kRenderQualityCount; ++q) {
         const Samples& s = samples[q];
         if (s.frame.empty()) continue;
-        std::printf("%-7s %8.2f %10.2f %12.2f %9.2f %8.2f\n", names[q], Median(s.step), Median(s.overlay),
-                    Median(s.overlayGpu), Median(s.present), Median(s.finish));
+        std::printf("%-7s %8.2f %10.2f %12.2f %9.2f %8.2f %10lld\n", names[q], Median(s.step), Median(s.overlay),
+                    Median(s.overlayGpu), Median(s.present), Median(s.finish), static_cast<long long>(s.triangles));
     }
     engine.shutdown();
     return 0;

@@ -704,6 +704,7 @@ void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& fr
             continue;
         }
         if (b.texture && b.texture == camera.targetTexture) continue;
+        stats_.triangles += b.mesh.indexCount / 3;
         if (depthOnly) {
             b.mesh.draw();
             ++stats_.depthDraws;
@@ -736,6 +737,7 @@ void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& 
             stats_.culled += depthOnly ? 0 : 1;
             continue;
         }
+        stats_.triangles += mesh->indexCount / 3;
         if (depthOnly) {
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
             mesh->draw();

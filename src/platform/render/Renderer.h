@@ -45,6 +45,9 @@ struct RenderStats {
     int shadowDraws = 0;           // draws into the flashlight's shadow map
     bool shadowMapKept = false;    // the map was kept from an earlier frame: nothing in it moved
     int depthDraws = 0;            // the richer look's depth-first pass, so each pixel is lit once
+    // Triangles sent for the cameras' passes, depth-first ones included (not the shadow map's):
+    // a software renderer shades every vertex of each on the submitting thread.
+    std::int64_t triangles = 0;
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
     // frame (negative until one is in, or when GPU timing is off or not offered).
