@@ -131,10 +131,11 @@ uniform bool u_unlit;
 uniform vec3 u_ambient;
 uniform vec3 u_cameraPosition;
 
+// Two a lamp: its position and one over its range squared, then its colour. A software renderer
+// fetches an array read with a loop's index lane by lane: two reads a lamp rather than three,
+// and no division.
 uniform int u_pointCount;
-uniform vec3 u_pointPosition[kMaxPointLights];
-uniform vec3 u_pointColor[kMaxPointLights];
-uniform float u_pointRange[kMaxPointLights];
+uniform vec4 u_lamps[kMaxPointLights * 2];
 
 uniform bool u_spotOn;
 uniform vec3 u_spotPosition;
@@ -226,11 +227,12 @@ void main() {
         // wants only the squared distance.
         float lampShade = mix(1.0, ao, 0.5);
         for (int i = 0; i < u_pointCount; ++i) {
-            vec3 toLight = u_pointPosition[i] - v_worldPosition;
+            vec4 lamp = u_lamps[i * 2];
+            vec3 toLight = lamp.xyz - v_worldPosition;
             float d2 = dot(toLight, toLight);
-            float reach = clamp(1.0 - d2 / (u_pointRange[i] * u_pointRange[i]), 0.0, 1.0);
+            float reach = clamp(1.0 - d2 * lamp.w, 0.0, 1.0);
             float facing = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
-            diffuse += u_pointColor[i] * (reach * reach * facing * lampShade);
+            diffuse += u_lamps[i * 2 + 1].rgb * (reach * reach * facing * lampShade);
         }
         if (u_spotOn) {
             vec3 toLight = u_spotPosition - v_worldPosition;

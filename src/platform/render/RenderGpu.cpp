@@ -136,6 +136,7 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::pointPosition, "u_pointPosition"},
         {&SceneUniforms::pointColor, "u_pointColor"},
         {&SceneUniforms::pointRange, "u_pointRange"},
+        {&SceneUniforms::lamps, "u_lamps"},
         {&SceneUniforms::spotOn, "u_spotOn"},
         {&SceneUniforms::spotPosition, "u_spotPosition"},
         {&SceneUniforms::spotDirection, "u_spotDirection"},

@@ -661,7 +661,14 @@ int UploadPointLights(const SceneUniforms& u, CameraLamps& lamps, unsigned mask)
         ++count;
     }
     glUniform1i(u.pointCount, count);
-    if (count > 0) {
+    if (count > 0 && u.lamps >= 0) {
+        Vector4 packed[Renderer::kMaxPointLights * 2];
+        for (GLsizei i = 0; i < count; ++i) {
+            packed[i * 2] = Vector4(pos[i], 1.0f / (range[i] * range[i]));
+            packed[i * 2 + 1] = Vector4(col[i], 0.0f);
+        }
+        glUniform4fv(u.lamps, count * 2, glm::value_ptr(packed[0]));
+    } else if (count > 0) {
         glUniform3fv(u.pointPosition, count, glm::value_ptr(pos[0]));
         glUniform3fv(u.pointColor, count, glm::value_ptr(col[0]));
         glUniform1fv(u.pointRange, count, range);
