@@ -148,6 +148,10 @@ uniform bool u_fogOn;
 uniform vec3 u_fogColor;
 uniform float u_fogStart;
 uniform float u_fogEnd;
+// Worked out once for the frame rather than at every pixel (a software renderer does it there):
+// 1 / (1 - the cone's outer cosine), 1 / the torch's range squared, 1 / its range, 1 / the
+// fog's depth.
+uniform vec4 u_reciprocals;
 
 uniform bool u_materialOn;
 uniform sampler2D u_albedo;
@@ -167,15 +171,10 @@ uniform vec2 u_screenSize;
 // After the grade's functions.
 inline constexpr const char* kLitFragmentBody = R"(
 
-float falloff(float d, float range) {
-    float x = clamp(1.0 - (d * d) / (range * range), 0.0, 1.0);
-    return x * x;
-}
-
 // A torch's beam: a hot centre, a faint ring round it and a soft edge. r runs 0 at the axis
 // to 1 at the cone's edge.
 float beam(float cosAngle) {
-    float r2 = clamp((1.0 - cosAngle) / max(1.0 - u_spotCosOuter, 1e-4), 0.0, 1.0);  // about r squared
+    float r2 = clamp((1.0 - cosAngle) * u_reciprocals.x, 0.0, 1.0);  // about r squared
     float hot = max(1.0 - r2 * 6.0, 0.0);
     float ring = max(1.0 - abs(r2 - 0.41) * 14.0, 0.0);
     float body = 1.0 - smoothstep(0.38, 1.0, r2);
@@ -210,6 +209,10 @@ void main() {
         n = normalize(n + v_tangent * bump.x + v_bitangent * bump.y);
     }
     vec3 lit = base.rgb;
+    // The eye's way and distance, for the highlight and the fog.
+    vec3 fromEye = v_worldPosition - u_cameraPosition;
+    float eyeD2 = dot(fromEye, fromEye);
+    float eyeInv = inversesqrt(max(eyeD2, 1e-8));
     if (u_unlit) {
         o_color = vec4(base.rgb, base.a);
         return;
@@ -217,7 +220,7 @@ void main() {
     if (!u_emissive) {
         float ao = v_shade.x;
         float moon = v_shade.y;
-        vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
+        vec3 toEye = -fromEye * eyeInv;
         float gloss = mix(48.0, 6.0, roughness);
         float shine = u_specular * (1.0 - roughness);
         vec3 diffuse = u_ambient * ao + u_moonColor * moon * (0.6 + 0.4 * max(n.y, 0.0));
@@ -236,9 +239,10 @@ void main() {
         }
         if (u_spotOn) {
             vec3 toLight = u_spotPosition - v_worldPosition;
-            float d = length(toLight);
-            vec3 l = toLight / max(d, 1e-4);
-            vec3 c = u_spotColor * beam(dot(-l, u_spotDirection)) * falloff(d, u_spotRange) * shadow();
+            float d2 = dot(toLight, toLight);
+            vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+            float reach = clamp(1.0 - d2 * u_reciprocals.y, 0.0, 1.0);
+            vec3 c = u_spotColor * beam(dot(-l, u_spotDirection)) * (reach * reach) * shadow();
             float ndl = max(dot(n, l), 0.0);
             diffuse += c * ndl;
             highlight += c * ndl * pow(max(dot(n, normalize(l + toEye)), 0.0), gloss);
@@ -246,17 +250,16 @@ void main() {
         lit = base.rgb * diffuse + highlight * shine;
     }
     if (u_fogOn) {
-        vec3 toFragment = v_worldPosition - u_cameraPosition;
-        float d = length(toFragment);
-        float f = clamp((u_fogEnd - d) / max(u_fogEnd - u_fogStart, 1e-4), 0.0, 1.0);
+        float d = eyeD2 * eyeInv;
+        float f = clamp((u_fogEnd - d) * u_reciprocals.w, 0.0, 1.0);
         vec3 haze = u_fogColor;
         // Light scattered back along the beam: the fog glows where the torch points and swallows
         // the far end of a hall in a pale haze instead of black.
         if (u_spotOn) {
-            float along = max(dot(toFragment / max(d, 1e-4), u_spotDirection), 0.0);
+            float along = max(dot(fromEye * eyeInv, u_spotDirection), 0.0);
             along *= along;
             along *= along;
-            haze += u_spotColor * 0.05 * along * along * min(d / u_spotRange, 1.0);
+            haze += u_spotColor * 0.05 * along * along * min(d * u_reciprocals.z, 1.0);
         }
         lit = mix(haze, lit, f * f);
     }

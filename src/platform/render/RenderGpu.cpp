@@ -137,6 +137,7 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::pointColor, "u_pointColor"},
         {&SceneUniforms::pointRange, "u_pointRange"},
         {&SceneUniforms::lamps, "u_lamps"},
+        {&SceneUniforms::reciprocals, "u_reciprocals"},
         {&SceneUniforms::spotOn, "u_spotOn"},
         {&SceneUniforms::spotPosition, "u_spotPosition"},
         {&SceneUniforms::spotDirection, "u_spotDirection"},

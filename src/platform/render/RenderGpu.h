@@ -52,7 +52,7 @@ struct SceneUniforms {
     GLint pointCount = -1, pointPosition = -1, pointColor = -1, pointRange = -1, lamps = -1;
     GLint spotOn = -1, spotPosition = -1, spotDirection = -1, spotColor = -1, spotRange = -1;
     GLint spotCosOuter = -1, spotCosInner = -1;
-    GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
+    GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1, reciprocals = -1;
     GLint materialOn = -1, albedo = -1, surface = -1, materialScale = -1, materialOffset = -1, specular = -1;
     GLint moonColor = -1;
     GLint shadowMap = -1, shadowMatrix = -1;

@@ -515,6 +515,11 @@ void Renderer::startScenePass(Frame& frame) {
         // The last fifth of the cone fades out.
         glUniform1f(u.spotCosInner, std::cos(half * 0.8f));
     }
+    const float spotRange = frame.spot ? std::max(frame.spot->range, 1e-3f) : 1.0f;
+    const float cone =
+        frame.spot ? 1.0f - std::cos(glm::radians(std::clamp(frame.spot->spotAngle, 1.0f, 179.0f) * 0.5f)) : 1.0f;
+    glUniform4f(u.reciprocals, 1.0f / std::max(cone, 1e-4f), 1.0f / (spotRange * spotRange), 1.0f / spotRange,
+                1.0f / std::max(s.fogEnd - s.fogStart, 1e-4f));
     if (frame.rich) setRichUniforms(frame);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
