@@ -245,7 +245,11 @@ void main() {
             vec3 c = u_spotColor * beam(dot(-l, u_spotDirection)) * (reach * reach) * shadow();
             float ndl = max(dot(n, l), 0.0);
             diffuse += c * ndl;
-            highlight += c * ndl * pow(max(dot(n, normalize(l + toEye)), 0.0), gloss);
+            // pow(x, gloss) as exp(gloss * ln x), ln x by its first two terms about 1: one
+            // exponential where pow takes a logarithm too (a software renderer works both out
+            // in long polynomials); within a few hundredths of it where the highlight shows.
+            float t = max(dot(n, normalize(l + toEye)), 0.0) - 1.0;
+            highlight += c * ndl * exp2(gloss * 1.442695 * (t - 0.5 * t * t));
         }
         lit = base.rgb * diffuse + highlight * shine;
     }
