@@ -10,7 +10,9 @@ namespace hh::shaders {
 inline constexpr const char* kGradeFunctions = R"(
 uniform sampler3D u_grade;
 uniform float u_exposure;
-uniform float u_vignette;
+// Where the vignette starts (at 1.2 times the distance from the centre) and one over how far it
+// takes to close, worked out once a frame from the chase's tension.
+uniform vec2 u_vignette;
 uniform float u_grain;
 uniform float u_frameSeed;
 
@@ -30,7 +32,8 @@ vec3 filmic(vec3 x) {
 vec3 grade(vec3 c, vec2 fromCentre) {
     c = filmic(c * u_exposure);
     c = texture(u_grade, c * (15.0 / 16.0) + 0.5 / 16.0).rgb;
-    float edge = 1.0 - smoothstep(0.2 - u_vignette * 0.15, 0.75 - u_vignette * 0.4, length(fromCentre) * 1.2);
+    float t = clamp((length(fromCentre) * 1.2 - u_vignette.x) * u_vignette.y, 0.0, 1.0);
+    float edge = 1.0 - t * t * (3.0 - 2.0 * t);
     c *= mix(0.35, 1.0, edge);
     return c + grainNoise(gl_FragCoord.xy) * u_grain * (1.0 - c * 0.6);
 }
@@ -165,7 +168,7 @@ uniform sampler2DShadow u_shadowMap;
 #endif
 
 uniform bool u_gradeOn;
-uniform vec2 u_screenSize;
+uniform vec2 u_screenInverse;  // one over the screen's size in pixels
 )";
 
 // After the grade's functions.
@@ -267,7 +270,7 @@ void main() {
         }
         lit = mix(haze, lit, f * f);
     }
-    if (u_gradeOn) lit = grade(lit, gl_FragCoord.xy / u_screenSize - 0.5);
+    if (u_gradeOn) lit = grade(lit, gl_FragCoord.xy * u_screenInverse - 0.5);
     o_color = vec4(lit, base.a);
 }
 )";

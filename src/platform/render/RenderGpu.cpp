@@ -166,7 +166,7 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::vignette, "u_vignette"},
         {&SceneUniforms::grain, "u_grain"},
         {&SceneUniforms::frameSeed, "u_frameSeed"},
-        {&SceneUniforms::screenSize, "u_screenSize"},
+        {&SceneUniforms::screenInverse, "u_screenInverse"},
     };
     for (const Entry& e : kNames) this->*(e.field) = glGetUniformLocation(program, e.name);
 }

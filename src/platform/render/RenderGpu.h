@@ -57,7 +57,7 @@ struct SceneUniforms {
     GLint moonColor = -1;
     GLint shadowMap = -1, shadowMatrix = -1;
     GLint time = -1, pointScale = -1;
-    GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenSize = -1;
+    GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenInverse = -1;
 
     void locate(GLuint program);
 };

@@ -544,10 +544,12 @@ void Renderer::setRichUniforms(Frame& frame) {
     glActiveTexture(GL_TEXTURE0);
     const GradeLook look = gradeLook(frame);
     glUniform1f(u.exposure, look.exposure);
-    glUniform1f(u.vignette, look.vignette);
+    const float vignetteFrom = 0.2f - look.vignette * 0.15f, vignetteTo = 0.75f - look.vignette * 0.4f;
+    glUniform2f(u.vignette, vignetteFrom, 1.0f / std::max(vignetteTo - vignetteFrom, 1e-4f));
     glUniform1f(u.grain, look.grain);
     glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
-    glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
+    glUniform2f(u.screenInverse, 1.0f / static_cast<float>(std::max(frame.drawable.x, 1)),
+                1.0f / static_cast<float>(std::max(frame.drawable.y, 1)));
     if (frame.shadowOn) {
         Bind(kUnitShadow, d.shadow.texture());
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
