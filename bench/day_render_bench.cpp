@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
@@ -38,7 +39,12 @@ struct Samples {
     // The process's processor time a frame, every thread's: with a software renderer, the work
     // of its drawing threads, which a busy machine stretches far less than the wall clock.
     std::vector<double> work;
+    // The submitting thread's own share of it: on Mesa's software renderer the vertex shading
+    // and binning, which the drawing threads wait for until the scene is flushed.
+    std::vector<double> mainThread;
     int drawCalls = 0, shadowDraws = 0;
+    std::int64_t triangles = 0;
+    int lampDraws = 0;
     std::size_t textureBytes = 0;
 };
 
@@ -57,6 +63,12 @@ double ProcessMilliseconds() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -70,13 +82,14 @@ void TimeTurn(hh::Engine& engine, hh::Renderer& renderer, Samples& s) {
     engine.setFrameTimings(&timings);
     for (int i = 0; i < kFramesPerTurn; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const double worked = ProcessMilliseconds();
+        const double worked = ProcessMilliseconds(), ownWork = ThreadMilliseconds();
         engine.runFrame(1.0f / 60.0f);
         const auto ran = std::chrono::steady_clock::now();
         renderer.finish();
         s.finish.push_back(Since(ran));
         s.frame.push_back(Since(start));
         s.work.push_back(ProcessMilliseconds() - worked);
+        s.mainThread.push_back(ThreadMilliseconds() - ownWork);
         const hh::RenderStats& r = renderer.stats();
         s.submit.push_back(r.cpuMilliseconds);
         if (r.gpuMilliseconds >= 0) s.gpu.push_back(r.gpuMilliseconds);
@@ -88,6 +101,8 @@ void TimeTurn(hh::Engine& engine, hh::Renderer& renderer, Samples& s) {
     engine.setFrameTimings(nullptr);
     s.drawCalls = renderer.stats().drawCalls;
     s.shadowDraws = renderer.stats().shadowDraws;
+    s.triangles = renderer.stats().triangles;
+    s.lampDraws = renderer.stats().lampDraws;
     s.textureBytes = renderer.stats().textureBytes;
 }
 
@@ -167,13 +182,16 @@ int main(int argc, char** argv) {
                     static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), Median(s.work),
                     lowWork > 0 ? Median(s.work) / lowWork : 1.0);
     }
-    std::printf("\nthe rest of the frame (medians, ms)\n%-7s %8s %10s %12s %9s %8s\n", "quality", "step", "overlay",
-                "overlay gpu", "present", "finish");
+    std::printf(
+        "\nthe rest of the frame (medians, ms; the triangles the cameras sent; lamps\n"
+        "summed over the lit draws; the main thread's processor time)\n%-7s %8s %10s %12s %9s %8s %10s %6s %8s\n",
+        "quality", "step", "overlay", "overlay gpu", "present", "finish", "triangles", "lamps", "main ms");
     for (int q = 0; q < hh::kRenderQualityCount; ++q) {
         const Samples& s = samples[q];
         if (s.frame.empty()) continue;
-        std::printf("%-7s %8.2f %10.2f %12.2f %9.2f %8.2f\n", names[q], Median(s.step), Median(s.overlay),
-                    Median(s.overlayGpu), Median(s.present), Median(s.finish));
+        std::printf("%-7s %8.2f %10.2f %12.2f %9.2f %8.2f %10lld %6d %8.2f\n", names[q], Median(s.step),
+                    Median(s.overlay), Median(s.overlayGpu), Median(s.present), Median(s.finish),
+                    static_cast<long long>(s.triangles), s.lampDraws, Median(s.mainThread));
     }
     engine.shutdown();
     return 0;

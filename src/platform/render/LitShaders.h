@@ -10,7 +10,9 @@ namespace hh::shaders {
 inline constexpr const char* kGradeFunctions = R"(
 uniform sampler3D u_grade;
 uniform float u_exposure;
-uniform float u_vignette;
+// Where the vignette starts (at 1.2 times the distance from the centre) and one over how far it
+// takes to close, worked out once a frame from the chase's tension.
+uniform vec2 u_vignette;
 uniform float u_grain;
 uniform float u_frameSeed;
 
@@ -30,7 +32,8 @@ vec3 filmic(vec3 x) {
 vec3 grade(vec3 c, vec2 fromCentre) {
     c = filmic(c * u_exposure);
     c = texture(u_grade, c * (15.0 / 16.0) + 0.5 / 16.0).rgb;
-    float edge = 1.0 - smoothstep(0.2 - u_vignette * 0.15, 0.75 - u_vignette * 0.4, length(fromCentre) * 1.2);
+    float t = clamp((length(fromCentre) * 1.2 - u_vignette.x) * u_vignette.y, 0.0, 1.0);
+    float edge = 1.0 - t * t * (3.0 - 2.0 * t);
     c *= mix(0.35, 1.0, edge);
     return c + grainNoise(gl_FragCoord.xy) * u_grain * (1.0 - c * 0.6);
 }
@@ -131,10 +134,11 @@ uniform bool u_unlit;
 uniform vec3 u_ambient;
 uniform vec3 u_cameraPosition;
 
+// Two a lamp: its position and one over its range squared, then its colour. A software renderer
+// fetches an array read with a loop's index lane by lane: two reads a lamp rather than three,
+// and no division.
 uniform int u_pointCount;
-uniform vec3 u_pointPosition[kMaxPointLights];
-uniform vec3 u_pointColor[kMaxPointLights];
-uniform float u_pointRange[kMaxPointLights];
+uniform vec4 u_lamps[kMaxPointLights * 2];
 
 uniform bool u_spotOn;
 uniform vec3 u_spotPosition;
@@ -147,6 +151,10 @@ uniform bool u_fogOn;
 uniform vec3 u_fogColor;
 uniform float u_fogStart;
 uniform float u_fogEnd;
+// Worked out once for the frame rather than at every pixel (a software renderer does it there):
+// 1 / (1 - the cone's outer cosine), 1 / the torch's range squared, 1 / its range, 1 / the
+// fog's depth.
+uniform vec4 u_reciprocals;
 
 uniform bool u_materialOn;
 uniform sampler2D u_albedo;
@@ -160,21 +168,16 @@ uniform sampler2DShadow u_shadowMap;
 #endif
 
 uniform bool u_gradeOn;
-uniform vec2 u_screenSize;
+uniform vec2 u_screenInverse;  // one over the screen's size in pixels
 )";
 
 // After the grade's functions.
 inline constexpr const char* kLitFragmentBody = R"(
 
-float falloff(float d, float range) {
-    float x = clamp(1.0 - (d * d) / (range * range), 0.0, 1.0);
-    return x * x;
-}
-
 // A torch's beam: a hot centre, a faint ring round it and a soft edge. r runs 0 at the axis
 // to 1 at the cone's edge.
 float beam(float cosAngle) {
-    float r2 = clamp((1.0 - cosAngle) / max(1.0 - u_spotCosOuter, 1e-4), 0.0, 1.0);  // about r squared
+    float r2 = clamp((1.0 - cosAngle) * u_reciprocals.x, 0.0, 1.0);  // about r squared
     float hot = max(1.0 - r2 * 6.0, 0.0);
     float ring = max(1.0 - abs(r2 - 0.41) * 14.0, 0.0);
     float body = 1.0 - smoothstep(0.38, 1.0, r2);
@@ -209,6 +212,10 @@ void main() {
         n = normalize(n + v_tangent * bump.x + v_bitangent * bump.y);
     }
     vec3 lit = base.rgb;
+    // The eye's way and distance, for the highlight and the fog.
+    vec3 fromEye = v_worldPosition - u_cameraPosition;
+    float eyeD2 = dot(fromEye, fromEye);
+    float eyeInv = inversesqrt(max(eyeD2, 1e-8));
     if (u_unlit) {
         o_color = vec4(base.rgb, base.a);
         return;
@@ -216,7 +223,7 @@ void main() {
     if (!u_emissive) {
         float ao = v_shade.x;
         float moon = v_shade.y;
-        vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
+        vec3 toEye = -fromEye * eyeInv;
         float gloss = mix(48.0, 6.0, roughness);
         float shine = u_specular * (1.0 - roughness);
         vec3 diffuse = u_ambient * ao + u_moonColor * moon * (0.6 + 0.4 * max(n.y, 0.0));
@@ -226,39 +233,44 @@ void main() {
         // wants only the squared distance.
         float lampShade = mix(1.0, ao, 0.5);
         for (int i = 0; i < u_pointCount; ++i) {
-            vec3 toLight = u_pointPosition[i] - v_worldPosition;
+            vec4 lamp = u_lamps[i * 2];
+            vec3 toLight = lamp.xyz - v_worldPosition;
             float d2 = dot(toLight, toLight);
-            float reach = clamp(1.0 - d2 / (u_pointRange[i] * u_pointRange[i]), 0.0, 1.0);
+            float reach = clamp(1.0 - d2 * lamp.w, 0.0, 1.0);
             float facing = max(dot(n, toLight), 0.0) * inversesqrt(max(d2, 1e-8));
-            diffuse += u_pointColor[i] * (reach * reach * facing * lampShade);
+            diffuse += u_lamps[i * 2 + 1].rgb * (reach * reach * facing * lampShade);
         }
         if (u_spotOn) {
             vec3 toLight = u_spotPosition - v_worldPosition;
-            float d = length(toLight);
-            vec3 l = toLight / max(d, 1e-4);
-            vec3 c = u_spotColor * beam(dot(-l, u_spotDirection)) * falloff(d, u_spotRange) * shadow();
+            float d2 = dot(toLight, toLight);
+            vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+            float reach = clamp(1.0 - d2 * u_reciprocals.y, 0.0, 1.0);
+            vec3 c = u_spotColor * beam(dot(-l, u_spotDirection)) * (reach * reach) * shadow();
             float ndl = max(dot(n, l), 0.0);
             diffuse += c * ndl;
-            highlight += c * ndl * pow(max(dot(n, normalize(l + toEye)), 0.0), gloss);
+            // pow(x, gloss) as exp(gloss * ln x), ln x by its first two terms about 1: one
+            // exponential where pow takes a logarithm too (a software renderer works both out
+            // in long polynomials); within a few hundredths of it where the highlight shows.
+            float t = max(dot(n, normalize(l + toEye)), 0.0) - 1.0;
+            highlight += c * ndl * exp2(gloss * 1.442695 * (t - 0.5 * t * t));
         }
         lit = base.rgb * diffuse + highlight * shine;
     }
     if (u_fogOn) {
-        vec3 toFragment = v_worldPosition - u_cameraPosition;
-        float d = length(toFragment);
-        float f = clamp((u_fogEnd - d) / max(u_fogEnd - u_fogStart, 1e-4), 0.0, 1.0);
+        float d = eyeD2 * eyeInv;
+        float f = clamp((u_fogEnd - d) * u_reciprocals.w, 0.0, 1.0);
         vec3 haze = u_fogColor;
         // Light scattered back along the beam: the fog glows where the torch points and swallows
         // the far end of a hall in a pale haze instead of black.
         if (u_spotOn) {
-            float along = max(dot(toFragment / max(d, 1e-4), u_spotDirection), 0.0);
+            float along = max(dot(fromEye * eyeInv, u_spotDirection), 0.0);
             along *= along;
             along *= along;
-            haze += u_spotColor * 0.05 * along * along * min(d / u_spotRange, 1.0);
+            haze += u_spotColor * 0.05 * along * along * min(d * u_reciprocals.z, 1.0);
         }
         lit = mix(haze, lit, f * f);
     }
-    if (u_gradeOn) lit = grade(lit, gl_FragCoord.xy / u_screenSize - 0.5);
+    if (u_gradeOn) lit = grade(lit, gl_FragCoord.xy * u_screenInverse - 0.5);
     o_color = vec4(lit, base.a);
 }
 )";

@@ -10,6 +10,18 @@
 
 namespace hh {
 
+namespace {
+
+// From medium up the house's geometry is merged by material and by chunk of the house, so a
+// chunk out of view is left out whole and each chunk is lit by the lamps that reach it alone
+// (every pixel pays for each lamp of its draw). A room or so: smaller ones would cost more
+// draws than they spare. Renderers go by the chunk their origin lies in.
+constexpr float kChunkWidth = 4.0f, kChunkHeight = 3.0f;  // metres
+
+glm::ivec3 ChunkOf(Vector3 at) { return glm::ivec3(glm::floor(at / Vector3(kChunkWidth, kChunkHeight, kChunkWidth))); }
+
+}  // namespace
+
 void RenderCache::makeWhite() {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -212,9 +224,12 @@ void RenderCache::buildBatches(const Scene& scene, const std::vector<MeshRendere
     batchedCount_ = 0;
     struct Pending {
         Batch look;
+        glm::ivec3 chunk{0};
         std::vector<GpuVertex> vertices;
         std::vector<std::uint32_t> indices;
     };
+    // Looks keep the order they first came in, each look's chunks together: what lies exactly
+    // over something else of another look is drawn after it as before.
     std::vector<Pending> pending;
     for (MeshRenderer* r : statics) {
         r->batchGeneration = batchGeneration_;
@@ -222,16 +237,22 @@ void RenderCache::buildBatches(const Scene& scene, const std::vector<MeshRendere
         if (r->shape == MeshShape::Model && !r->mesh) continue;  // nothing to draw, ever
         const std::shared_ptr<Material> material = byMaterial ? r->material : nullptr;
         const MeshData data = r->shape == MeshShape::Model ? BuildModel(*r->mesh) : BuildShape(r->shape, r->size);
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
+        const Matrix4 model = r->transform().localToWorld();
+        const glm::ivec3 chunk = byMaterial ? ChunkOf(Vector3(model[3])) : glm::ivec3(0);
+        const auto sameLook = [&](const Pending& p) {
             return p.look.texture == r->texture && p.look.emissive == r->emissive && p.look.material == material;
-        });
+        };
+        auto it = std::find_if(pending.begin(), pending.end(),
+                               [&](const Pending& p) { return sameLook(p) && p.chunk == chunk; });
         if (it == pending.end()) {
-            it = pending.insert(pending.end(), Pending{});
+            const auto last = std::find_if(pending.rbegin(), pending.rend(), sameLook);
+            it = pending.insert(last == pending.rend() ? pending.end() : last.base(), Pending{});
             it->look.texture = r->texture;
             it->look.material = material;
             it->look.emissive = r->emissive;
+            it->chunk = chunk;
         }
-        AppendMesh(data, r->transform().localToWorld(), ToVec4(r->color), r->textureScale, it->vertices, it->indices);
+        AppendMesh(data, model, ToVec4(r->color), r->textureScale, it->vertices, it->indices);
     }
     for (auto& p : pending) {
         p.look.mesh.upload(p.vertices, p.indices);

@@ -136,6 +136,8 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::pointPosition, "u_pointPosition"},
         {&SceneUniforms::pointColor, "u_pointColor"},
         {&SceneUniforms::pointRange, "u_pointRange"},
+        {&SceneUniforms::lamps, "u_lamps"},
+        {&SceneUniforms::reciprocals, "u_reciprocals"},
         {&SceneUniforms::spotOn, "u_spotOn"},
         {&SceneUniforms::spotPosition, "u_spotPosition"},
         {&SceneUniforms::spotDirection, "u_spotDirection"},
@@ -164,7 +166,7 @@ void SceneUniforms::locate(GLuint program) {
         {&SceneUniforms::vignette, "u_vignette"},
         {&SceneUniforms::grain, "u_grain"},
         {&SceneUniforms::frameSeed, "u_frameSeed"},
-        {&SceneUniforms::screenSize, "u_screenSize"},
+        {&SceneUniforms::screenInverse, "u_screenInverse"},
     };
     for (const Entry& e : kNames) this->*(e.field) = glGetUniformLocation(program, e.name);
 }

@@ -49,15 +49,15 @@ GLuint LinkProgram(const char* vertexBody, std::initializer_list<const char*> fr
 struct SceneUniforms {
     GLint model = -1, viewProjection = -1, normalMatrix = -1, uvScale = -1, texture = -1, tint = -1;
     GLint emissive = -1, unlit = -1, ambient = -1, cameraPosition = -1;
-    GLint pointCount = -1, pointPosition = -1, pointColor = -1, pointRange = -1;
+    GLint pointCount = -1, pointPosition = -1, pointColor = -1, pointRange = -1, lamps = -1;
     GLint spotOn = -1, spotPosition = -1, spotDirection = -1, spotColor = -1, spotRange = -1;
     GLint spotCosOuter = -1, spotCosInner = -1;
-    GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
+    GLint fogOn = -1, fogColor = -1, fogStart = -1, fogEnd = -1, reciprocals = -1;
     GLint materialOn = -1, albedo = -1, surface = -1, materialScale = -1, materialOffset = -1, specular = -1;
     GLint moonColor = -1;
     GLint shadowMap = -1, shadowMatrix = -1;
     GLint time = -1, pointScale = -1;
-    GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenSize = -1;
+    GLint gradeOn = -1, grade = -1, exposure = -1, vignette = -1, grain = -1, frameSeed = -1, screenInverse = -1;
 
     void locate(GLuint program);
 };

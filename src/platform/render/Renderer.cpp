@@ -1,8 +1,10 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -215,6 +217,16 @@ struct Renderer::Impl {
     }
 };
 
+// The point lights a camera's draws may use, nearest reach first, and which of them the lit
+// program holds now (a mask; none at first).
+struct CameraLamps {
+    int count = 0;
+    Vector3 position[Renderer::kMaxPointLights]{}, color[Renderer::kMaxPointLights]{};
+    float range[Renderer::kMaxPointLights]{};
+    unsigned uploaded = ~0u;
+    unsigned all() const { return (1u << count) - 1u; }
+};
+
 // What one frame draws, gathered once at its start.
 struct Renderer::Frame {
     Scene* scene = nullptr;
@@ -235,6 +247,10 @@ struct Renderer::Frame {
     bool shadowOn = false;
     Matrix4 shadowMatrix{1.0f};
     bool darkAdapted = false;  // the screen is seen from a view without the torch
+
+    CameraLamps lamps;          // the camera being drawn's
+    bool lampsPerDraw = false;  // each draw lit by the lamps that reach it alone
+    int sinceFlush = 0;         // triangles sent since the last flush
 
     bool screenCleared = false;
     std::chrono::steady_clock::time_point started;
@@ -499,6 +515,11 @@ void Renderer::startScenePass(Frame& frame) {
         // The last fifth of the cone fades out.
         glUniform1f(u.spotCosInner, std::cos(half * 0.8f));
     }
+    const float spotRange = frame.spot ? std::max(frame.spot->range, 1e-3f) : 1.0f;
+    const float cone =
+        frame.spot ? 1.0f - std::cos(glm::radians(std::clamp(frame.spot->spotAngle, 1.0f, 179.0f) * 0.5f)) : 1.0f;
+    glUniform4f(u.reciprocals, 1.0f / std::max(cone, 1e-4f), 1.0f / (spotRange * spotRange), 1.0f / spotRange,
+                1.0f / std::max(s.fogEnd - s.fogStart, 1e-4f));
     if (frame.rich) setRichUniforms(frame);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -523,10 +544,12 @@ void Renderer::setRichUniforms(Frame& frame) {
     glActiveTexture(GL_TEXTURE0);
     const GradeLook look = gradeLook(frame);
     glUniform1f(u.exposure, look.exposure);
-    glUniform1f(u.vignette, look.vignette);
+    const float vignetteFrom = 0.2f - look.vignette * 0.15f, vignetteTo = 0.75f - look.vignette * 0.4f;
+    glUniform2f(u.vignette, vignetteFrom, 1.0f / std::max(vignetteTo - vignetteFrom, 1e-4f));
     glUniform1f(u.grain, look.grain);
     glUniform1f(u.frameSeed, static_cast<float>(look.frameSeed % 65536u));
-    glUniform2f(u.screenSize, static_cast<float>(frame.drawable.x), static_cast<float>(frame.drawable.y));
+    glUniform2f(u.screenInverse, 1.0f / static_cast<float>(std::max(frame.drawable.x, 1)),
+                1.0f / static_cast<float>(std::max(frame.drawable.y, 1)));
     if (frame.shadowOn) {
         Bind(kUnitShadow, d.shadow.texture());
         glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
@@ -588,8 +611,8 @@ bool BindCameraTarget(RenderCache& cache, const Camera& camera, bool& screenClea
 // The point lights that reach nearest to the eye, at most kMaxPointLights; with `view`, only
 // those whose reach comes into it (every pixel pays for each lamp, and one that reaches no
 // point in sight adds nothing). A flickering lamp dips from noise when `flicker` is on.
-int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Vector3 eye, const Frustum* view,
-                   bool flicker, double time) {
+CameraLamps GatherPointLights(const std::vector<Light*>& lights, Vector3 eye, const Frustum* view, bool flicker,
+                              double time) {
     std::vector<const Light*> points;
     const Matrix4 identity(1.0f);
     for (auto* l : lights) {
@@ -601,27 +624,76 @@ int SetPointLights(const SceneUniforms& u, const std::vector<Light*>& lights, Ve
     auto reach = [&](const Light* l) { return glm::distance(l->transform().position(), eye) - l->range; };
     std::stable_sort(points.begin(), points.end(), [&](auto* a, auto* b) { return reach(a) < reach(b); });
     if (points.size() > Renderer::kMaxPointLights) points.resize(Renderer::kMaxPointLights);
-    Vector3 pos[Renderer::kMaxPointLights], col[Renderer::kMaxPointLights];
-    float range[Renderer::kMaxPointLights];
+    CameraLamps lamps;
+    lamps.count = static_cast<int>(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Light& l = *points[i];
-        pos[i] = l.transform().position();
+        lamps.position[i] = l.transform().position();
         float intensity = l.intensity;
         if (flicker && l.flicker > 0.0f) {
-            const float n = FlickerNoise(time, pos[i].x * 0.37f + pos[i].z * 0.71f);
+            const float n = FlickerNoise(time, lamps.position[i].x * 0.37f + lamps.position[i].z * 0.71f);
             intensity *= 1.0f - std::clamp(l.flicker, 0.0f, 1.0f) * glm::smoothstep(0.45f, 0.9f, n);
         }
-        col[i] = ToVec3(l.color) * intensity;
-        range[i] = l.range;
+        lamps.color[i] = ToVec3(l.color) * intensity;
+        lamps.range[i] = l.range;
     }
-    const auto count = static_cast<GLsizei>(points.size());
+    return lamps;
+}
+
+// The camera's lamps whose reach comes into the world box lo..hi, as a mask. A lamp adds
+// exactly nothing past its range, so leaving it out of a draw it cannot reach changes no bit;
+// the margin covers the pixels' positions, interpolated a hair past the box.
+unsigned LampsReaching(const CameraLamps& lamps, Vector3 lo, Vector3 hi) {
+    constexpr float kMargin = 0.05f;
+    unsigned mask = 0;
+    for (int i = 0; i < lamps.count; ++i) {
+        const Vector3 p = lamps.position[i];
+        const Vector3 away = p - glm::clamp(p, lo - kMargin, hi + kMargin);
+        if (glm::dot(away, away) < lamps.range[i] * lamps.range[i]) mask |= 1u << i;
+    }
+    return mask;
+}
+
+// Sends the lamps of `mask` to the program, in the camera's order; nothing when it holds them.
+int UploadPointLights(const SceneUniforms& u, CameraLamps& lamps, unsigned mask) {
+    if (mask == lamps.uploaded) return std::popcount(mask);
+    Vector3 pos[Renderer::kMaxPointLights], col[Renderer::kMaxPointLights];
+    float range[Renderer::kMaxPointLights];
+    GLsizei count = 0;
+    for (int i = 0; i < lamps.count; ++i) {
+        if (!(mask & (1u << i))) continue;
+        pos[count] = lamps.position[i];
+        col[count] = lamps.color[i];
+        range[count] = lamps.range[i];
+        ++count;
+    }
     glUniform1i(u.pointCount, count);
-    if (count > 0) {
+    if (count > 0 && u.lamps >= 0) {
+        Vector4 packed[Renderer::kMaxPointLights * 2];
+        for (GLsizei i = 0; i < count; ++i) {
+            packed[i * 2] = Vector4(pos[i], 1.0f / (range[i] * range[i]));
+            packed[i * 2 + 1] = Vector4(col[i], 0.0f);
+        }
+        glUniform4fv(u.lamps, count * 2, glm::value_ptr(packed[0]));
+    } else if (count > 0) {
         glUniform3fv(u.pointPosition, count, glm::value_ptr(pos[0]));
         glUniform3fv(u.pointColor, count, glm::value_ptr(col[0]));
         glUniform1fv(u.pointRange, count, range);
     }
+    lamps.uploaded = mask;
     return count;
+}
+
+// The world box round a model's local box lo..hi.
+std::pair<Vector3, Vector3> WorldBox(const Matrix4& model, Vector3 lo, Vector3 hi) {
+    Vector3 wlo(std::numeric_limits<float>::max()), whi(-std::numeric_limits<float>::max());
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 c((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const Vector3 w(model * Vector4(c, 1.0f));
+        wlo = glm::min(wlo, w);
+        whi = glm::max(whi, w);
+    }
+    return {wlo, whi};
 }
 
 }  // namespace
@@ -644,9 +716,13 @@ void Renderer::drawCamera(Frame& frame, Camera& camera) {
     glUniform1i(u.unlit, camera.unlit ? 1 : 0);
     // Pictures (the map) stay as drawn; the screen is graded as it is lit.
     glUniform1i(u.gradeOn, camera.targetTexture ? 0 : 1);
-    // The plain look keeps every lamp, so that it draws what it always has to the bit.
-    stats_.pointLights = SetPointLights(u, frame.lights, eye, frame.rich && culling_ ? &frustum : nullptr, frame.rich,
-                                        engine_.time().realtimeSinceStartup());
+    // The plain look keeps every lamp for every draw, so that it draws what it always has to
+    // the bit; the richer ones light each draw by the lamps that reach it.
+    frame.lamps = GatherPointLights(frame.lights, eye, frame.rich && culling_ ? &frustum : nullptr, frame.rich,
+                                    engine_.time().realtimeSinceStartup());
+    frame.lampsPerDraw = frame.rich && culling_;
+    stats_.pointLights = frame.lamps.count;
+    UploadPointLights(u, frame.lamps, frame.lamps.all());
     if (frame.rich && d.depthProgram) drawDepthFirst(frame, camera, frustum, viewProjection);
     drawBatches(frame, camera, frustum, u, false);
     drawRenderers(frame, camera, frustum, u, false);
@@ -682,6 +758,7 @@ void Renderer::drawDepthFirst(Frame& frame, const Camera& camera, const Frustum&
     drawBatches(frame, camera, frustum, d.depth, true);
     drawRenderers(frame, camera, frustum, d.depth, true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    flushNow(frame);  // the depth is filled while the lit pass is sent
     glUseProgram(frame.program);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -706,13 +783,17 @@ void Renderer::drawBatches(Frame& frame, const Camera& camera, const Frustum& fr
         if (b.texture && b.texture == camera.targetTexture) continue;
         if (depthOnly) {
             b.mesh.draw();
+            sent(frame, b.mesh.indexCount);
             ++stats_.depthDraws;
             continue;
         }
         glBindTexture(GL_TEXTURE_2D, d.cache.textureOrWhite(b.texture));
+        if (frame.lampsPerDraw) lightDraw(frame, u, b.mesh.boundsMin, b.mesh.boundsMax);
+        else stats_.lampDraws += frame.lamps.count;
         glUniform1i(u.emissive, b.emissive ? 1 : 0);
         SetMaterial(u, d.cache, b.material.get(), frame.rich);
         b.mesh.draw();
+        sent(frame, b.mesh.indexCount);
         ++stats_.drawCalls;
         ++stats_.staticBatches;
     }
@@ -739,6 +820,7 @@ void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& 
         if (depthOnly) {
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
             mesh->draw();
+            sent(frame, mesh->indexCount);
             ++stats_.depthDraws;
             continue;
         }
@@ -748,12 +830,42 @@ void Renderer::drawRenderers(Frame& frame, const Camera& camera, const Frustum& 
         glUniform4fv(u.tint, 1, glm::value_ptr(ToVec4(r->color)));
         glUniform1f(u.uvScale, r->textureScale);
         glUniform1i(u.emissive, r->emissive ? 1 : 0);
+        if (frame.lampsPerDraw) {
+            const auto [lo, hi] = WorldBox(model, mesh->boundsMin, mesh->boundsMax);
+            lightDraw(frame, u, lo, hi);
+        } else {
+            stats_.lampDraws += frame.lamps.count;
+        }
         SetMaterial(u, d.cache, r->material.get(), frame.rich);
         glBindTexture(GL_TEXTURE_2D, d.cache.textureOrWhite(r->texture));
         mesh->draw();
+        sent(frame, mesh->indexCount);
         ++stats_.drawCalls;
         ++stats_.dynamicDraws;
     }
+}
+
+// From medium up a draw is lit by the lamps that reach its box (world space) alone.
+void Renderer::lightDraw(Frame& frame, const SceneUniforms& u, Vector3 lo, Vector3 hi) {
+    stats_.lampDraws += UploadPointLights(u, frame.lamps, LampsReaching(frame.lamps, lo, hi));
+}
+
+// Mesa's software renderer shades the vertices and bins the triangles on this thread, and its
+// drawing threads start on them only when the scene is flushed: without a flush the frame is
+// all vertex work, then all pixel work. Flushed every few thousand triangles from medium up,
+// the pixels of what was sent are filled while the next is sent (a GPU takes the flush as a
+// hint; the plain look is sent as it always was).
+void Renderer::flushNow(Frame& frame) {
+    if (!frame.rich) return;
+    glFlush();
+    frame.sinceFlush = 0;
+}
+
+void Renderer::sent(Frame& frame, int indices) {
+    constexpr int kFlushTriangles = 4000;
+    stats_.triangles += indices / 3;
+    frame.sinceFlush += indices / 3;
+    if (frame.sinceFlush >= kFlushTriangles) flushNow(frame);
 }
 
 // Dust in the beam, added over the scene without writing depth.

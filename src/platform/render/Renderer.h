@@ -39,12 +39,18 @@ struct RenderStats {
     int staticBatches = 0;  // merged static geometry buffers drawn, over all cameras
     int dynamicDraws = 0;   // renderers drawn one by one, over all cameras
     int cameras = 0;
-    int culled = 0;                // buffers and renderers left out as wholly outside a camera's view
-    int coveredCameras = 0;        // cameras left out because a later one paints over all they draw
-    int pointLights = 0;           // used by the last camera (at most kMaxPointLights)
-    int shadowDraws = 0;           // draws into the flashlight's shadow map
-    bool shadowMapKept = false;    // the map was kept from an earlier frame: nothing in it moved
-    int depthDraws = 0;            // the richer look's depth-first pass, so each pixel is lit once
+    int culled = 0;          // buffers and renderers left out as wholly outside a camera's view
+    int coveredCameras = 0;  // cameras left out because a later one paints over all they draw
+    int pointLights = 0;     // used by the last camera (at most kMaxPointLights)
+    // Lamps summed over the lit draws, each lighting every pixel of its draw: from medium up a
+    // draw has only those that reach it.
+    int lampDraws = 0;
+    int shadowDraws = 0;         // draws into the flashlight's shadow map
+    bool shadowMapKept = false;  // the map was kept from an earlier frame: nothing in it moved
+    int depthDraws = 0;          // the richer look's depth-first pass, so each pixel is lit once
+    // Triangles sent for the cameras' passes, depth-first ones included (not the shadow map's):
+    // a software renderer shades every vertex of each on the submitting thread.
+    std::int64_t triangles = 0;
     double cpuMilliseconds = 0.0;  // submitting the scene's draws, without the swap
     // The GPU's time for the scene and the passes over it, from a timer query of an earlier
     // frame (negative until one is in, or when GPU timing is off or not offered).
@@ -135,6 +141,9 @@ private:
     void drawRenderers(Frame& frame, const Camera& camera, const Frustum& frustum, const SceneUniforms& u,
                        bool depthOnly);
     void drawMotes(Frame& frame, const Camera& camera);
+    void lightDraw(Frame& frame, const SceneUniforms& u, Vector3 lo, Vector3 hi);
+    void sent(Frame& frame, int indices);
+    void flushNow(Frame& frame);
     void finishScenePass(Frame& frame);
     void drawOverlays(Frame& frame);
     GradeLook gradeLook(const Frame& frame) const;

@@ -475,6 +475,36 @@ TEST_F(RendererTest, LampsThatReachNothingInViewAreLeftOutWithoutChangingAPixel)
     }
 }
 
+// From medium up static geometry is merged by chunk, and each chunk lit by the lamps that reach
+// it alone: a floor with a short-reaching lamp at each end draws as it does with every lamp
+// in every draw.
+TEST_F(RendererTest, EachChunkIsLitByTheLampsThatReachItWithoutChangingAPixel) {
+    renderer->setQuality(RenderQuality::Medium);
+    loadScene([&](Scene& s) {
+        s.system<RenderSettings>().ambientColor = {0.05f, 0.05f, 0.05f, 1};
+        AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        for (const float x : {-6.0f, 6.0f}) {
+            GameObject& lamp = s.createObject("lamp");
+            lamp.transform().setPosition({x, 0, -4});
+            lamp.addComponent<Light>().range = 3.0f;
+        }
+        for (float x = -14.0f; x <= 14.0f; x += 4.0f) AddBox(s, {x, -1.5f, -4}, {4, 0.2f, 8}, {1, 1, 1, 1}, true);
+    });
+    const PixelImage perChunk = drawFrame();
+    const RenderStats chunked = renderer->stats();
+    EXPECT_GT(chunked.staticBatches, 1) << "one merge of the look a chunk";
+    EXPECT_EQ(chunked.pointLights, 2);
+    EXPECT_LT(chunked.lampDraws, chunked.drawCalls) << "no draw is reached by both lamps";
+    // The floor under the west lamp and midway, 9 units ahead and 1.4 below the eye.
+    EXPECT_GT(Patch(perChunk, 112, 228, 3).luminance(), Patch(perChunk, kWidth / 2, 228, 3).luminance() + 20.0f)
+        << "the west lamp lights the floor under it, neither the middle";
+    renderer->setCulling(false);
+    const PixelImage everyLamp = drawFrame();
+    renderer->setCulling(true);
+    EXPECT_EQ(renderer->stats().lampDraws, 2 * renderer->stats().drawCalls);
+    EXPECT_EQ(DifferentPixels(perChunk, everyLamp, 12), 0) << "only the film grain may differ";
+}
+
 // The torch's shadow map is drawn again only when the torch or something in its cone moved:
 // a caster taken away leaves no shadow behind.
 TEST_F(RendererTest, ShadowMapIsKeptUntilTheTorchOrACasterMoves) {
