@@ -159,44 +159,34 @@ def main():
         print(f"wrote {padded[k]}")
     if not args.exe:
         return
-    base = None
-    for n in COPIES:
-        figures = mean_ms(args.exe, files[n], args.frames, args.settle, args.runs)
-        line = f"houses={n} items={items * n} doors={len(house['doors']) * n}"
-        if base is None:
-            base = figures
-        for name, ms, first in zip(("mean", "settled"), figures, base):
-            if ms is None:
-                continue
-            line += f" {name}_ms_per_frame={ms:.4f}"
-            if n > 1:
-                per_house = (ms - first) / (n - 1)
-                line += f" {name}_per_extra_house_ms={per_house:.4f} {name}_per_extra_item_us={per_house * 1000 / items:.4f}"
-        print(line)
+    def series(keys, paths, label, per_extra):
+        """The mean and settled frame of each variant, and what one more of its kind costs."""
+        base = None
+        for key in keys:
+            figures = mean_ms(args.exe, paths[key], args.frames, args.settle, args.runs)
+            base = base or figures
+            line = label(key)
+            for name, ms, first in zip(("mean", "settled"), figures, base):
+                if ms is None:
+                    continue
+                line += f" {name}_ms_per_frame={ms:.4f}" + (per_extra(key, name, ms - first) if key != keys[0] else "")
+            print(line)
+
+    series(COPIES, files, lambda n: f"houses={n} items={items * n} doors={len(house['doors']) * n}",
+           lambda n, name, extra: f" {name}_per_extra_house_ms={extra / (n - 1):.4f}"
+                                  f" {name}_per_extra_item_us={extra / (n - 1) * 1000 / items:.4f}")
     if args.instructions:
         counts = {n: instructions(files[n], args.exe) for n in COPIES}
         line = "instructions_per_frame " + " ".join(f"houses={n}:{counts[n]}" for n in COPIES)
         line += f" per_extra_house={(counts[COPIES[-1]] - counts[1]) / (COPIES[-1] - 1):.0f}"
         print(line)
-    base = None
-    for k in extras:
-        figures = mean_ms(args.exe, padded[k], args.frames, args.settle, args.runs)
-        line = f"extra_items={k}"
-        if base is None:
-            base = figures
-        for name, ms, first in zip(("mean", "settled"), figures, base):
-            if ms is None:
-                continue
-            line += f" {name}_ms_per_frame={ms:.4f}"
-            if k:
-                line += f" {name}_per_extra_item_us={(ms - first) * 1000 / k:.4f}"
-        print(line)
+    series(extras, padded, lambda k: f"extra_items={k}",
+           lambda k, name, extra: f" {name}_per_extra_item_us={extra * 1000 / k:.4f}")
     if args.instructions:
         counts = {k: instructions(padded[k], args.exe) for k in extras}
         line = "instructions_per_frame " + " ".join(f"extra_items={k}:{counts[k]}" for k in extras)
         line += f" per_extra_item={(counts[extras[-1]] - counts[0]) / extras[-1]:.1f}"
         print(line)
-
 
 if __name__ == "__main__":
     main()
