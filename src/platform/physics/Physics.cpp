@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/Compat.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -390,11 +391,11 @@ void RebuildCompound(PhysicsWorld::Impl& w, BodyHandle& b) {
 }
 
 BodyHandle::Fields FieldsOf(const RigidBody& rb) {
-    return {std::bit_cast<std::uint32_t>(rb.mass),
-            std::bit_cast<std::uint32_t>(rb.drag),
-            std::bit_cast<std::uint32_t>(rb.angularDrag),
-            std::bit_cast<std::uint32_t>(rb.friction),
-            std::bit_cast<std::uint32_t>(rb.rollingFriction),
+    return {BitCast<std::uint32_t>(rb.mass),
+            BitCast<std::uint32_t>(rb.drag),
+            BitCast<std::uint32_t>(rb.angularDrag),
+            BitCast<std::uint32_t>(rb.friction),
+            BitCast<std::uint32_t>(rb.rollingFriction),
             rb.useGravity,
             rb.isKinematic};
 }

@@ -3,7 +3,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
