@@ -558,6 +558,37 @@ TEST_F(RendererTest, HighPartsRedFromBlueAtTheCornersOnly) {
     EXPECT_EQ(parted(kWidth / 2 - 64, kHeight / 2 - 48, 128, 96), 0) << "the middle";
 }
 
+// The fringes' reads outward from the screen's last rows and columns land off the frame; they
+// must come back from its edge, not as black (a red-less rim round an even picture).
+TEST_F(RendererTest, HighFringesKeepTheScreensRimInColour) {
+    renderer->setQuality(RenderQuality::High);
+    loadScene([&](Scene& s) {
+        AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+        AddBox(s, {0, 0, 0}, {40, 40, 0.02f}, {1, 1, 1, 1}, true, true);
+    });
+    const PixelImage& image = drawFrame();
+    const auto at = [&](int x, int y) {
+        return &image.rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    };
+    int redless = 0, blueless = 0;
+    const auto check = [&](int x, int y) {
+        const auto* p = at(x, y);
+        redless += p[0] * 2 < p[1] ? 1 : 0;
+        blueless += p[2] * 2 < p[1] ? 1 : 0;
+    };
+    for (int x = 0; x < kWidth; ++x) {
+        check(x, 0);
+        check(x, kHeight - 1);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        check(0, y);
+        check(kWidth - 1, y);
+    }
+    EXPECT_GT(at(0, 0)[1], 40) << "the corner is lit at all";
+    EXPECT_EQ(redless, 0);
+    EXPECT_EQ(blueless, 0);
+}
+
 class OverlayRecorder : public SceneSystem {
 public:
     explicit OverlayRecorder(Scene&) {}
