@@ -614,6 +614,13 @@ void BuildEnemyFigure(Scene& scene, GameObject& model) {
         r.size = size;
         return r;
     };
+    const auto teeth = [&](const char* name, GameObject& on, std::shared_ptr<Mesh> mesh) {
+        auto& r = part(name, on, Vector3{0.0f}, Vector3{1.0f});
+        r.shape = MeshShape::Model;
+        r.mesh = std::move(mesh);
+        r.color = {0.5f, 0.43f, 0.26f, 1.0f};
+        r.material = enamel;
+    };
     for (int i = 0; i < kBoneCount; ++i) {
         const Bone bone = static_cast<Bone>(i);
         GameObject& o = scene.createObject(BoneName(bone), &model);
@@ -624,19 +631,9 @@ void BuildEnemyFigure(Scene& scene, GameObject& model) {
         // The plain look shows the skin's colour picture by the mesh's own uvs.
         r.texture = skin->albedo;
         r.material = skin;
-        if (bone == Bone::Jaw) {
-            auto& teeth = part("TeethLower", o, Vector3{0.0f}, Vector3{1.0f});
-            teeth.shape = MeshShape::Model;
-            teeth.mesh = meshes.lowerTeeth;
-            teeth.color = {0.5f, 0.43f, 0.26f, 1.0f};
-            teeth.material = enamel;
-        }
+        if (bone == Bone::Jaw) teeth("TeethLower", o, meshes.lowerTeeth);
         if (bone != Bone::Head) continue;
-        auto& teeth = part("TeethUpper", o, Vector3{0.0f}, Vector3{1.0f});
-        teeth.shape = MeshShape::Model;
-        teeth.mesh = meshes.upperTeeth;
-        teeth.color = {0.5f, 0.43f, 0.26f, 1.0f};
-        teeth.material = enamel;
+        teeth("TeethUpper", o, meshes.upperTeeth);
         // Black behind the open mouth and at the backs of the sockets, whatever the torch does.
         const Color dark{0.015f, 0.008f, 0.008f, 1.0f};
         const auto darkPart = [&](const char* name, Vector3 at, Vector3 size) {

@@ -2,9 +2,9 @@
 // The enemy's body: an articulated figure of 18 bones, each a rigid mesh made by code. Legs are
 // tapered tubes, the arms tubes shaped over their bones (knuckled elbows, thin wrists); the head,
 // the jaw, the neck, the rib cage and the long-fingered hands are distance fields turned into
-// meshes once, at the first load. The teeth are meshes of their own, yellowed, uneven by a seed. Every bone is a direct
-// child of the enemy's "model" object, placed by EnemyPose in the model's space, so that the pose needs no chain of
-// parents to undo.
+// meshes once, at the first load. The teeth are meshes of their own, yellowed, uneven by a seed.
+// Every bone is a direct child of the enemy's "model" object, placed by EnemyPose in the model's
+// space, so that the pose needs no chain of parents to undo.
 //
 // The model's space: the floor at y 0 under the enemy's pivot, forward -z, right +x.
 #include <array>

@@ -41,6 +41,25 @@ Quaternion Roll(float degrees) { return AngleAxis(degrees, {0.0f, 0.0f, 1.0f}); 
 Quaternion Hang(Vector3 direction) { return glm::rotation(Vector3{0.0f, -1.0f, 0.0f}, glm::normalize(direction)); }
 Bone LimbBone(Bone left, int side) { return static_cast<Bone>(static_cast<int>(left) + (side > 0 ? 3 : 0)); }
 
+// Two bones of lengths `first` and `second` from `root` reaching for `target`, the joint bent
+// towards `bend` (or `fallback` where that lies along the reach); out of reach, all but
+// `slack` of the chain straightens. The first bone's way, the joint and the second's way.
+struct TwoBones {
+    Vector3 firstDir, joint, secondDir;
+};
+TwoBones Reach(Vector3 root, Vector3 target, float first, float second, Vector3 bend, Vector3 fallback, float slack) {
+    const Vector3 to = target - root;
+    const float d = std::clamp(glm::length(to), 0.1f, first + second - slack);
+    const Vector3 along = glm::normalize(to);
+    bend = bend - along * glm::dot(bend, along);
+    bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : fallback;
+    const float cosRoot = std::clamp((first * first + d * d - second * second) / (2.0f * first * d), -1.0f, 1.0f);
+    const float angle = std::acos(cosRoot);
+    const Vector3 firstDir = along * std::cos(angle) + bend * std::sin(angle);
+    const Vector3 joint = root + firstDir * first;
+    return {firstDir, joint, glm::normalize(root + along * d - joint)};
+}
+
 }  // namespace
 
 void EnemyPose::awake() {
@@ -211,17 +230,8 @@ void EnemyPose::poseLeg(int side, const Gait& g) {
         pelvis.position + pelvis.rotation * Vector3{static_cast<float>(side) * B::kHipHalfWidth, -0.08f, 0.0f};
     const BonePose target = footTarget(side, g);
     // Two bones reaching for the ankle, the knee bent forward.
-    const Vector3 toAnkle = target.position - hip;
-    const float d = std::clamp(glm::length(toAnkle), 0.1f, B::kThigh + B::kShin - 1e-4f);
-    const Vector3 along = glm::normalize(toAnkle);
-    Vector3 bend = kWorldForward - along * glm::dot(kWorldForward, along);
-    bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : kWorldForward;
-    const float cosHip =
-        std::clamp((B::kThigh * B::kThigh + d * d - B::kShin * B::kShin) / (2.0f * B::kThigh * d), -1.0f, 1.0f);
-    const float hipAngle = std::acos(cosHip);
-    const Vector3 thighDir = along * std::cos(hipAngle) + bend * std::sin(hipAngle);
-    const Vector3 knee = hip + thighDir * B::kThigh;
-    const Vector3 shinDir = glm::normalize(hip + along * d - knee);
+    const auto [thighDir, knee, shinDir] =
+        Reach(hip, target.position, B::kThigh, B::kShin, kWorldForward, kWorldForward, 1e-4f);
 
     pose_[static_cast<int>(LimbBone(Bone::ThighL, side))] = {hip, Hang(thighDir)};
     pose_[static_cast<int>(LimbBone(Bone::ShinL, side))] = {knee, Hang(shinDir)};
@@ -346,18 +356,8 @@ void EnemyPose::poseReach(int side, Vector3 eye, float grab) {
     const Vector3 wrist = eye + toward * kReachShort + across * kReachWide - kWorldUp * 0.06f;
     const Vector3 aimAt = eye + across * 0.2f + toward * 0.1f;  // by the eye, the tips kept off it
 
-    const Vector3 toWrist = wrist - shoulder;
-    const float d = std::clamp(glm::length(toWrist), 0.1f, B::kUpperArm + B::kForearm - 1e-3f);
-    const Vector3 alongArm = glm::normalize(toWrist);
-    Vector3 bend = across + 0.8f * kWorldUp;
-    bend = bend - alongArm * glm::dot(bend, alongArm);
-    bend = glm::length(bend) > 1e-5f ? glm::normalize(bend) : kWorldUp;
-    const float cosShoulder = std::clamp(
-        (B::kUpperArm * B::kUpperArm + d * d - B::kForearm * B::kForearm) / (2.0f * B::kUpperArm * d), -1.0f, 1.0f);
-    const float angle = std::acos(cosShoulder);
-    const Vector3 upperDir = alongArm * std::cos(angle) + bend * std::sin(angle);
-    const Vector3 elbow = shoulder + upperDir * B::kUpperArm;
-    const Vector3 foreDir = glm::normalize(shoulder + alongArm * d - elbow);
+    const auto [upperDir, elbow, foreDir] =
+        Reach(shoulder, wrist, B::kUpperArm, B::kForearm, across + 0.8f * kWorldUp, kWorldUp, 1e-3f);
     const Vector3 handDir = glm::normalize(aimAt - (elbow + foreDir * B::kForearm));
 
     auto& upper = pose_[static_cast<int>(LimbBone(Bone::UpperArmL, side))];
