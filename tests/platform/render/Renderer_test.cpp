@@ -341,58 +341,43 @@ TEST_F(RendererTest, HeldTorchAimedCloseLightsWhatIsRightInFrontOfTheEye) {
     EXPECT_GT(aimed, 60.0f);
 }
 
-// The catch aims the held torch at the enemy's face as the view whips round to it: an aimed
-// torch is on what the view turns to in the same frame, not a few frames late.
-TEST_F(RendererTest, AnAimedTorchIsOnWhatTheViewTurnsToAtOnce) {
-    renderer->setQuality(RenderQuality::Medium);
-    Light* spot = nullptr;
-    Camera* camera = nullptr;
-    loadScene([&](Scene& s) {
-        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
-        camera = &AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
-        spot = &camera->gameObject().addComponent<Light>();
-        spot->kind = LightType::Spot;
-        spot->spotAngle = 55.0f;
-        spot->range = 20.0f;
-        spot->aimDistance = 0.4f;
-        AddBox(s, {0, 0, 4.1f}, {40, 40, 1}, {1, 1, 1, 1}, true);
-    });
-    Transform& view = camera->transform();
-    const Quaternion ahead = view.rotation();
-    view.setRotation(ahead * YawRotation(90.0f));  // looking along the wall, long enough to settle
-    for (int i = 0; i < 30; ++i) drawFrame();
-    view.setRotation(ahead);
-    const float first = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
-    float settled = 0;
-    for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
-    EXPECT_GT(settled, 60.0f);
-    EXPECT_GT(first, 0.9f * settled) << "the beam lags the turn";
-}
-
-// A swipe can turn the view half round in one frame: the held torch, which follows a little
-// late, is on what the view turned to in that frame, not still shining the old way.
-TEST_F(RendererTest, HeldTorchLightsWhatAHalfTurnFacesInTheSameFrame) {
-    renderer->setQuality(RenderQuality::Medium);
-    Camera* camera = nullptr;
-    loadScene([&](Scene& s) {
-        s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
-        camera = &AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
-        auto& spot = camera->gameObject().addComponent<Light>();
-        spot.kind = LightType::Spot;
-        spot.spotAngle = 55.0f;
-        spot.range = 20.0f;
-        AddBox(s, {0, 0, -0.5f}, {40, 40, 1}, {1, 1, 1, 1}, true);
-    });
-    Transform& view = camera->transform();
-    const Quaternion ahead = view.rotation();
-    view.setRotation(ahead * YawRotation(180.0f));  // back to the wall, long enough to settle
-    for (int i = 0; i < 30; ++i) drawFrame();
-    view.setRotation(ahead);
-    const float first = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
-    float settled = 0;
-    for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
-    EXPECT_GT(settled, 60.0f);
-    EXPECT_GT(first, 0.4f * settled) << "the beam still points the way the view faced";
+// The held torch follows the view a little late, but is on what the view turns to in the same
+// frame: when the catch aims it at the enemy's face as the view whips round, and when a swipe
+// turns the view half round (it is never more than a little behind).
+TEST_F(RendererTest, TheTorchIsOnWhatTheViewTurnsToInTheSameFrame) {
+    struct Case {
+        const char* name;
+        float aimDistance;  // 0: not aimed
+        float wallZ;        // the wall ahead, before the turn back
+        float turnDegrees;  // how far the view faced away while it settled
+        float share;        // of the settled light that the first frame after the turn has
+    };
+    for (const Case& c :
+         {Case{"aimed, quarter turn", 0.4f, 4.1f, 90.0f, 0.9f}, Case{"held, half turn", 0.0f, -0.5f, 180.0f, 0.4f}}) {
+        SCOPED_TRACE(c.name);
+        renderer->setQuality(RenderQuality::Medium);
+        Camera* camera = nullptr;
+        loadScene([&](Scene& s) {
+            s.system<RenderSettings>().ambientColor = {0, 0, 0, 1};
+            camera = &AddCamera(s, "main", "MainCamera", {0, 0, 0, 1});
+            auto& spot = camera->gameObject().addComponent<Light>();
+            spot.kind = LightType::Spot;
+            spot.spotAngle = 55.0f;
+            spot.range = 20.0f;
+            spot.aimDistance = c.aimDistance;
+            AddBox(s, {0, 0, c.wallZ}, {40, 40, 1}, {1, 1, 1, 1}, true);
+        });
+        Transform& view = camera->transform();
+        const Quaternion ahead = view.rotation();
+        view.setRotation(ahead * YawRotation(c.turnDegrees));  // facing away, long enough to settle
+        for (int i = 0; i < 30; ++i) drawFrame();
+        view.setRotation(ahead);
+        const float first = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+        float settled = 0;
+        for (int i = 0; i < 30; ++i) settled = Patch(drawFrame(), kWidth / 2, kHeight / 2, 3).luminance();
+        EXPECT_GT(settled, 60.0f);
+        EXPECT_GT(first, c.share * settled) << "the beam lags the turn";
+    }
 }
 
 // A view that holds no torch (the hiding view) sees the room dark-adapted from medium up;
